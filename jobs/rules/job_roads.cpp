@@ -31,10 +31,16 @@ bool closedToAll(Stage s, Verdict& v) {
   return false;
 }
 
-// The office keeps every stage short of billing: it moves jobs between operations and
-// accounts and corrects them there (a manual delivery over a device's included). A
-// quote has no pick-up or delivery until it is made into a job.
+// The office keeps every stage: it moves jobs between operations and accounts and
+// corrects them there (a manual delivery over a device's included). Once billed, only what
+// the invoice did not charge stays open: the drivers who did the job and what each is paid,
+// and the lines that price nothing (containers followed up after the invoice, pack IDs,
+// references, dimensions); the job's own fields, its priced lines and its delivery stay as
+// billed. A quote has no pick-up or delivery until it is made into a job.
 Verdict jobForm(Action a, Stage s) {
+  if (s == Stage::Billed) {
+    return a == Action::DriverLines || a == Action::Details ? allowed() : refused(Reason::Billed);
+  }
   if (s == Stage::Quote && recordsProgress(a)) return refused(Reason::Quote);
   if (a == Action::Delete) {
     // Only jobs in operations are cancelled (the cancel itself refuses a job with drivers).
@@ -45,11 +51,26 @@ Verdict jobForm(Action a, Stage s) {
 }
 
 // A client (client and booking portals) changes, deletes and adds lines to its job only
-// until despatch takes it; documents it adds until accounts; a proof of delivery it types
-// only while none is recorded.
-Verdict clientRoad(Action a, Stage s) {
+// until despatch takes it; a proof of delivery it types only while none is recorded.
+// The booking portal stops its delete only for a driver line, and never deletes a job
+// that is delivered, in accounts or billed; its documents change no job field, so they are
+// stored at every stage.
+Verdict clientRoad(Road road, Action a, Standing st) {
+  const Stage s = st.stage;
+  if (road == Road::BookingPortal) {
+    if (a == Action::Upload) return s == Stage::Cancelled ? refused(Reason::Cancelled) : allowed();
+    if (a == Action::Delete) {
+      Verdict v;
+      if (closedToAll(s, v)) return v;
+      if (s == Stage::InAccounts) return refused(Reason::InAccounts);
+      if (s == Stage::Delivered) return refused(Reason::Delivered);
+      if (st.driverLine) return refused(Reason::DriverRow);
+      return allowed();
+    }
+  }
+  Verdict v;
+  if (closedToAll(s, v)) return v;
   if (s == Stage::InAccounts) return refused(Reason::InAccounts);
-  if (a == Action::Upload) return allowed();
   if (recordsProgress(a)) {
     if (s == Stage::Quote) return refused(Reason::Quote);
     if (s == Stage::Delivered) return refused(Reason::Delivered);
@@ -68,23 +89,23 @@ Verdict clientRoad(Action a, Stage s) {
 }
 
 // An agent records the milestones and the proof of delivery of a job handed to it, and
-// corrects them, until the job leaves operations; a delivered job takes nothing else.
+// corrects them, after delivery and after the office moved the job to accounts too (a
+// milestone changes no charge); a delivered job takes nothing else, and no job is
+// deleted by an agent.
 Verdict agentRoad(Action a, Stage s) {
-  if (s == Stage::InAccounts) return refused(Reason::InAccounts);
   if (s == Stage::Quote) return refused(Reason::Quote);
+  if (s == Stage::InAccounts && !recordsProgress(a)) return refused(Reason::InAccounts);
   if (s == Stage::Delivered && !recordsProgress(a)) return refused(Reason::Delivered);
   if (a == Action::Delete) return refused(Reason::Despatched);
   return allowed();
 }
 
-// A device answers for a job sent to it, until accounts: a second delivery at a stop
-// overwrites the first one's proof while the job is in operations.
+// A device or the fleet answers for a job sent to a driver: a late report is taken after
+// delivery and after the move to accounts too (it changes no charge).
 Verdict deviceRoad(Action, Stage s) {
   switch (s) {
     case Stage::Booked:
       return refused(Reason::NotSent);
-    case Stage::InAccounts:
-      return refused(Reason::InAccounts);
     case Stage::Quote:
       return refused(Reason::Quote);
     default:
@@ -110,14 +131,15 @@ Verdict xmlRoad(Action, Stage s) {
   }
 }
 
-// The despatcher works for the office like the job form: every stage short of billing.
-// A pick-up or delivery entered by hand stands in for the driver's device, so only on a job
-// sent to a driver (and over what a device recorded); drivers are given and taken only in
-// operations; a quote has no drivers, pick-up or delivery, and is printed rather than moved.
+// The despatcher works for the office like the job form. A pick-up or delivery entered by
+// hand stands in for the driver's device, so only on a job sent to a driver (and over
+// what a device recorded); a quote has no pick-up or delivery and is printed rather than
+// moved. Drivers are given and taken off at every stage short of billing (a billed job's
+// delivery is never cleared), a quote's too.
 Verdict despatchDesk(Action a, Stage s) {
+  if (a == Action::DriverLines) return allowed();
   if (s == Stage::Quote) return refused(Reason::Quote);
   if ((a == Action::PickUp || a == Action::Deliver) && s == Stage::Booked) return refused(Reason::NotSent);
-  if (a == Action::DriverLines && s == Stage::InAccounts) return refused(Reason::InAccounts);
   return allowed();
 }
 
@@ -145,26 +167,31 @@ std::string_view messageOf(Reason reason) {
       return "The job has not been sent to a driver.";
     case Reason::NotThisDriver:
       return "The job is not allocated to this driver.";
-    case Reason::AgentJob:
-      return "The job has been handed to an agent.";
     case Reason::NewJobsOnly:
       return "A stored job is not changed here: this road books new jobs only.";
+    case Reason::DriverRow:
+      return "Unable to Delete, Child records exist in table INV_DRIV";
   }
   return {};
 }
 
-Verdict check(Road road, Action action, Stage stage) {
-  // The office corrects a billed job's driver lines (who drove it, what each driver is
-  // paid): the one road open past billing.
-  if (road == Road::JobForm && action == Action::DriverLines && stage == Stage::Billed) return allowed();
-  Verdict v;
-  if (closedToAll(stage, v)) return v;
+Verdict check(Road road, Action action, Standing standing) {
+  const Stage stage = standing.stage;
+  if (road == Road::DespatchDesk && action == Action::Move && stage == Stage::Billed)
+    return {Reason::Billed, kInvoicedMoveText};
   switch (road) {
     case Road::JobForm:
+      if (stage == Stage::Cancelled) return refused(Reason::Cancelled);
       return jobForm(action, stage);
     case Road::ClientPortal:
     case Road::BookingPortal:
-      return clientRoad(action, stage);
+      return clientRoad(road, action, standing);
+    default:
+      break;
+  }
+  Verdict v;
+  if (closedToAll(stage, v)) return v;
+  switch (road) {
     case Road::AgentPortal:
       return agentRoad(action, stage);
     case Road::DeviceReply:
@@ -176,34 +203,42 @@ Verdict check(Road road, Action action, Stage stage) {
       return refused(Reason::NewJobsOnly);
     case Road::DespatchDesk:
       return despatchDesk(action, stage);
+    default:
+      return refused(Reason::Cancelled);
   }
-  return refused(Reason::Cancelled);
 }
 
-Stage storedStage(const dict::INV_Record& stored) {
-  const Stage byRow = stageOf(stored, false);
-  if (byRow != Stage::Booked) return byRow;
+Verdict check(Road road, Action action, Stage stage) { return check(road, action, Standing{stage, false}); }
+
+Standing standingOf(const dict::INV_Record& stored) {
   // Every writer of driver lines holds the job's row first, so under that lock the lines
   // read are the job's own until the caller's work ends. They are read without a lock of
   // their own: a locked read of a job without lines would hold the index gap that new jobs'
   // lines go into, and two despatchers allocating two new jobs would deadlock.
   const table::RowRead held =
       table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {stored.JOB_NO});
-  return stageOf(stored, held.failed || held.found);
+  const bool line = held.failed || held.found;
+  return {stageOf(stored, line), line};
 }
 
+Standing standingOf(const table::RowRead& read, const dict::INV_Record& stored) {
+  return read.found ? standingOf(stored) : Standing{};
+}
+
+Stage storedStage(const dict::INV_Record& stored) { return standingOf(stored).stage; }
+
 Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored) {
-  return read.found ? storedStage(stored) : Stage::Cancelled;
+  return standingOf(read, stored).stage;
 }
 
 Verdict check(Road road, Action action, const dict::INV_Record& stored) {
-  return check(road, action, storedStage(stored));
+  return check(road, action, standingOf(stored));
 }
 
-Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored, bool driverOnJob) {
+Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
+                    std::optional<bool> driverOnJob) {
   if (const Verdict v = check(road, action, stored); !v) return v;
-  if (isAgentJob(stored)) return refused(Reason::AgentJob);
-  if (!driverOnJob) return refused(Reason::NotThisDriver);
+  if (driverOnJob && !*driverOnJob) return refused(Reason::NotThisDriver);
   return allowed();
 }
 
@@ -229,7 +264,7 @@ table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into) {
 Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored, bool* failed) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (failed) *failed = read.failed;
-  return check(road, action, storedStage(read, stored));
+  return check(road, action, standingOf(read, stored));
 }
 
 namespace {
@@ -256,7 +291,7 @@ bool allowDesktopLine(db::Work& work, Action action, std::uint32_t jobNo) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (!work.step(!read.failed)) return false;
   if (!read.found && isNewJobOnThread(jobNo)) return true;
-  const Verdict v = check(Road::JobForm, action, storedStage(read, stored));
+  const Verdict v = check(Road::JobForm, action, standingOf(read, stored));
   if (v) return true;
   work.refuse("Error", std::string(v.message));
   return false;

@@ -38,7 +38,9 @@ enum class Road : std::uint8_t {
 enum class Action : std::uint8_t {
   Change,       // the job's own fields (addresses, items, reference, charge, ...)
   Delete,       // the job deleted or cancelled
-  Lines,        // its lines (legs, containers, shipment lines, pack IDs, dimensions, references)
+  Lines,        // its priced lines: legs, shipment lines, extra charges
+  Details,      // its lines that price nothing: containers, pack IDs, dimension lines,
+                // references (the office follows them up after the invoice too)
   Upload,       // a document added to it
   Accept,       // a driver's acceptance
   PickUp,       // a pick-up recorded (a stop's time, the job's pick-up stamp)
@@ -46,7 +48,7 @@ enum class Action : std::uint8_t {
   Deliver,      // a delivery or proof of delivery recorded; on the job form this is the
                 // office's manual delivery, which may also correct one a device recorded
   DriverLines,  // a driver line added, changed or removed (the desktop's driver line form,
-                // the despatcher's allocation, un-allocation and hand-over)
+                // the despatcher's allocation, pre-allocation mark, un-allocation and hand-over)
   Move,         // moved between operations and accounts
 };
 
@@ -62,8 +64,8 @@ enum class Reason : std::uint8_t {
   Delivered,      // delivered
   NotSent,        // never allocated to a driver: no device has it
   NotThisDriver,  // allocated, but not to the driver whose device answers
-  AgentJob,       // handed to an agent: a device has no say on it
   NewJobsOnly,    // the road books new jobs and never changes a stored one
+  DriverRow,      // a driver line holds it (the booking portal's delete)
 };
 
 struct Verdict {
@@ -75,25 +77,41 @@ struct Verdict {
 // The operator's words for each refusal.
 std::string_view messageOf(Reason reason);
 inline constexpr std::string_view kBilledText = "The job has been billed: it can no longer be changed.";
+// The despatcher's move of a billed job back to operations.
+inline constexpr std::string_view kInvoicedMoveText =
+    "This job has already been invoiced to the client. It is illegal to move it back to operations.";
 
-// What `road` may do with `action` to a job at `stage` (the table of the rules).
+// A stored job as the rules read it: its stage, and whether a driver line holds it (a
+// line despatches a booked job, and stops the booking portal's delete at any stage).
+struct Standing {
+  Stage stage = Stage::Cancelled;
+  bool driverLine = false;
+};
+
+// What `road` may do with `action` to a job at `stage` (the table of the rules); the
+// Stage form is a job no driver line holds beyond what its stage says.
+Verdict check(Road road, Action action, Standing standing);
 Verdict check(Road road, Action action, Stage stage);
 // The same for a stored row, at its storedStage. A device's reply is checked further by
 // checkDevice.
 Verdict check(Road road, Action action, const dict::INV_Record& stored);
 
-// The stage of a stored job as every road sees it: its row, and whether a driver line holds
-// it (read in the caller's unit of work when the row alone says booked; under the job's
-// lock, as lockJob takes it, the lines cannot change). A job whose lines cannot be read is
-// taken as held: no road treats it as booked on a guess.
-Stage storedStage(const dict::INV_Record& stored);
+// A stored job as every road sees it: its row, and whether a driver line holds it (read in
+// the caller's unit of work; under the job's lock, as lockJob takes it, the lines cannot
+// change). A job whose lines cannot be read is taken as held: no road treats it as booked
+// on a guess.
+Standing standingOf(const dict::INV_Record& stored);
 // The same for a read that may have found no row: Cancelled when it found none.
+Standing standingOf(const table::RowRead& read, const dict::INV_Record& stored);
+Stage storedStage(const dict::INV_Record& stored);
 Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored);
 
-// A device's reply on a job: the road's rule, then the sender: never on an agent's job,
-// never on a job no driver has, and only from a driver the job is allocated to
-// (`driverOnJob`: the driver has a line on the job; see driverHasJob).
-Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored, bool driverOnJob);
+// A device's reply on a job: the road's rule, then the sender the reply names.
+// `driverOnJob`: nullopt when the reply names no driver (a reply is known by its job and
+// stop alone), otherwise whether the named driver has a line on the job (driverHasJob):
+// a reply naming a driver who is not on the job is refused.
+Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
+                    std::optional<bool> driverOnJob);
 
 // Whether `driver` has a driver line on the job; nullopt when the read failed.
 std::optional<bool> driverHasJob(std::uint32_t jobNo, std::int16_t driver);
@@ -126,7 +144,7 @@ class NewJobOnThread {
 };
 bool isNewJobOnThread(std::uint32_t jobNo);
 
-// A desktop line form's write (`action` Lines or DriverLines), asked inside the write's
+// A desktop line form's write (`action` Lines, Details or DriverLines), asked inside the write's
 // `work`: the job read FOR UPDATE and checked on the job form's road; a job with no row
 // is this thread's new job (allowed) or gone. False when the work was refused, in the
 // words the job form's save uses, or the read failed: the line is then not written.

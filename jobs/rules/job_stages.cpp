@@ -23,8 +23,7 @@ bool isPickedUp(const dict::INV_Record& job) {
 }
 
 bool isDespatched(const dict::INV_Record& job, bool driverLine) {
-  return driverLine || !job.TIME_DESPATCHED.empty() || !job.DATE_DESPATCHED.empty() ||
-         job.PRE_ALLOCATED_DRIVER != 0;
+  return driverLine || !job.TIME_DESPATCHED.empty() || !job.DATE_DESPATCHED.empty();
 }
 
 bool isAgentJob(const dict::INV_Record& job) { return !job.AGENT_CODE.empty(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The stages of a job, each read from its stored row in one place. A job is booked
-// (in operations, not yet taken by despatch), despatched (allocated or pre-allocated to a
-// driver, or held by a driver line), picked up, delivered, in accounts, billed, a quote, or cancelled (its
+// (in operations, not yet taken by despatch), despatched (allocated to a driver, or held
+// by a driver line), picked up, delivered, in accounts, billed, a quote, or cancelled (its
 // row moved to the cancelled jobs, so no row is left to read).
 //
 // Billed: the invoice run sets DATE_BILLED and INVOICE_BILLED, the client period end
@@ -22,9 +22,10 @@ bool isInAccounts(const dict::INV_Record& job);
 bool isInOperations(const dict::INV_Record& job);
 bool isDelivered(const dict::INV_Record& job);
 bool isPickedUp(const dict::INV_Record& job);
-// Allocated to a driver (the despatch stamp), pre-allocated to one, or held by a driver
-// line (`driverLine`: the job has one): the desktop's driver-line form adds a driver to a
-// job without stamping its despatch, and that driver's device has the job all the same.
+// Allocated to a driver (the despatch stamp) or held by a driver line (`driverLine`: the
+// job has one): the desktop's driver-line form adds a driver to a job without stamping its
+// despatch, and that driver's device has the job all the same. A pre-allocation mark alone
+// is not a despatch: nothing was sent (a job given back as unreachable carries one).
 bool isDespatched(const dict::INV_Record& job, bool driverLine);
 // Handed to an agent (a partner carrier), who records its milestones.
 bool isAgentJob(const dict::INV_Record& job);

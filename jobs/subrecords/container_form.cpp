@@ -28,7 +28,7 @@ class ContainerForm : public RecordForm {
     // has no rule to follow).
     setWriteGuard([](vok::db::Work& work) {
       return INV_CONT.JOB_NO == 0 ||
-             vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_CONT.JOB_NO);
+             vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Details, INV_CONT.JOB_NO);
     });
   }
 

@@ -27,7 +27,7 @@ class DimensionForm : public RecordForm {
         service_(std::move(service)) {
     // The line is written only while its job, as stored, takes lines.
     setWriteGuard([](vok::db::Work& work) {
-      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_DIM.JOB_NO);
+      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Details, INV_DIM.JOB_NO);
     });
   }
 

@@ -19,7 +19,7 @@ class ReferenceForm : public RecordForm {
       : RecordForm("UpdateINV_REFS", w, RELATE_INV_REFS, FormStyle::A, "|INV_REFS|INV_REFS|"), jobNo_(jobNo) {
     // The reference is written only while its job, as stored, takes lines.
     setWriteGuard([](vok::db::Work& work) {
-      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_REFS.JOB_NO);
+      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Details, INV_REFS.JOB_NO);
     });
   }
 

@@ -23,7 +23,7 @@ class PackIdForm : public RecordForm {
                    "|INV_PACKID|INV_PACKID|REASON_CODES|") {
     // The pack ID is written only while its job, as stored, takes lines.
     setWriteGuard([](vok::db::Work& work) {
-      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Lines, INV_PACKID.JOB_NO);
+      return vok::jobrules::allowDesktopLine(work, vok::jobrules::Action::Details, INV_PACKID.JOB_NO);
     });
   }
 

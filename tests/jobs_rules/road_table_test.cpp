@@ -45,8 +45,8 @@ char letterOf(Reason r) {
       return 'N';
     case Reason::NotThisDriver:
       return 'T';
-    case Reason::AgentJob:
-      return 'G';
+    case Reason::DriverRow:
+      return 'R';
     case Reason::NewJobsOnly:
       return 'O';
   }
@@ -93,10 +93,11 @@ TEST(JobStages, EachStageIsReadFromTheRowOneWay) {
       EXPECT_EQ(stageOf(j, false), Stage::Billed) << m.name << " on a job " << stageName(before);
     }
   }
-  // A pre-allocated job is taken by despatch too; an agent's job is told apart.
+  // A pre-allocation mark sends nothing: the job is still booked (a job given back as
+  // unreachable carries one); an agent's job is told apart.
   dict::INV_Record pre = jobAt(Stage::Booked);
   pre.PRE_ALLOCATED_DRIVER = 7;
-  EXPECT_EQ(stageOf(pre, false), Stage::Despatched);
+  EXPECT_EQ(stageOf(pre, false), Stage::Booked);
   EXPECT_FALSE(isAgentJob(pre));
   pre.AGENT_CODE = "COASTAL";
   EXPECT_TRUE(isAgentJob(pre));
@@ -135,31 +136,32 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
   };
   const Case cases[] = {
       {Road::JobForm, Action::Change, "job form save", "yyyyyByC y"},
-      {Road::JobForm, Action::Lines, "desktop legs, containers and shipment lines", "yyyyyByC y"},
+      {Road::JobForm, Action::Lines, "desktop legs, shipment lines, extra charges", "yyyyyByC y"},
+      {Road::JobForm, Action::Details, "desktop containers, pack IDs, references, dimensions", "yyyyyyyC y"},
       {Road::JobForm, Action::DriverLines, "desktop driver lines, corrected past billing", "yyyyyyyC y"},
       {Road::JobForm, Action::Delete, "job form cancel", "yyyyABQC y"},
       {Road::JobForm, Action::Deliver, "office's manual delivery", "yyyyyBQC y"},
       {Road::JobForm, Action::PickUp, "office's pick-up", "yyyyyBQC y"},
       {Road::DespatchDesk, Action::Deliver, "driver board's Update Delivery", "NyyyyBQC y"},
       {Road::DespatchDesk, Action::PickUp, "driver board's Update Pickup, site pick-up stamp", "NyyyyBQC y"},
-      {Road::DespatchDesk, Action::DriverLines, "allocation, un-allocation, hand-over", "yyyyABQC y"},
+      {Road::DespatchDesk, Action::DriverLines, "allocation, mark, un-allocation, hand-over", "yyyyyByC y"},
       {Road::DespatchDesk, Action::Move, "move between operations and accounts", "yyyyyBQC y"},
       {Road::ClientPortal, Action::Change, "client change", "yDPVAByC D"},
       {Road::ClientPortal, Action::Delete, "client delete", "yDPVAByC D"},
       {Road::ClientPortal, Action::Lines, "client lines", "yDPVAByC D"},
       {Road::ClientPortal, Action::Deliver, "client proof of delivery", "yyyVABQC y"},
       {Road::BookingPortal, Action::Change, "booking change", "yDPVAByC D"},
-      {Road::BookingPortal, Action::Delete, "booking delete", "yDPVAByC D"},
+      {Road::BookingPortal, Action::Delete, "booking delete: a driver row stops it", "yyyVAByC R"},
       {Road::BookingPortal, Action::Lines, "booking legs and containers", "yDPVAByC D"},
-      {Road::BookingPortal, Action::Upload, "booking document", "yyyyAByC y"},
-      {Road::AgentPortal, Action::Milestone, "agent milestone, corrected after delivery", "yyyyABQC y"},
-      {Road::AgentPortal, Action::Deliver, "agent proof of delivery, corrected after delivery", "yyyyABQC y"},
+      {Road::BookingPortal, Action::Upload, "booking document, at every stage", "yyyyyyyC y"},
+      {Road::AgentPortal, Action::Milestone, "agent milestone, corrected after delivery", "yyyyyBQC y"},
+      {Road::AgentPortal, Action::Deliver, "agent proof of delivery, corrected after delivery", "yyyyyBQC y"},
       {Road::AgentPortal, Action::Delete, "agent delete", "DDDVABQC D"},
-      {Road::DeviceReply, Action::Accept, "device acceptance", "NyyyABQC y"},
-      {Road::DeviceReply, Action::PickUp, "device pick-up", "NyyyABQC y"},
-      {Road::DeviceReply, Action::Deliver, "device delivery", "NyyyABQC y"},
-      {Road::FleetPacket, Action::PickUp, "fleet pick-up", "NyyyABQC y"},
-      {Road::FleetPacket, Action::Deliver, "fleet delivery", "NyyyABQC y"},
+      {Road::DeviceReply, Action::Accept, "device acceptance", "NyyyyBQC y"},
+      {Road::DeviceReply, Action::PickUp, "device pick-up", "NyyyyBQC y"},
+      {Road::DeviceReply, Action::Deliver, "device delivery, late ones in accounts", "NyyyyBQC y"},
+      {Road::FleetPacket, Action::PickUp, "fleet pick-up", "NyyyyBQC y"},
+      {Road::FleetPacket, Action::Deliver, "fleet delivery", "NyyyyBQC y"},
       {Road::XmlImport, Action::Change, "XML update", "yDPVABQC D"},
       {Road::XmlImport, Action::Lines, "XML update's legs and containers", "yDPVABQC D"},
       {Road::PartnerImport, Action::Change, "partner file", "OOOOOBOC O"},
@@ -175,8 +177,14 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
     stored.JOB_NO = 904;  // no line under this number
     EXPECT_EQ(storedStage(stored), Stage::Booked);
   }
-  EXPECT_EQ(check(Road::BookingPortal, Action::Delete, Stage::Despatched).message,
-            "This job has been allocated to a driver: it can no longer be changed here.");
+  EXPECT_EQ(check(Road::BookingPortal, Action::Delete, Standing{Stage::Despatched, true}).message,
+            "Unable to Delete, Child records exist in table INV_DRIV");
+  EXPECT_EQ(check(Road::BookingPortal, Action::Delete, Standing{Stage::Quote, true}).reason,
+            Reason::DriverRow);
+  EXPECT_EQ(check(Road::BookingPortal, Action::Delete, Standing{Stage::Delivered, false}).reason,
+            Reason::Delivered);
+  EXPECT_EQ(check(Road::DespatchDesk, Action::Move, Stage::Billed).message,
+            "This job has already been invoiced to the client. It is illegal to move it back to operations.");
 
   // The stored row gives the same answer as its stage, with the refusal's own words.
   for (Stage s : kStoredStages) {
@@ -195,13 +203,16 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
   EXPECT_EQ(messageOf(Reason::Quote), "The job is a quote: make it into a job first.");
 }
 
-TEST(JobStages, ADeviceAnswersOnlyForItsDriversJobAndNeverForAnAgents) {
+TEST(JobStages, ADeviceReplyNamingADriverComesFromADriverOnTheJob) {
   const dict::INV_Record sent = jobAt(Stage::Despatched);
   EXPECT_TRUE(checkDevice(Road::DeviceReply, Action::Deliver, sent, true));
   EXPECT_EQ(checkDevice(Road::DeviceReply, Action::Deliver, sent, false).reason, Reason::NotThisDriver);
+  // A reply known by its job alone (no driver named) is the job's.
+  EXPECT_TRUE(checkDevice(Road::DeviceReply, Action::Deliver, sent, std::nullopt));
+  // A job handed to an agent may be given to a driver too: its driver's device answers.
   dict::INV_Record agents = sent;
   agents.AGENT_CODE = "COASTAL";
-  EXPECT_EQ(checkDevice(Road::DeviceReply, Action::PickUp, agents, true).reason, Reason::AgentJob);
+  EXPECT_TRUE(checkDevice(Road::DeviceReply, Action::PickUp, agents, true));
   EXPECT_EQ(checkDevice(Road::FleetPacket, Action::Deliver, jobAt(Stage::Billed), true).reason,
             Reason::Billed);
   EXPECT_EQ(checkDevice(Road::DeviceReply, Action::Deliver, jobAt(Stage::Booked), true).reason,

@@ -112,7 +112,7 @@ TEST_F(JobStages, DeviceRepliesComeOnlyFromTheJobsDriver) {
        Reason::Allowed},
       {"another driver's acceptance", "MsgType=A\nJobID=1201\nUID=8", Reason::NotThisDriver},
       {"an agent's job", "MsgType=P\nJobID=1202\nUID=7\nAtPos=1\nDate=" + today + "\nTime=11:00:00",
-       Reason::AgentJob},
+       Reason::Allowed},
       {"a job that is not there", "MsgType=D\nJobID=1299\nUID=7\nAtPos=2\nDate=" + today + "\nTime=11:00:00",
        Reason::Cancelled},
   };
