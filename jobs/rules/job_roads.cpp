@@ -50,30 +50,22 @@ Verdict jobForm(Action a, Stage s) {
   return allowed();
 }
 
-// A client (client and booking portals) changes, deletes and adds lines to its job only
-// until despatch takes it; a proof of delivery it types only while none is recorded.
-// The booking portal stops its delete only for a driver line, and never deletes a job
-// that is delivered, in accounts or billed; its documents change no job field, so they are
-// stored at every stage.
+// A client (client and booking portals) changes its job and adds lines to it only until
+// despatch takes it. Its delete stops for a driver line, and never takes a job that is
+// delivered, in accounts or billed. It enters or corrects a proof of delivery on any job
+// that can have moved, short of billing. The booking portal's documents change no job
+// field, so they are stored at every stage.
 Verdict clientRoad(Road road, Action a, Standing st) {
   const Stage s = st.stage;
-  if (road == Road::BookingPortal) {
-    if (a == Action::Upload) return s == Stage::Cancelled ? refused(Reason::Cancelled) : allowed();
-    if (a == Action::Delete) {
-      Verdict v;
-      if (closedToAll(s, v)) return v;
-      if (s == Stage::InAccounts) return refused(Reason::InAccounts);
-      if (s == Stage::Delivered) return refused(Reason::Delivered);
-      if (st.driverLine) return refused(Reason::DriverRow);
-      return allowed();
-    }
-  }
+  if (road == Road::BookingPortal && a == Action::Upload)
+    return s == Stage::Cancelled ? refused(Reason::Cancelled) : allowed();
   Verdict v;
   if (closedToAll(s, v)) return v;
+  if (recordsProgress(a)) return s == Stage::Quote ? refused(Reason::Quote) : allowed();
   if (s == Stage::InAccounts) return refused(Reason::InAccounts);
-  if (recordsProgress(a)) {
-    if (s == Stage::Quote) return refused(Reason::Quote);
+  if (a == Action::Delete) {
     if (s == Stage::Delivered) return refused(Reason::Delivered);
+    if (st.driverLine) return refused(Reason::DriverRow);
     return allowed();
   }
   switch (s) {
