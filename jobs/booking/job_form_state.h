@@ -53,6 +53,9 @@ struct JobFormState {
 // Billed jobs (the job rules' one reading of it) are not priced, saved or changed in their
 // legs.
 inline bool isBilled(const dict::INV_Record& job) { return jobrules::isBilled(job); }
+// The status the client period end gives a billed job ('P' is read as 'B'): its form no
+// longer adds or removes drivers.
+inline bool billedStatus(const dict::INV_Record& job) { return job.STATUS == "B" || job.STATUS == "P"; }
 // What the job forms' disabled buttons say in their tool tips.
 inline constexpr const char* kBilledJobWhy = jobrules::kBilledText.data();
 inline constexpr const char* kMustSaveJobWhy = "The job's legs or drivers are already written: save the job.";

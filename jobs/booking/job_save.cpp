@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/library/glo.h"
@@ -63,6 +64,27 @@ bool requeueDeviceMessage(const dict::INV_Record& job) {
 
 bool deliveryChanged(const dict::INV_Record& opening, const dict::INV_Record& job) {
   return jobrules::deliveryStampChanged(opening, job);
+}
+
+// A stamp (date, time) the save writes that the form did not open with.
+bool stampRecorded(Date openedDate, Time openedTime, Date date, Time time) {
+  return (!date.empty() || !time.empty()) && (date != openedDate || time != openedTime);
+}
+
+// The pick-up and delivery this operator records by hand (a delivery also over one a
+// device recorded), asked of the job rules on the job as it is to be stored: a quote has
+// neither. Empty when the save may write them.
+std::string_view progressRefusal(const JobFormState& form, const dict::INV_Record& job) {
+  const dict::INV_Record& opened = form.opening.job;
+  const jobrules::Stage stage = jobrules::stageOf(job, !form.driverLines.empty());
+  const auto ask = [&](jobrules::Action action) {
+    return jobrules::check(jobrules::Road::JobForm, action, stage).message;
+  };
+  if (stampRecorded(opened.DATE_PICKED_UP, opened.TIME_PICKED_UP, job.DATE_PICKED_UP, job.TIME_PICKED_UP))
+    if (const std::string_view no = ask(jobrules::Action::PickUp); !no.empty()) return no;
+  if (stampRecorded(opened.DATE_DELIVERED, opened.TIME_DELIVERED, job.DATE_DELIVERED, job.TIME_DELIVERED))
+    if (const std::string_view no = ask(jobrules::Action::Deliver); !no.empty()) return no;
+  return {};
 }
 
 enum class Step { Done, Changed, Failed };
@@ -161,9 +183,8 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
     copyFields(changes, &INV, &job);
   }
   const dict::INV_Record& before = isNew ? form.opening.job : stored;
-  // The office's manual delivery (also over one a device recorded): never on a quote.
-  if (deliveryChanged(form.opening.job, job) && jobrules::isQuote(job)) {
-    problem = jobrules::messageOf(jobrules::Reason::Quote);
+  if (const std::string_view no = progressRefusal(form, job); !no.empty()) {
+    problem = no;
     return Step::Failed;
   }
   std::vector<AuditRow> auditRows = audit.rows;

@@ -1,9 +1,10 @@
 // The desktop's line forms (a job's legs, containers, shipment lines, driver lines, pack IDs,
 // dimension lines and references, each written at once) against a job at each stage,
 // driven headless on the real server: each asks the job rules on the job as stored, under
-// its lock, whatever the job form that opened it read earlier. A billed job takes no line,
-// nor a job no longer stored; its driver lines stay the office's to correct; a new job not
-// stored yet takes its lines.
+// its lock, whatever the job form that opened it read earlier. A billed job takes no priced
+// line (leg, shipment line), nor does a job no longer stored; a billed job's driver lines and
+// its lines that price nothing (containers, pack IDs, dimension lines, references) stay the
+// office's; a new job not stored yet takes its lines.
 #include <functional>
 #include <optional>
 
@@ -39,14 +40,17 @@ struct LineForm {
   const char* name;
   const char* table;  // its rows, by JOB_NO
   FormStyle style;
-  bool billedTakesIt;  // the office corrects a billed job's lines of this kind
-  const char* entry;   // an entry a change types over, and its column
+  jobrules::Action action;  // what a line of this kind is to the job rules
+  const char* entry;        // an entry a change types over, and its column
   const char* column;
   std::function<void(DialogScript&)> typeNew;
   std::function<void(std::uint32_t)> run;  // opens the form with GLOBALREQUEST as set
   std::function<void(std::uint32_t)> put;  // a stored line, left in the form's buffer
   const char* changedTo = "CHANGED";       // what a change types into `entry`
 };
+
+// The office changes a billed job's lines of this kind.
+bool billedTakesIt(const LineForm& f) { return f.action != jobrules::Action::Lines; }
 
 // Saying no on the form, in its style, leaves it unsaved.
 void cancelForm(DialogScript& s, FormStyle style) {
@@ -67,12 +71,12 @@ class LineFormStages : public BookingWindowTest {
 
   std::vector<LineForm> forms() {
     return {
-        {"leg", "inv_foj", FormStyle::B, false, "FOJ:TO_DET1", "TO_DET1",
+        {"leg", "inv_foj", FormStyle::B, jobrules::Action::Lines, "FOJ:TO_DET1", "TO_DET1",
          [](DialogScript& s) { s.type("FOJ:TO_LOC", "CLAYTON"); },
          [](std::uint32_t no) { UpdateINV_FOJ(no, 10); },
          [this](std::uint32_t no) { putLeg(no, 10, [](auto& l) { l.TO_LOC = "CLAYTON"; }); }},
-        {"container", "inv_cont", FormStyle::A, false, "CONT:CONTAINER_NO", "CONTAINER_NO",
-         [](DialogScript& s) { s.type("CONT:CONTAINER_NO", "MSCU1").press("IMPORT"); },
+        {"container", "inv_cont", FormStyle::A, jobrules::Action::Details, "CONT:CONTAINER_NO",
+         "CONTAINER_NO", [](DialogScript& s) { s.type("CONT:CONTAINER_NO", "MSCU1").press("IMPORT"); },
          [](std::uint32_t no) { UpdateINV_CONT(no); },
          [](std::uint32_t no) {
            INV_CONT = {};
@@ -81,8 +85,8 @@ class LineFormStages : public BookingWindowTest {
            INV_CONT.IMP_EXP = "IMP";
            ASSERT_EQ(ACCESS_INV_CONT.add(), 0) << ACCESS_INV_CONT.errorText();
          }},
-        {"shipment line", "inv_detail", FormStyle::A, false, "IDET:DESCRIPTION", "DESCRIPTION",
-         [](DialogScript& s) { s.type("IDET:DESCRIPTION", "PALLETS"); },
+        {"shipment line", "inv_detail", FormStyle::A, jobrules::Action::Lines, "IDET:DESCRIPTION",
+         "DESCRIPTION", [](DialogScript& s) { s.type("IDET:DESCRIPTION", "PALLETS"); },
          [](std::uint32_t) { UpdateINV_DETAIL(1); },
          [](std::uint32_t no) {
            runOk("INSERT INTO inv_detail (JOB_NO, POSITION, DESCRIPTION) VALUES (?, 1, 'PALLETS')",
@@ -94,10 +98,10 @@ class LineFormStages : public BookingWindowTest {
            ASSERT_EQ(ACCESS_INV_DETAIL.fetch(INV_DETAIL.JOB_NO_KEY), 0);
            ACCESS_INV_DETAIL.close();
          }},
-        {"driver line", "inv_driv", FormStyle::B, true, "INVD:TRUCK_REG", "TRUCK_REG",
-         [](DialogScript& s) { s.type("INVD:DRIVER_CODE", "7"); }, [](std::uint32_t) { UpdateINV_DRIV(); },
-         [this](std::uint32_t no) { putDriverLine(no, 7); }},
-        {"pack ID", "inv_packid", FormStyle::A, false, "IPK:PACK_ID", "PACK_ID",
+        {"driver line", "inv_driv", FormStyle::B, jobrules::Action::DriverLines, "INVD:TRUCK_REG",
+         "TRUCK_REG", [](DialogScript& s) { s.type("INVD:DRIVER_CODE", "7"); },
+         [](std::uint32_t) { UpdateINV_DRIV(); }, [this](std::uint32_t no) { putDriverLine(no, 7); }},
+        {"pack ID", "inv_packid", FormStyle::A, jobrules::Action::Details, "IPK:PACK_ID", "PACK_ID",
          [](DialogScript& s) { s.type("IPK:PACK_ID", "PK-1"); }, [](std::uint32_t) { UpdateINV_PACKID(); },
          [](std::uint32_t no) {
            INV_PACKID = {};
@@ -105,7 +109,7 @@ class LineFormStages : public BookingWindowTest {
            INV_PACKID.PACK_ID = "PK-1";
            ASSERT_EQ(ACCESS_INV_PACKID.add(), 0) << ACCESS_INV_PACKID.errorText();
          }},
-        {"dimension line", "inv_dim", FormStyle::A, false, "IDIM:QTY", "QTY",
+        {"dimension line", "inv_dim", FormStyle::A, jobrules::Action::Details, "IDIM:QTY", "QTY",
          [](DialogScript& s) { s.type("IDIM:QTY", "2"); },
          [](std::uint32_t no) { UpdateINV_DIM(no, "ACME", "ROAD"); },
          [](std::uint32_t no) {
@@ -115,7 +119,7 @@ class LineFormStages : public BookingWindowTest {
            ASSERT_EQ(ACCESS_INV_DIM.add(), 0) << ACCESS_INV_DIM.errorText();
          },
          "9"},
-        {"reference", "inv_refs", FormStyle::A, false, "INVR:REFERENCE", "REFERENCE",
+        {"reference", "inv_refs", FormStyle::A, jobrules::Action::Details, "INVR:REFERENCE", "REFERENCE",
          [](DialogScript& s) { s.type("INVR:REFERENCE", "PO-1"); },
          [](std::uint32_t no) { UpdateINV_REFS(no); },
          [](std::uint32_t no) {
@@ -166,10 +170,7 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
       std::optional<jobrules::NewJobOnThread> booking;
       if (c.newJob) booking.emplace(no);
       const jobrules::Verdict verdict =
-          c.newJob ? jobrules::Verdict{}
-                   : jobrules::check(
-                         jobrules::Road::JobForm,
-                         f.billedTakesIt ? jobrules::Action::DriverLines : jobrules::Action::Lines, c.stage);
+          c.newJob ? jobrules::Verdict{} : jobrules::check(jobrules::Road::JobForm, f.action, c.stage);
       f.typeNew(script);
       script.press("&OK");
       if (!verdict) {
@@ -187,7 +188,7 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
       EXPECT_EQ(GLOBALRESPONSE, verdict ? response::Completed : response::Cancelled);
       // What each stage answers (the table of the rules says which is refused).
       const bool refused =
-          c.stage == Stage::Cancelled ? !c.newJob : c.stage == Stage::Billed && !f.billedTakesIt;
+          c.stage == Stage::Cancelled ? !c.newJob : c.stage == Stage::Billed && !billedTakesIt(f);
       EXPECT_EQ(bool(verdict), !refused);
     }
   }
@@ -199,10 +200,10 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
     EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE JOB_NO = 0"), 0) << f.table;
 }
 
-// A billed job's legs, containers, shipment lines, pack IDs, dimension lines and references
-// are neither changed nor deleted, also from a form opened before the billing; its driver
-// lines are (the office's correction).
-TEST_F(LineFormStages, ABilledJobsLinesAreNeitherChangedNorDeletedButItsDriverLinesAre) {
+// A billed job's legs and shipment lines are neither changed nor deleted, also from a form
+// opened before the billing; its driver lines, containers, pack IDs, dimension lines and
+// references are (the office follows them up after the invoice).
+TEST_F(LineFormStages, ABilledJobsPricedLinesStayWhileItsDriverLinesAndDetailsAreChanged) {
   std::uint32_t no = 760;
   for (const LineForm& f : forms()) {
     SCOPED_TRACE(f.name);
@@ -215,25 +216,25 @@ TEST_F(LineFormStages, ABilledJobsLinesAreNeitherChangedNorDeletedButItsDriverLi
     f.put(no);
     ASSERT_EQ(lines(f, no), 1) << "put";
     script.type(f.entry, f.changedTo).press("&OK");
-    if (!f.billedTakesIt) {
+    if (!billedTakesIt(f)) {
       script.answer(std::string(jobrules::kBilledText), Button::Ok);
       cancelForm(script, f.style);
     }
     GLOBALREQUEST = request::Change;
     f.run(no);
     expectCleanRun();
-    EXPECT_EQ(changed(no), f.billedTakesIt ? 1 : 0) << "changed";
+    EXPECT_EQ(changed(no), billedTakesIt(f) ? 1 : 0) << "changed";
     EXPECT_EQ(lines(f, no), 1);
 
     putAt(++no, Stage::Billed);
     f.put(no);
     script.answer("Confirm Delete", Button::Yes);
-    if (!f.billedTakesIt) script.answer(std::string(jobrules::kBilledText), Button::Ok);
+    if (!billedTakesIt(f)) script.answer(std::string(jobrules::kBilledText), Button::Ok);
     GLOBALREQUEST = request::Delete;
     f.run(no);
     expectCleanRun();
-    EXPECT_EQ(lines(f, no), f.billedTakesIt ? 0 : 1) << "deleted";
-    EXPECT_EQ(GLOBALRESPONSE, f.billedTakesIt ? response::Completed : response::Cancelled);
+    EXPECT_EQ(lines(f, no), billedTakesIt(f) ? 0 : 1) << "deleted";
+    EXPECT_EQ(GLOBALRESPONSE, billedTakesIt(f) ? response::Completed : response::Cancelled);
   }
 }
 

@@ -403,4 +403,75 @@ TEST_F(SiteJobForm, ShortFormOkSavesCancelKeepsAndDeleteCancelsTheJob) {
                                                        "Adding a Job Record", "Job Cancellation Reason"}));
 }
 
+// A billed job's pack IDs stay the office's, on both site forms: the shipment lines and
+// OK are closed, the pack IDs (and the full form's drivers) open; a pack ID added or
+// changed leaves the job's items, weight and cubic metres as invoiced, and Cancel still
+// leaves the form.
+TEST_F(SiteJobForm, ABilledJobsPackIdsAreKeptWithoutChangingItsTotals) {
+  struct Case {
+    const char* name;
+    void (*form)();
+    bool drivers;
+  };
+  const Case cases[] = {{"full form", &UpdateINVzenta, true}, {"short form", &UpdateINVzenta_short, false}};
+  std::uint32_t no = 7600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putJob(++no, [](auto& j) {
+      j.STATUS = "B";
+      j.DATE_BILLED = day(2026, 3, 31);
+      j.ITEMS = 2;
+      j.WEIGHT = dec("40.0");
+      j.CUBIC = dec("1.000");
+      j.INV_CHG = dec("80.00");
+    });
+    runOk("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS) VALUES (?, 'PK-1', 1)", {no});
+    const auto figures = [no] {
+      return text("SELECT CONCAT_WS('/', ITEMS, WEIGHT, CUBIC, INV_CHG) FROM inv WHERE JOB_NO = ?", {no});
+    };
+    const std::string invoiced = figures();
+    script.expectWindow("Changing a Job Record")
+        .check([&c](Window& w) {
+          for (const char* name : {"OK", "LineAdd", "LineEdit", "LineDelete"})
+            EXPECT_TRUE(w[name].disabled) << name;
+          for (const char* name : {"PackAdd", "PackEdit", "PackDelete", "Cancel"})
+            EXPECT_TRUE(w[name].usable()) << name;
+          if (c.drivers) {
+            for (const char* name : {"DriverAdd", "DriverEdit", "DriverDelete"})
+              EXPECT_TRUE(w[name].usable()) << name;
+          }
+        })
+        .press("PackAdd")
+        .expectWindow("Record Will Be Added")
+        .type("IPK:PACK_ID", "PK-2")
+        .type("IPK:ITEMS", "3")
+        .type("IPK:WEIGHT", "12.5")
+        .press("&OK")
+        .expectWindow("Changing a Job Record")
+        .chooseText("PackList", "PK-1")
+        .press("PackEdit")
+        .expectWindow("Record Will Be Changed")
+        .type("IPK:WEIGHT", "7.5")
+        .press("&OK")
+        .expectWindow("Changing a Job Record")
+        .check([](Window& w) {
+          EXPECT_EQ(shown(w, "INV:ITEMS"), "2");
+          EXPECT_EQ(shown(w, "INV:WEIGHT"), "40.0");
+          EXPECT_EQ(w.listOf(w["PackList"]).rows.size(), 2u);
+          EXPECT_TRUE(w["Cancel"].usable());
+        })
+        .press("&Cancel");
+    loadJob(no);
+    GLOBALREQUEST = request::Change;
+    c.form();
+    expectCleanRun();
+    EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('/', PACK_ID, ITEMS, WEIGHT) ORDER BY PACK_ID) FROM "
+                   "inv_packid WHERE JOB_NO = ?",
+                   {no}),
+              "PK-1/1/7.5,PK-2/3/12.5");
+    EXPECT_EQ(figures(), invoiced);
+  }
+}
+
 }  // namespace

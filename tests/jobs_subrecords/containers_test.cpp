@@ -216,19 +216,38 @@ TEST_F(Containers, TrackingListAddGivesTheContainerAJob) {
   EXPECT_EQ(test::column("SELECT COUNT(*) FROM inv_cont WHERE JOB_NO = 0"), std::vector<std::string>{"0"});
 }
 
+// The office follows a container up after its job was invoiced (the dehire comes later):
+// the tracking list edits it whatever the stage of its job.
 TEST_F(Containers, TrackingListEditsWithTheContainersOwnJob) {
-  script.press("ClearSelection")
-      .press("SEL_NO_DOCS")
-      .press("SEL_AVAILABLE")
-      .press("&Get Records")
-      .chooseText("List", "OTHERJOB")
-      .press("Edit")
-      .check([](Window& w) { EXPECT_EQ(clip(left(w["CONT:JOB_NO"].value)), "31"); })
-      .type("CONT:PORT", "Fremantle")
-      .press("&OK")
-      .press("Close");
-  BrowseINV_CONT();
-  expectCleanRun();
-  EXPECT_EQ(test::column("SELECT CONCAT(JOB_NO, PORT) FROM inv_cont WHERE CONTAINER_NO = 'OTHERJOB'"),
-            std::vector<std::string>{"31Fremantle"});
+  struct Case {
+    const char* name;
+    const char* job;  // how job 31 stands
+  };
+  const Case cases[] = {
+      {"in operations", "UPDATE inv SET STATUS = '' WHERE JOB_NO = 31"},
+      {"invoiced", "UPDATE inv SET DATE_BILLED = '2026-03-31', INVOICE_BILLED = 4711 WHERE JOB_NO = 31"},
+      {"billed by the period end", "UPDATE inv SET STATUS = 'B' WHERE JOB_NO = 31"},
+  };
+  int dehire = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::exec(c.job);
+    const std::string date = "0" + std::to_string(++dehire) + "/04/2026";
+    script.press("ClearSelection")
+        .press("SEL_NO_DOCS")
+        .press("SEL_AVAILABLE")
+        .press("&Get Records")
+        .chooseText("List", "OTHERJOB")
+        .press("Edit")
+        .check([](Window& w) { EXPECT_EQ(clip(left(w["CONT:JOB_NO"].value)), "31"); })
+        .type("CONT:HIRE_DEHIRE_DATE", date)
+        .type("CONT:HIRE_DEHIRE_DEPOT", "Fremantle")
+        .press("&OK")
+        .press("Close");
+    BrowseINV_CONT();
+    expectCleanRun();
+    EXPECT_EQ(test::column("SELECT CONCAT_WS('/', JOB_NO, HIRE_DEHIRE_DATE, HIRE_DEHIRE_DEPOT) FROM inv_cont "
+                           "WHERE CONTAINER_NO = 'OTHERJOB'"),
+              std::vector<std::string>{"31/2026-04-0" + std::to_string(dehire) + "/Fremantle"});
+  }
 }

@@ -19,8 +19,10 @@ namespace vok::booking {
 
 namespace {
 
-// The job's cubic metres from its dimension lines, when they sum to something new.
+// The job's cubic metres from its dimension lines, when they sum to something new. A
+// billed job keeps the figures it was invoiced with (its form saves nothing).
 void takeDimensionsCubic() {
+  if (isBilled(INV)) return;
   const auto total = table::Rows<dict::INV_DIM_Record>()
                          .where(table::eq(&dict::INV_DIM_Record::JOB_NO, INV.JOB_NO))
                          .sum(&dict::INV_DIM_Record::CUBIC_METRES);
@@ -38,7 +40,7 @@ std::optional<std::string> itemsFromContainers() {
   const std::string option = clip(GET_CONFIG_VALUE("Update Items With Number Of Containers"));
   if (option.empty() || (option[0] != 'Y' && option[0] != 'y')) return std::nullopt;
   const auto count = jobContainerCount(INV.JOB_NO);
-  if (!count) return containersCaption(std::nullopt);
+  if (!count || isBilled(INV)) return containersCaption(count);
   INV.ITEMS = static_cast<std::int16_t>(std::min<long long>(*count, INT16_MAX));
   return containersCaption(static_cast<long long>(INV.ITEMS));
 }

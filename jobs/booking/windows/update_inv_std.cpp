@@ -249,10 +249,12 @@ class JobForm : public JobFormWindow {
       w.disable(*c_.quote, "Only a job in operations or a quote changes between job and quote.");
     markRequiredReference(*c_.reference);
     c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
-    if (isBilled(INV)) {
-      for (Control* b : {c_.ok, c_.legAdd, c_.legEdit, c_.legDelete, c_.driverAdd, c_.driverDelete})
-        w.disable(*b, kBilledJobWhy);
-    }
+    if (isBilled(INV))
+      for (Control* b : {c_.ok, c_.legAdd, c_.legEdit, c_.legDelete}) w.disable(*b, kBilledJobWhy);
+    // An invoiced job still in accounts takes and loses drivers; once the period end closed
+    // it, its lines are only corrected.
+    if (billedStatus(INV))
+      for (Control* b : {c_.driverAdd, c_.driverDelete}) w.disable(*b, kBilledJobWhy);
     if (INV.STATUS == "Q" || isBilled(INV))
       w.disable(*c_.movePickup, INV.STATUS == "Q" ? "A quote keeps its addresses as quoted." : kBilledJobWhy);
     if (state.request != Request::Insert) {
