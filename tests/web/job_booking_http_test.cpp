@@ -621,7 +621,7 @@ TEST_F(JobBookingTest, ACopyBooksANewPricedJobFromOneOfTheAccountsOwnJobs) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE CLIENT_CODE <> 'B10'"), "0");
 }
 
-TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothingWasDoneWith) {
+TEST_F(JobBookingTest, AClientDeletesOnlyJobsNoDriverHoldsAndGivesTheDeliveryOfAnyJobNotBilled) {
   Browser ann = loggedIn("ACME", "ann");
   // Each job as the office left it, and whether its client may still delete it.
   struct Case {
@@ -631,9 +631,9 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
   } cases[] = {
       {"FREE", "", nullptr},
       {"DRIVER", "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 3, 'ABC')",
-       "This job has been allocated to a driver: it can no longer be changed here."},
-      {"DESPATCHED", "UPDATE inv SET DATE_DESPATCHED = CURDATE() WHERE JOB_NO = ?",
-       "This job has been allocated to a driver: it can no longer be changed here."},
+       "Unable to Delete, Child records exist in table INV_DRIV"},
+      // A despatch stamp with no driver line under it holds nothing back.
+      {"DESPATCHED", "UPDATE inv SET DATE_DESPATCHED = CURDATE() WHERE JOB_NO = ?", nullptr},
       // Delivered by an agent: no driver line, no despatch stamp.
       {"AGENT", "UPDATE inv SET AGENT_CODE = 'AGT1', DATE_DELIVERED = CURDATE() WHERE JOB_NO = ?",
        "The delivery of this job has been recorded already and cannot be changed here."},
@@ -672,30 +672,40 @@ TEST_F(JobBookingTest, AClientDeletesOrGivesTheDeliveryOfOnlyItsOwnJobsThatNothi
     EXPECT_TRUE(contains(r.body, k.refusal)) << k.reference << r.body.substr(0, 2000);
   }
   EXPECT_EQ(one("SELECT GROUP_CONCAT(REFERENCE ORDER BY JOB_NO) FROM inv"),
-            "DRIVER,DESPATCHED,AGENT,ACCOUNTS,BILLED,INVOICED");
+            "DRIVER,AGENT,ACCOUNTS,BILLED,INVOICED");
   // The deleted job is kept among the cancelled jobs, with who deleted it and why.
-  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT_WS('|', REFERENCE, CANCELLED_BY, REASON_FOR_CANCELLATION)) FROM "
-                "inv_can"),
-            "FREE|ann|Deleted by the client on the client portal");
+  EXPECT_EQ(
+      one("SELECT GROUP_CONCAT(CONCAT_WS('|', REFERENCE, CANCELLED_BY, REASON_FOR_CANCELLATION) ORDER BY "
+          "JOB_NO SEPARATOR ';') FROM inv_can"),
+      "FREE|ann|Deleted by the client on the client portal;DESPATCHED|ann|Deleted by the client on the "
+      "client portal");
 
-  // The proof of delivery: not on a billed job, never over the office's or a device's.
+  // The proof of delivery: entered or corrected on any job that is not billed (a device's
+  // too, with the audit of what it was), never on a billed one.
   const std::string billed = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'BILLED'");
   const std::string delivered = one("SELECT JOB_NO FROM inv WHERE REFERENCE = 'DRIVER'");
   sql("UPDATE inv SET POD_NAME = 'Device POD', DATE_DELIVERED = '2026-01-06' WHERE JOB_NO = ?",
       {std::stoul(delivered)});
-  for (const auto& [job, refusal] : std::vector<std::pair<std::string, std::string>>{
-           {billed, "The job has been billed: it can no longer be changed."},
-           {delivered, "The delivery of this job has been recorded already and cannot be changed here."}}) {
+  for (const auto& [job, refusal] : std::vector<std::pair<std::string, const char*>>{
+           {billed, "The job has been billed: it can no longer be changed."}, {delivered, nullptr}}) {
     ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job);
     auto r =
         ann.post("/UpdateINV",
                  {{"INV:POD_NAME", "Client POD"}, {"INV:DATE_DELIVERED", "07/01/2026"}, {"save_btn", "1"}});
-    EXPECT_EQ(r.status, 200) << job;
-    EXPECT_TRUE(contains(r.body, refusal)) << job << r.body.substr(0, 2000);
+    if (refusal) {
+      EXPECT_EQ(r.status, 200) << job;
+      EXPECT_TRUE(contains(r.body, refusal)) << job << r.body.substr(0, 2000);
+    } else {
+      EXPECT_EQ(r.status, 303) << job << r.body.substr(0, 2000);
+    }
   }
   EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT(REFERENCE, ':', POD_NAME) ORDER BY JOB_NO) FROM inv"),
-            "DRIVER:Device POD,DESPATCHED:,AGENT:,ACCOUNTS:,BILLED:,INVOICED:");
-  EXPECT_EQ(one("SELECT COUNT(*) FROM inv_audit"), "0");
+            "DRIVER:Client POD,AGENT:,ACCOUNTS:,BILLED:,INVOICED:");
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT_WS('|', FIELD_CHANGED, VALUE_BEFORE_CHANGE, VALUE_AFTER_CHANGE) "
+                "ORDER BY "
+                "AUD_ID SEPARATOR ';') FROM inv_audit WHERE JOB_NO = ?",
+                {std::stoul(delivered)}),
+            "Date Delivered|06/01/2026|07/01/2026;POD Name|Device POD|Client POD");
 }
 
 TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) {

@@ -231,16 +231,8 @@ bool clientMay(FormCall& call, jobrules::Action action, const INV_Record& stored
   return static_cast<bool>(verdict);
 }
 
-// A proof of delivery is recorded (a delivery, a POD name or a customs clearance).
-bool deliveryRecorded(const INV_Record& job) {
-  return !job.DATE_DELIVERED.empty() || !job.TIME_DELIVERED.empty() ||
-         !web::clipRight(job.POD_NAME.clip()).empty() || !job.CUSTOM_CLEARED_DATE.empty() ||
-         !job.CUSTOM_CLEARED_TIME.empty();
-}
-
-// The proof of delivery a client types: only on its own job while its stage takes one
-// (asked on the row as stored, locked by the save), and never over a delivery the office,
-// a device or an agent has recorded.
+// The proof of delivery a client enters or corrects: only on its own job while its stage
+// takes one (asked on the row as stored, locked by the save); what it changed is audited.
 void checkDelivery(RequestContext&, FormCall& call, const JobPage::Change& change) {
   const INV_Record& stored = change.stored;
   const std::string& account = call.scope;
@@ -248,11 +240,7 @@ void checkDelivery(RequestContext&, FormCall& call, const JobPage::Change& chang
     call.fail(&INV_Record::POD_NAME, "Record not found");
     return;
   }
-  if (!clientMay(call, jobrules::Action::Deliver, stored, &INV_Record::POD_NAME)) return;
-  if (deliveryRecorded(stored)) {
-    call.fail(&INV_Record::POD_NAME,
-              "The delivery of this job has been recorded already and cannot be changed here.");
-  }
+  clientMay(call, jobrules::Action::Deliver, stored, &INV_Record::POD_NAME);
 }
 
 // The job's audit row of each delivery field the client changed, in the save's transaction.
