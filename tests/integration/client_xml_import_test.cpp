@@ -282,10 +282,11 @@ TEST_F(ClientXmlImportTest, UpdatesOfJobsTheFolderDoesNotOwnOrCannotChangeAreRef
   EXPECT_NE(logText().find("moved to"), std::string::npos);
 }
 
-// An update rewrites a job, its legs and its containers only while the job is booked:
-// at every later stage (also billed or delivered without a despatch stamp, or only
-// pre-allocated or held by a driver line) the file is refused with the stage in the mail, and the job, its
-// legs and its containers stay as they were.
+// An update rewrites a job, its legs and its containers only while the job is booked
+// (also when it only carries a pre-allocation mark, as a job given back as unreachable
+// does: nothing was sent): at every later stage (also billed or delivered without a
+// despatch stamp, or held by a driver line) the file is refused with the stage in the
+// mail, and the job, its legs and its containers stay as they were.
 TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
   struct Case {
     const char* name;
@@ -295,7 +296,12 @@ TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
   };
   const Case cases[] = {
       {"booked", [](auto& j) { reachStage(j, Stage::Booked); }, ""},
-      {"pre-allocated", [](auto& j) { j.PRE_ALLOCATED_DRIVER = 7; }, "has already been despatched"},
+      {"given back as unreachable: pre-allocated, never sent",
+       [](auto& j) {
+         j.PRE_ALLOCATED_DRIVER = 7;
+         j.JOB_CLASS = "Unreachable";
+       },
+       ""},
       {"held by a driver line, no despatch stamp", [](auto&) {}, "has already been despatched", true},
       {"despatched", [](auto& j) { reachStage(j, Stage::Despatched); }, "has already been despatched"},
       {"picked up", [](auto& j) { reachStage(j, Stage::PickedUp); }, "has already been picked up"},
@@ -345,6 +351,7 @@ TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
     if (std::string(c.mailText).empty()) {
       EXPECT_TRUE(fs::exists(acmeDir / "processed" / name));
       EXPECT_EQ(state(), "PO-4471-B|PENRITH|BLACKTOWN|0");
+      EXPECT_EQ(mails[0].header("subject"), "Job updated in XML file for account ACME");
       continue;
     }
     EXPECT_TRUE(fs::exists(acmeDir / "error" / name));

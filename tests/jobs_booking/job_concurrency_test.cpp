@@ -131,9 +131,14 @@ class Operator {
     if (driver && *driver > 0) despatch::takeDriverOffJob(jobNo, static_cast<std::int16_t>(*driver));
   }
 
+  // The board hands a job over from one of its job lines: that line's driver is the
+  // current one.
   void handOver() {
     if (!load(someJob())) return;
-    despatch::handJobToDriver({INV.JOB_NO, 0, someDriver(), "Message Only", "take over"});
+    const auto current = numberOf("SELECT MIN(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO});
+    if (current && *current > 0)
+      despatch::handJobToDriver(
+          {INV.JOB_NO, static_cast<std::int16_t>(*current), someDriver(), "Message Only", "take over"});
   }
 
   void move() {

@@ -91,20 +91,20 @@ class AllocationTest : public ScriptedBookingTest {
 
 const Date kDay = Date::fromYmd(2026, 3, 2);
 
-// Allocation asks the job's rules on the held job: a job billed, moved to accounts or
-// cancelled since the board showed it gets no driver, in the rules' words.
+// Allocation asks the job's rules on the held job: a job billed or cancelled since the
+// board showed it gets no driver, in the rules' words; one moved to accounts meanwhile
+// gets its driver as a job in operations does.
 TEST_F(AllocationTest, AJobTheRulesCloseToDriversGetsNone) {
   struct Case {
     const char* name;
     const char* change;  // SQL on job 700 after the board read it ("" none)
     bool cancelled;
-    const char* refusal;
+    const char* refusal;  // nullptr: allocated
   } cases[] = {
       {"billed by the invoice run", "UPDATE inv SET DATE_BILLED = CURDATE() WHERE JOB_NO = 700", false,
        "The job has been billed: it can no longer be changed."},
-      {"moved to accounts", "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 700", false,
-       "The job has been moved to accounts: it can no longer be changed here."},
       {"cancelled", "", true, "The job is no longer in the database."},
+      {"moved to accounts", "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 700", false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,13 +113,13 @@ TEST_F(AllocationTest, AJobTheRulesCloseToDriversGetsNone) {
     putOpenJob(700, Date::today());
     if (*c.change) runOk(c.change);
     if (c.cancelled) runOk("DELETE FROM inv WHERE JOB_NO = 700");
-    script.answer(c.refusal, Button::Ok);
-    EXPECT_FALSE(despatch::allocateJobToDriver(700, 7, Date::today(), hm(10, 0)));
+    if (c.refusal) script.answer(c.refusal, Button::Ok);
+    EXPECT_EQ(despatch::allocateJobToDriver(700, 7, Date::today(), hm(10, 0)), c.refusal == nullptr);
     expectCleanRun();
-    EXPECT_EQ(shares(700), "");
-    EXPECT_TRUE(deviceRows().empty());
+    EXPECT_EQ(shares(700), c.refusal ? "" : "7=90.00");
+    EXPECT_EQ(deviceRows().size(), c.refusal ? 0u : 1u);
     if (!c.cancelled) {
-      EXPECT_EQ(job(700), "-/-/0/12.50");
+      EXPECT_EQ(job(700), c.refusal ? "-/-/0/12.50" : "1/10:00:00.00/0/12.50");
     }
   }
 }
@@ -298,6 +298,81 @@ TEST_F(AllocationTest, PreAllocationSetsAndClearsTheMark) {
     EXPECT_EQ(ThisNetRefresh.received() > notices, s.notice);
     EXPECT_EQ(shares(500), "") << "a mark despatches nothing";
   }
+}
+
+// The mark is set only on a job the rules let the desk give a driver: a billed job, or
+// one cancelled since the board showed it, is refused in the rules' words and nothing is
+// written or announced. Removing a mark asks no rule.
+TEST_F(AllocationTest, PreAllocationAsksTheRulesWhenMarking) {
+  putMelbourneDriver(7, "Y");
+  struct Case {
+    const char* name;
+    std::int16_t mark;  // the job's mark before
+    const char* typed;
+    bool cancelled;
+    const char* refusal;  // nullptr: written
+    const char* markAfter;
+  } cases[] = {
+      {"billed", 0, "7", false, "The job has been billed: it can no longer be changed.", "0"},
+      {"cancelled while the board showed it", 0, "7", true, "The job is no longer in the database.", ""},
+      {"a billed job's mark removed", 7, "", false, nullptr, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emptyTables({"INV"});
+    putOpenJob(500, kDay, c.mark);
+    runOk("UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 12 WHERE JOB_NO = 500");
+    loadJob(500);
+    if (c.cancelled) runOk("DELETE FROM inv WHERE JOB_NO = 500");
+    const auto notices = ThisNetRefresh.received();
+    auto& s = script.expectWindow("Pre-Allocate Job to Driver").type("DRIVER_NUMBER", c.typed).press("&OK");
+    if (c.refusal) s.answer(c.refusal, Button::Ok);
+    PreAllocateJob(500);
+    expectCleanRun();
+    EXPECT_EQ(GLOBALRESPONSE, c.refusal ? response::Cancelled : response::Completed);
+    EXPECT_EQ(text("SELECT COALESCE(MAX(PRE_ALLOCATED_DRIVER), '') FROM inv WHERE JOB_NO = 500"),
+              c.markAfter);
+    EXPECT_EQ(ThisNetRefresh.received() > notices, c.refusal == nullptr);
+  }
+}
+
+// A marked job the rules give no driver (billed) loses its mark in the run that finds it,
+// told once; the next run has nothing to tell. A job in accounts is despatched like the
+// others.
+TEST_F(AllocationTest, AMarkedJobTheRulesGiveNoDriverLosesItsMarkOnce) {
+  const Date today = Date::today();
+  putMelbourneDriver(7, "N");
+  logOn(7, today);
+  putOpenJob(500, today, 7);
+  putOpenJob(501, today, 7);
+  putOpenJob(502, today, 7);
+  runOk("UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 12 WHERE JOB_NO = 500");
+  runOk("UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 502");
+  const auto said = script.messages().size();
+  script.expectWindow("Allocate Pre-Allocated  Jobs to Driver")
+      .type("DRIVER_NUMBER", "7")
+      .type("TIME_ALLOCATED", "11:00")
+      .press("&OK")
+      .answer(
+          "Job 500: The job has been billed: it can no longer be changed. It is no longer pre-allocated to "
+          "driver 7.",
+          Button::Ok);
+  AllocatePreAllocated();
+  expectCleanRun();
+  EXPECT_EQ(messagesSince(script, said).size(), 1u);
+  EXPECT_EQ(job(500), "-/-/0/12.50") << "not despatched, mark removed";
+  EXPECT_EQ(shares(500), "");
+  for (std::uint32_t no : {501u, 502u}) {
+    EXPECT_EQ(job(no), "1/11:00:00.00/0/12.50") << no;
+    EXPECT_EQ(shares(no), "7=90.00") << no;
+  }
+
+  putOpenJob(503, today, 7);
+  script.expectWindow("Allocate Pre-Allocated  Jobs to Driver").type("DRIVER_NUMBER", "7").press("&OK");
+  AllocatePreAllocated();
+  expectCleanRun();
+  EXPECT_EQ(messagesSince(script, said).size(), 1u) << "the billed job is not told again";
+  EXPECT_EQ(shares(503), "7=90.00");
 }
 
 TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {

@@ -3,7 +3,9 @@
 // the delivery and pick-up entered by hand.
 #include "jobs/despatch/jobactions/job_action_windows.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary/tables/drivfile.h"
@@ -14,6 +16,8 @@
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/scripted_event_source.h"
@@ -504,36 +508,24 @@ TEST_F(JobActionTest, ADeliveryEnteredByHandIsAuditedAndToldLikeTheJobFormsOne) 
   EXPECT_EQ(text("SELECT COUNT(*) FROM inv_triggers"), "1") << "the same delivery is told once";
 }
 
-// Drivers are given and taken on the board only while the job is in operations and not
-// billed; a job held by a driver line without a despatch stamp is despatched to the desk.
+// Drivers are given and taken on the board short of billing: a billed job keeps its
+// drivers and its delivery; a job held by a driver line without a despatch stamp is
+// despatched to the desk.
 TEST_F(JobActionTest, DriverChangesAndTheSitePickupStampAskTheJobsRules) {
-  struct Case {
-    const char* name;
-    const char* mark;  // SQL on job 500
-    const char* refusal;
-  } cases[] = {
-      {"billed", "UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 12 WHERE JOB_NO = 500",
-       "The job has been billed: it can no longer be changed."},
-      {"in accounts", "UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 500",
-       "The job has been moved to accounts: it can no longer be changed here."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    reset();
-    putDespatchedJob();
-    putDriverLine(500, 7);
-    runOk(c.mark);
-    logOn(8, day(2026, 3, 2));
-    script.answer(c.refusal, Button::Ok).answer(c.refusal, Button::Ok);
-    EXPECT_EQ(despatch::takeDriverOffJob(500, 7), despatch::DeskWrite::Refused);
-    EXPECT_FALSE(despatch::handJobToDriver({500, 7, 8, "After Pickup", ""}));
-    expectCleanRun();
-    EXPECT_EQ(jobTimes(), kAllTimes) << "the delivery of a closed job stays";
-    EXPECT_EQ(legs(), kLegsDelivered);
-    EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 500"), "7");
-    EXPECT_TRUE(deviceRows().empty());
-    EXPECT_EQ(audits(), "");
-  }
+  const char* const billed = "The job has been billed: it can no longer be changed.";
+  putDespatchedJob();
+  putDriverLine(500, 7);
+  runOk("UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 12 WHERE JOB_NO = 500");
+  logOn(8, day(2026, 3, 2));
+  script.answer(billed, Button::Ok).answer(billed, Button::Ok);
+  EXPECT_EQ(despatch::takeDriverOffJob(500, 7), despatch::DeskWrite::Refused);
+  EXPECT_FALSE(despatch::handJobToDriver({500, 7, 8, "After Pickup", ""}));
+  expectCleanRun();
+  EXPECT_EQ(jobTimes(), kAllTimes) << "the delivery of a billed job stays";
+  EXPECT_EQ(legs(), kLegsDelivered);
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 500"), "7");
+  EXPECT_TRUE(deviceRows().empty());
+  EXPECT_EQ(audits(), "");
 
   // The site board's pick-up stamp: a billed job keeps its missing pick-up; a job that
   // only a driver line despatches is stamped.
@@ -553,6 +545,143 @@ TEST_F(JobActionTest, DriverChangesAndTheSitePickupStampAskTheJobsRules) {
       text("SELECT DATE_PICKED_UP = CURDATE() AND TIME_PICKED_UP IS NOT NULL FROM inv WHERE JOB_NO = 602"),
       "1");
   EXPECT_EQ(despatch::stampPickupNow(602), despatch::DeskWrite::Refused) << "picked up: left alone";
+}
+
+// A job in accounts and a quote that holds a line change drivers on the board as a job in
+// operations does: the second of two drivers is taken off after "Are you sure?", and a
+// further driver is added with "Message Only".
+TEST_F(JobActionTest, DriversAreTakenOffAndAddedOnAJobInAccountsAndOnAQuote) {
+  const char* const statuses[] = {"A", "Q"};
+  for (const char* status : statuses) {
+    SCOPED_TRACE(status);
+    reset();
+    putDevicedDriver(7, "Y");
+    putDevicedDriver(9, "Y");
+    putDespatchedJob();
+    runOk("UPDATE inv SET STATUS = ? WHERE JOB_NO = 500", {status});
+    putDriverLine(500, 7);
+    putDriverLine(500, 8);
+    logOn(9, day(2026, 3, 2));
+    selectLine(500, 7);
+    script.expectWindow("Un-Allocate Job from Driver")
+        .check([](Window& w) { EXPECT_EQ(w["Sure"].text, "Are you sure?"); })
+        .press("&OK");
+    UnAllocateJob();
+    INV = {};
+    script.expectWindow("Add New Driver to the Job")
+        .press("Message Only")
+        .type("DRIVER_MSG", "Call the office")
+        .type("NEW_DRIVER", "9")
+        .press("&OK");
+    AddNewDriverToJob(500, 8);
+    expectCleanRun();
+    EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+    EXPECT_EQ(jobTimes(), kAllTimes) << "a driver stays on the job: its times stay";
+    EXPECT_EQ(shares(), "8=45.00,9=45.00");
+    EXPECT_EQ(deviceRows(),
+              (V{"7/UNALLOCATE/N/500/-/-/UNIT7//Unallocate not sent/TESTER//1",
+                 "9/MESSAGE/N/500/2026-03-02/08:30:00.00/UNIT9//Job not sent/TESTER/Call the office/1"}));
+    EXPECT_EQ(audits(),
+              "500/TESTER/Unallocate Driver from Job/Driver: 7//1|500/TESTER/Add Driver to Job//Driver: 9/1");
+    EXPECT_EQ(text("SELECT STATUS FROM inv WHERE JOB_NO = 500"), status);
+  }
+}
+
+// Windows opened on driver 3's line before another despatcher took driver 3 off write
+// nothing when OK is pressed: neither the un-allocation nor the hand-over clears the
+// pick-up and delivery the office recorded since, tells a device or audits a change; the
+// despatcher is told.
+TEST_F(JobActionTest, AWindowOpenedBeforeItsDriverWasTakenOffWritesNothing) {
+  const char* const notOnJob = "This job is NOT allocated to driver 3";
+  putDevicedDriver(3, "Y");
+  putDevicedDriver(8, "Y");
+  putDespatchedJob();
+  putDriverLine(500, 3);
+  logOn(8, day(2026, 3, 2));
+  EXPECT_EQ(despatch::takeDriverOffJob(500, 3), despatch::DeskWrite::Done);
+  runOk(
+      "UPDATE inv SET DATE_PICKED_UP = '2026-03-02', TIME_PICKED_UP = '09:40', DATE_DELIVERED = "
+      "'2026-03-02', TIME_DELIVERED = '10:15', POD_NAME = 'J SMITH' WHERE JOB_NO = 500");
+  runOk("UPDATE inv_foj SET TO_DATE = '2026-03-02', TO_TIME = '10:30', POD_NAME = 'J SMITH'");
+  const std::string recordedLegs = legs();
+  const V queued = deviceRows();
+  const std::string audited = audits();
+  ASSERT_EQ(queued.size(), 1u);
+
+  selectLine(500, 3);
+  script.expectWindow("Un-Allocate Job from Driver").press("&OK").answer(notOnJob, Button::Ok);
+  UnAllocateJob();
+  INV = {};
+  script.expectWindow("Add New Driver to the Job")
+      .press("After Pickup")
+      .type("NEW_DRIVER", "8")
+      .press("&OK")
+      .answer(notOnJob, Button::Ok);
+  AddNewDriverToJob(500, 3);
+  expectCleanRun();
+  EXPECT_EQ(jobTimes(), "-/-/09:40:00.00/2026-03-02/10:15:00.00/-/-/J SMITH/9");
+  EXPECT_EQ(legs(), recordedLegs);
+  EXPECT_EQ(shares(), "") << "no driver was added";
+  EXPECT_EQ(deviceRows(), queued);
+  EXPECT_EQ(audits(), audited);
+}
+
+// Two despatchers take driver 3 off job 500 at once. The first is held before its commit
+// (another connection holds the end of the device queue) while the second waits for the
+// job: the second then finds driver 3 gone, is told, and writes nothing, so the device
+// and the audit hear of the change once and driver 4 keeps the whole charge.
+TEST_F(JobActionTest, TwoDespatchersTakingOneDriverOffAtOnceTakeItOffOnce) {
+  putDevicedDriver(3, "Y");
+  putDespatchedJob();
+  putDriverLine(500, 3);
+  putDriverLine(500, 4);
+
+  db::Connection holder;
+  ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()));
+  ASSERT_TRUE(holder.begin());
+  {
+    db::Statement hold(holder);
+    ASSERT_TRUE(hold.run("SELECT REC_ID FROM mdtxout WHERE REC_ID >= 0 FOR UPDATE"));
+    hold.closeCursor();
+  }
+  // The statements of this database's other sessions running now (a wait at the queue
+  // shows in the process list).
+  const std::string running =
+      "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND COMMAND IN ('Query', "
+      "'Execute') AND ID <> CONNECTION_ID() AND INFO NOT LIKE '%PROCESSLIST%'";
+  despatch::DeskWrite first = despatch::DeskWrite::Failed;
+  std::thread firstDespatcher([&first] {
+    GLO.MDT_SYSTEM = "Y";
+    GLO.LOGIN_ID = "FIRST";
+    first = despatch::takeDriverOffJob(500, 3);
+    db::Connection::forThread().disconnect();
+  });
+  for (int i = 0; i < 500 && count(running + " AND INFO LIKE 'INSERT INTO `mdtxout`%'") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Lets the queue go once the second despatcher waits for the job too (or after ten
+  // seconds).
+  std::thread release([&holder, &running] {
+    db::Connection watch;
+    if (watch.connect(db::Connection::defaultConnectionString()))
+      for (int i = 0; i < 1000; ++i) {
+        db::Statement waits(watch);
+        if (waits.run(running) && waits.fetch() && waits.integer(1).value_or(0) >= 2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    (void)holder.rollback();
+  });
+  script.answer("This job is NOT allocated to driver 3", Button::Ok);
+  const despatch::DeskWrite second = despatch::takeDriverOffJob(500, 3);
+  firstDespatcher.join();
+  release.join();
+  expectCleanRun();
+
+  EXPECT_EQ(first, despatch::DeskWrite::Done);
+  EXPECT_EQ(second, despatch::DeskWrite::Refused);
+  EXPECT_EQ(shares(), "4=90.00");
+  EXPECT_EQ(jobTimes(), kAllTimes) << "driver 4 keeps the job and its times";
+  EXPECT_EQ(deviceRows(), V{"3/UNALLOCATE/N/500/-/-/UNIT3//Unallocate not sent/FIRST//1"});
+  EXPECT_EQ(audits(), "500/FIRST/Unallocate Driver from Job/Driver: 3//1");
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ class JobMove : public test::ScriptedTest {
   const V before{"100.00|50.00|1000.00|200.00"};
 };
 
+const char* const kInvoiced =
+    "This job has already been invoiced to the client. It is illegal to move it back to operations.";
+
 TEST_F(JobMove, ToAccountsAndBackKeepsTheBalancesInStep) {
   putJob(1, "", Date::today());
   EXPECT_TRUE(despatch::moveJobBetweenOpsAndAccts(1));
@@ -78,7 +81,7 @@ TEST_F(JobMove, RefusalsAndAnsweringNoWriteNothing) {
   putJob(5, "B", Date::today());
   script.answer("A job dated into the future cannot be moved to accounts.", Button::Ok)
       .answer("Move job to operations?", Button::No)
-      .answer("The job has been billed: it can no longer be changed.", Button::Ok);
+      .answer(kInvoiced, Button::Ok);
   for (std::uint32_t job : {2u, 3u, 4u, 5u}) EXPECT_TRUE(despatch::moveJobBetweenOpsAndAccts(job)) << job;
   EXPECT_FALSE(despatch::moveJobBetweenOpsAndAccts(99)) << "a job deleted meanwhile";
   EXPECT_EQ(rowsOf("SELECT JOB_NO, IFNULL(STATUS, '') FROM inv ORDER BY JOB_NO"),
@@ -88,10 +91,10 @@ TEST_F(JobMove, RefusalsAndAnsweringNoWriteNothing) {
   EXPECT_EQ(script.messages().size(), 3u);
 }
 
-// Whichever mark bills a job, the desk moves it neither way: asked of the job's rules on
-// the list's row and again on the held row (billed after the list read it).
+// Whichever mark bills a job, the desk moves it neither way, in the words of the move's
+// own refusal: asked of the job's rules on the list's row and again on the held row
+// (billed after the list read it).
 TEST_F(JobMove, ABilledJobIsNotMovedByAnyMarkOfBilling) {
-  const char* const billed = "The job has been billed: it can no longer be changed.";
   struct Case {
     const char* name;
     const char* status;
@@ -121,7 +124,7 @@ TEST_F(JobMove, ABilledJobIsNotMovedByAnyMarkOfBilling) {
       ASSERT_TRUE(db::Connection::forThread().execute(c.mark));
     }
     if (c.question) script.answer(c.question, Button::Yes);
-    script.answer(billed, Button::Ok);
+    script.answer(kInvoiced, Button::Ok);
     if (std::string(c.status).empty())
       MoveJobToAccts();
     else

@@ -131,9 +131,36 @@ bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Ti
   return finish(work, allocateInTransaction(work, jobNo, driver, date, time));
 }
 
-bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
-  return table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, driver)},
-                                    table::eq(&JobRow::JOB_NO, jobNo));
+DeskWrite markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
+  // Removing a mark gives the job to nobody: it needs no rule.
+  if (driver == 0)
+    return table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
+                                      table::eq(&JobRow::JOB_NO, jobNo))
+               ? DeskWrite::Done
+               : DeskWrite::Failed;
+  // A mark proposes the driver for the job's allocation: the job is held and asked of the
+  // rules as the allocation asks them, so a billed job, or one cancelled since the board
+  // showed it, is not marked.
+  std::string refusal;
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    refusal.clear();
+    JobRow stored;
+    bool failed = false;
+    const jobrules::Verdict may = jobrules::checkLocked(
+        jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, jobNo, stored, &failed);
+    if (!work.step(!failed)) return;
+    if (!may) {
+      refusal = may.message;
+      work.refuse("Error", refusal);
+      return;
+    }
+    work.step(table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, driver)},
+                                         table::eq(&JobRow::JOB_NO, jobNo)));
+  });
+  if (done) return DeskWrite::Done;
+  if (refusal.empty()) return DeskWrite::Failed;
+  message(refusal, "Error", Icon::Exclamation);
+  return DeskWrite::Refused;
 }
 
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
@@ -154,11 +181,16 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
     if (rows.failed()) ++errors;
   }
   const Date today = Date::today();
+  // A marked job the rules give no driver (billed) loses its mark: it could never be
+  // despatched, and it is told once, when the run that removed the mark is kept.
+  std::vector<std::string> unmarked;
   for (const MarkedJob& j : marked) {
     if (!j.may) {
-      message("Job " + std::to_string(j.jobNo) + ": " + std::string(j.may.message), "Warning",
-              Icon::Information);
-      ++result.skipped;
+      if (!work.step(table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
+                                                table::eq(&JobRow::JOB_NO, j.jobNo))))
+        ++errors;
+      unmarked.push_back("Job " + std::to_string(j.jobNo) + ": " + std::string(j.may.message) +
+                         " It is no longer pre-allocated to driver " + std::to_string(driver) + ".");
       continue;
     }
     const DriverLogRead log = readDriverLog(driver, j.jobDate);
@@ -195,7 +227,11 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
     ++result.allocated;
   }
   result.committed = finish(work, errors);
-  if (!result.committed) result.allocated = 0;
+  if (!result.committed) {
+    result.allocated = 0;
+    return result;
+  }
+  for (const std::string& text : unmarked) message(text, "Warning", Icon::Information);
   return result;
 }
 

@@ -5,6 +5,7 @@
 // and the despatch of every job marked for one driver.
 #include <cstdint>
 
+#include "jobs/despatch/jobactions/job_action_steps.h"
 #include "platform/base/date_time.h"
 
 namespace vok::despatch {
@@ -26,9 +27,10 @@ DriverLogRead readDriverLog(std::int16_t driver, Date date);
 // counted failure rolls everything back and is told. True when committed.
 bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Time time);
 
-// Sets (or, with driver 0, clears) the pre-allocation mark of a job. False when the
-// update failed.
-bool markPreAllocation(std::uint32_t jobNo, std::int16_t driver);
+// Sets (or, with driver 0, clears) the pre-allocation mark of a job. A mark is set only
+// on the held job the rules let the desk give a driver (refused and told otherwise);
+// clearing one needs no rule.
+DeskWrite markPreAllocation(std::uint32_t jobNo, std::int16_t driver);
 
 // What the despatch of a driver's pre-allocated jobs did.
 struct PreAllocatedRun {
@@ -40,7 +42,8 @@ struct PreAllocatedRun {
 // Despatches, in one transaction, every job marked for `driver` (held FOR UPDATE) at
 // today's date and `time`: each job whose date the driver is logged on for gets its
 // driver line, its revenue split and its device row, and loses its mark; the others
-// are told and keep their mark. A single failure rolls the whole run back.
+// are told and keep their mark. A job the rules give no driver loses its mark and is
+// told once, after the commit. A single failure rolls the whole run back.
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time);
 
 }  // namespace vok::despatch

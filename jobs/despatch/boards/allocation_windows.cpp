@@ -166,11 +166,18 @@ class PreAllocateWindow : public WindowManager {
     return WindowManager::takeAccepted(c);
   }
   int takeCompleted() override {
-    if (driverNumber != INV.PRE_ALLOCATED_DRIVER) {
-      despatch::markPreAllocation(INV.JOB_NO, driverNumber);
-      ThisNetRefresh.send("");
+    if (driverNumber == INV.PRE_ALLOCATED_DRIVER) {
+      closeWindow(response::Completed);
+      return Level::Benign;
     }
-    closeWindow(response::Completed);
+    // A refusal has been told; a failed write is told here. Only a mark written is
+    // announced to the other desktops.
+    const despatch::DeskWrite marked = despatch::markPreAllocation(INV.JOB_NO, driverNumber);
+    if (marked == despatch::DeskWrite::Failed)
+      message("The job could not be pre-allocated as update failed. Please try again.", "Warning",
+              Icon::Information);
+    if (marked == despatch::DeskWrite::Done) ThisNetRefresh.send("");
+    closeWindow(marked == despatch::DeskWrite::Done ? response::Completed : response::Cancelled);
     return Level::Benign;
   }
 };

@@ -278,8 +278,7 @@ class DriverJobsBoard : public WindowManager {
                                                  {static_cast<long long>(jobNo), static_cast<int>(driver)});
     if (!line.failed) {
       if (!line.found) {
-        message("This job is NOT allocated to driver " + std::to_string(driver), "Warning",
-                Icon::Information);
+        message(despatch::notOnJobText(driver), "Warning", Icon::Information);
       } else if (jobs_.fetchSelected() && readJobIntoBuffer(jobNo)) {
         // The job list may still show another driver's lines than the driver row
         // selected (the site board's "Previous date" leaves it): un-allocation takes

@@ -1,6 +1,7 @@
 #include "jobs/despatch/jobactions/job_action_steps.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "dictionary/library/glo.h"
@@ -64,18 +65,32 @@ DeskWrite deskOutcome(const db::Outcome& done) {
 
 }  // namespace
 
+std::string notOnJobText(std::int16_t driver) {
+  return "This job is NOT allocated to driver " + std::to_string(driver);
+}
+
 DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
-  return deskOutcome(db::runWork([&](db::Work& work) {
+  bool notOnJob = false;
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    notOnJob = false;
     // The job's row is held while its drivers are counted, so two despatchers taking
     // the last two drivers off at once cannot both leave the job despatched. A job
-    // cancelled, billed or in accounts meanwhile keeps its drivers and its times.
+    // cancelled or billed meanwhile keeps its drivers and its times.
     dict::INV_Record job;
     if (!deskMay(work, jobrules::Action::DriverLines, jobNo, job)) return;
     const Decimal charge = job.INV_CHG;
 
-    if (!work.step(table::deleteWhere(table::eq(&DriverLineRow::JOB_NO, jobNo) &&
-                                      table::eq(&DriverLineRow::DRIVER_CODE, driver))))
+    // Only a driver still on the job is taken off. A window opened before another
+    // despatcher took the driver off would otherwise clear what was recorded since (a
+    // delivery the office entered) and tell the driver's device a second time.
+    const table::Changed removed = table::deleteWhere(table::eq(&DriverLineRow::JOB_NO, jobNo) &&
+                                                      table::eq(&DriverLineRow::DRIVER_CODE, driver));
+    if (!work.step(removed)) return;
+    if (removed.rows == 0) {
+      notOnJob = true;
+      work.refuse("Warning", notOnJobText(driver));
       return;
+    }
     const table::RowRead others =
         table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
     if (!work.step(!others.failed)) return;
@@ -103,7 +118,12 @@ DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
     // not counted (the un-allocation stands without it), as in the allocation.
     if (!work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed)) return;
     audit(jobNo, "Unallocate Driver from Job", "Driver: " + std::to_string(driver), "");
-  }));
+  });
+  if (notOnJob && !done) {
+    message(notOnJobText(driver), "Warning", Icon::Information);
+    return DeskWrite::Refused;
+  }
+  return deskOutcome(done);
 }
 
 HandOverKind handOverKindOf(std::string_view splitType) {
@@ -135,6 +155,19 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
   }
   if (!may) {
     message(std::string(may.message), kRefusedCaption, Icon::Exclamation);
+    return kRefusalTold;
+  }
+  // The job is handed over from a driver still on it: a window opened before another
+  // despatcher took that driver off would otherwise clear what was recorded since and
+  // tell a device that no longer has the job.
+  const std::optional<bool> current = jobrules::driverHasJob(h.jobNo, h.currentDriver);
+  if (!current) {
+    message("Error in INV update statement. Try again and if error persists then we have a problem.",
+            "Warning", Icon::Exclamation);
+    return 1;
+  }
+  if (!*current) {
+    message(notOnJobText(h.currentDriver), "Warning", Icon::Information);
     return kRefusalTold;
   }
   int errors = 0;

@@ -15,14 +15,19 @@ namespace vok::despatch {
 // operator has been told why) or left alone, or failed.
 enum class DeskWrite { Done, Refused, Failed };
 
-// Takes `driver` off job `jobNo`. When no driver is left the job's despatch, acceptance,
-// pick-up and delivery dates and times, its from and to dates and times and its POD
-// name are cleared, and so are the legs' to dates, times and POD names; otherwise the
-// job's charge is split again over the drivers left. The driver's device row
-// ("UNALLOCATE") and the audit row are written too. All of that is one transaction on
-// the job's row, so a job never stays despatched without a driver, nor a driver's device
-// told of a change that was undone. Refused (told) at a stage the job's rules close to
-// the desk's driver changes; nothing changed unless Done.
+// What the desk tells when the driver of a job line it acts on is no longer on the job.
+std::string notOnJobText(std::int16_t driver);
+
+// Takes `driver` off job `jobNo`, only while the driver is still on it (otherwise nothing
+// is written and the despatcher is told). When no driver is left the job's despatch,
+// acceptance, pick-up and delivery dates and times, its from and to dates and times and
+// its POD name are cleared, and so are the legs' to dates, times and POD names;
+// otherwise the job's charge is split again over the drivers left. The driver's device
+// row ("UNALLOCATE") and the audit row are written too. All of that is one transaction
+// on the job's row, so a job never stays despatched without a driver, nor a driver's
+// device told of a change that was undone. Refused (told) at a stage the job's rules
+// close to the desk's driver changes (billed, or cancelled meanwhile); nothing changed
+// unless Done.
 DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver);
 
 // The hand-over options of the window, compared without case.
@@ -38,9 +43,10 @@ struct HandOver {
 };
 
 // Adds `h.newDriver` to the job in INV (read by the caller): checks that the driver is
-// logged on for the job date, then in one transaction resets the job's times for the
-// option, adds the driver line, splits the revenue over every driver, writes the audit
-// row and queues the device rows. Every failure is told as it happens; any counted
+// logged on for the job date, then in one transaction on the held job, only while
+// `h.currentDriver` is still on it (otherwise told, nothing written), resets the job's
+// times for the option, adds the driver line, splits the revenue over every driver,
+// writes the audit row and queues the device rows. Every failure is told as it happens; any counted
 // failure rolls the whole transaction back. True when it was committed.
 bool handJobToDriver(const HandOver& h);
 
