@@ -223,8 +223,19 @@ Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored) {
   return standingOf(read, stored).stage;
 }
 
+namespace {
+// The move's refusal of a billed job names its direction: the invoice's words for a move
+// back to operations; a billed job still in operations is never moved to accounts.
+Verdict worded(Verdict v, Road road, Action action, const dict::INV_Record& stored) {
+  if (road == Road::DespatchDesk && action == Action::Move && v.reason == Reason::Billed &&
+      stored.STATUS.empty())
+    v.message = kBilledText;
+  return v;
+}
+}  // namespace
+
 Verdict check(Road road, Action action, const dict::INV_Record& stored) {
-  return check(road, action, standingOf(stored));
+  return worded(check(road, action, standingOf(stored)), road, action, stored);
 }
 
 Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
@@ -256,7 +267,7 @@ table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into) {
 Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored, bool* failed) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (failed) *failed = read.failed;
-  return check(road, action, standingOf(read, stored));
+  return worded(check(road, action, standingOf(read, stored)), road, action, stored);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/stmsum.h"
 #include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/decimal.h"
 #include "platform/db/statement.h"
 #include "tests/jobs_despatch/despatch_fixture.h"
@@ -124,7 +125,8 @@ TEST_F(JobMove, ABilledJobIsNotMovedByAnyMarkOfBilling) {
       ASSERT_TRUE(db::Connection::forThread().execute(c.mark));
     }
     if (c.question) script.answer(c.question, Button::Yes);
-    script.answer(kInvoiced, Button::Ok);
+    // The refusal names the move's direction: back to operations in the invoice's words.
+    script.answer(std::string(c.status).empty() ? std::string(jobrules::kBilledText) : kInvoiced, Button::Ok);
     if (std::string(c.status).empty())
       MoveJobToAccts();
     else
