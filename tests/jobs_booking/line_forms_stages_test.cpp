@@ -1,12 +1,13 @@
-// The desktop's line forms (a job's legs, containers, shipment lines, driver lines, pack IDs,
-// dimension lines and references, each written at once) against a job at each stage,
-// driven headless on the real server: each asks the job rules on the job as stored, under
-// its lock, whatever the job form that opened it read earlier. A billed job takes no line,
-// nor a job no longer stored; its driver lines stay the office's to correct; a new job not
-// stored yet takes its lines.
+// The desktop's line forms (a job's legs, extra charges, containers, shipment lines, driver
+// lines, pack IDs, dimension lines and references, each written at once) against a job at
+// each stage, driven headless on the real server: each asks the job rules on the job as
+// stored, under its lock, whatever the job form that opened it read earlier. A billed job
+// takes no priced line, nor a job no longer stored; its driver lines and the lines that
+// price nothing stay the office's to correct; a new job not stored yet takes its lines.
 #include <functional>
 #include <optional>
 
+#include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_detail.h"
 #include "dictionary/tables/inv_dim.h"
@@ -39,7 +40,8 @@ struct LineForm {
   const char* name;
   const char* table;  // its rows, by JOB_NO
   FormStyle style;
-  bool billedTakesIt;  // the office corrects a billed job's lines of this kind
+  bool billedTakesIt;  // the office corrects a billed job's lines of this kind (its drivers,
+                       // and the lines that price nothing)
   const char* entry;   // an entry a change types over, and its column
   const char* column;
   std::function<void(DialogScript&)> typeNew;
@@ -71,7 +73,17 @@ class LineFormStages : public BookingWindowTest {
          [](DialogScript& s) { s.type("FOJ:TO_LOC", "CLAYTON"); },
          [](std::uint32_t no) { UpdateINV_FOJ(no, 10); },
          [this](std::uint32_t no) { putLeg(no, 10, [](auto& l) { l.TO_LOC = "CLAYTON"; }); }},
-        {"container", "inv_cont", FormStyle::A, false, "CONT:CONTAINER_NO", "CONTAINER_NO",
+        {"extra charge", "inv_addc", FormStyle::B, false, "INVA:DESCRIPTION", "DESCRIPTION",
+         [](DialogScript& s) { s.type("INVA:DESCRIPTION", "Tailgate").type("INVA:CHARGE_AMT", "12.00"); },
+         [](std::uint32_t no) { UpdateINV_ADDC(no, 5); },
+         [](std::uint32_t no) {
+           INV_ADDC = {};
+           INV_ADDC.JOB_NO = no;
+           INV_ADDC.LINE_NO = 5;
+           INV_ADDC.DESCRIPTION = "Tailgate";
+           ASSERT_EQ(ACCESS_INV_ADDC.add(), 0) << ACCESS_INV_ADDC.errorText();
+         }},
+        {"container", "inv_cont", FormStyle::A, true, "CONT:CONTAINER_NO", "CONTAINER_NO",
          [](DialogScript& s) { s.type("CONT:CONTAINER_NO", "MSCU1").press("IMPORT"); },
          [](std::uint32_t no) { UpdateINV_CONT(no); },
          [](std::uint32_t no) {
@@ -97,7 +109,7 @@ class LineFormStages : public BookingWindowTest {
         {"driver line", "inv_driv", FormStyle::B, true, "INVD:TRUCK_REG", "TRUCK_REG",
          [](DialogScript& s) { s.type("INVD:DRIVER_CODE", "7"); }, [](std::uint32_t) { UpdateINV_DRIV(); },
          [this](std::uint32_t no) { putDriverLine(no, 7); }},
-        {"pack ID", "inv_packid", FormStyle::A, false, "IPK:PACK_ID", "PACK_ID",
+        {"pack ID", "inv_packid", FormStyle::A, true, "IPK:PACK_ID", "PACK_ID",
          [](DialogScript& s) { s.type("IPK:PACK_ID", "PK-1"); }, [](std::uint32_t) { UpdateINV_PACKID(); },
          [](std::uint32_t no) {
            INV_PACKID = {};
@@ -105,7 +117,7 @@ class LineFormStages : public BookingWindowTest {
            INV_PACKID.PACK_ID = "PK-1";
            ASSERT_EQ(ACCESS_INV_PACKID.add(), 0) << ACCESS_INV_PACKID.errorText();
          }},
-        {"dimension line", "inv_dim", FormStyle::A, false, "IDIM:QTY", "QTY",
+        {"dimension line", "inv_dim", FormStyle::A, true, "IDIM:QTY", "QTY",
          [](DialogScript& s) { s.type("IDIM:QTY", "2"); },
          [](std::uint32_t no) { UpdateINV_DIM(no, "ACME", "ROAD"); },
          [](std::uint32_t no) {
@@ -115,7 +127,7 @@ class LineFormStages : public BookingWindowTest {
            ASSERT_EQ(ACCESS_INV_DIM.add(), 0) << ACCESS_INV_DIM.errorText();
          },
          "9"},
-        {"reference", "inv_refs", FormStyle::A, false, "INVR:REFERENCE", "REFERENCE",
+        {"reference", "inv_refs", FormStyle::A, true, "INVR:REFERENCE", "REFERENCE",
          [](DialogScript& s) { s.type("INVR:REFERENCE", "PO-1"); },
          [](std::uint32_t no) { UpdateINV_REFS(no); },
          [](std::uint32_t no) {
@@ -179,6 +191,7 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
       // Defaults only, as the lists prime a new line (a shipment line's form primes its
       // own: the table's automatic position would write a row at once).
       (void)ACCESS_INV_FOJ.tryPrimeRecord();
+      (void)ACCESS_INV_ADDC.tryPrimeRecord();
       (void)ACCESS_INV_DRIV.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
       f.run(no);
@@ -199,9 +212,9 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
     EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE JOB_NO = 0"), 0) << f.table;
 }
 
-// A billed job's legs, containers, shipment lines, pack IDs, dimension lines and references
-// are neither changed nor deleted, also from a form opened before the billing; its driver
-// lines are (the office's correction).
+// A billed job's legs, extra charges and shipment lines are neither changed nor deleted,
+// also from a form opened before the billing; its driver lines, containers, pack IDs,
+// dimension lines and references are (the office's correction).
 TEST_F(LineFormStages, ABilledJobsLinesAreNeitherChangedNorDeletedButItsDriverLinesAre) {
   std::uint32_t no = 760;
   for (const LineForm& f : forms()) {
@@ -234,6 +247,26 @@ TEST_F(LineFormStages, ABilledJobsLinesAreNeitherChangedNorDeletedButItsDriverLi
     expectCleanRun();
     EXPECT_EQ(lines(f, no), f.billedTakesIt ? 0 : 1) << "deleted";
     EXPECT_EQ(GLOBALRESPONSE, f.billedTakesIt ? response::Completed : response::Cancelled);
+  }
+}
+
+// A job the form knows billed opens its leg and extra charge forms with OK disabled,
+// saying why: nothing is typed only to be refused.
+TEST_F(LineFormStages, ABilledJobsPricedLineFormsOpenWithOKDisabled) {
+  putJob(790, [](auto& j) { reachStage(j, Stage::Billed); });
+  for (const LineForm& f : forms()) {
+    if (std::string_view(f.table) != "inv_foj" && std::string_view(f.table) != "inv_addc") continue;
+    SCOPED_TRACE(f.name);
+    script
+        .check([](Window& w) {
+          EXPECT_TRUE(w["OK"].disabled);
+          EXPECT_EQ(w["OK"].disabledWhy, jobrules::kBilledText);
+        })
+        .press("&Cancel");
+    GLOBALREQUEST = request::Insert;
+    f.run(790);
+    expectCleanRun();
+    EXPECT_EQ(lines(f, 790), 0);
   }
 }
 
