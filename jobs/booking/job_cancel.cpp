@@ -1,5 +1,7 @@
 #include "jobs/booking/job_cancel.h"
 
+#include <optional>
+
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
@@ -13,6 +15,13 @@
 
 namespace vok::booking {
 
+namespace {
+
+constexpr const char* kRemoveDriversText = "You must remove Driver from this job before it can be cancelled.";
+constexpr const char* kDriverCheckText = "Failed to check if drivers are allocated to this job.";
+
+}  // namespace
+
 CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
   if (!INV.STATUS.empty()) {
     tell("This record cannot be deleted. Only \"Jobs in Operations\" can be deleted.", "Information");
@@ -23,13 +32,11 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
   const auto count = lines.count();
   if (!count) {
     const auto& e = lines.error();
-    tell("Failed to check if drivers are allocated to this job." + std::to_string(e.nativeCode) + " " +
-             e.message,
-         "Warning");
+    tell(kDriverCheckText + std::to_string(e.nativeCode) + " " + e.message, "Warning");
     return CancelOutcome::Refused;
   }
   if (*count >= 1) {
-    tell("You must remove Driver from this job before it can be cancelled.", "Warning");
+    tell(kRemoveDriversText, "Warning");
     return CancelOutcome::Refused;
   }
   std::string unfit;
@@ -43,24 +50,54 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
     return CancelOutcome::NotCancelled;
   }
 
-  const db::Outcome cancelled = db::runWork([&reason](db::Work& work) {
-    // The job as stored now, held: billed or moved to accounts meanwhile, it stays.
+  // What the operator is told, as before the reason was asked, when the job as stored now
+  // has a driver or a value the cancelled jobs cannot hold: it is kept as it is.
+  db::Outcome refusal;
+  CancelOutcome refusedAs = CancelOutcome::Refused;
+  const std::uint32_t jobNo = INV.JOB_NO;
+  const db::Outcome cancelled = db::runWork([&](db::Work& work) {
+    refusal = {};
+    refusedAs = CancelOutcome::Refused;
+    // The job as stored now, held: billed or moved to accounts meanwhile, it stays. The
+    // copy is made of this row, not of what the form read when it opened (another
+    // operator may have saved the job since), and its drivers are counted under its lock
+    // (a driver given to it while the reason was typed keeps it).
     dict::INV_Record stored;
     bool readFailed = false;
-    const jobrules::Verdict verdict = jobrules::checkLocked(jobrules::Road::JobForm, jobrules::Action::Delete,
-                                                            INV.JOB_NO, stored, &readFailed);
+    const jobrules::Verdict verdict =
+        jobrules::checkLocked(jobrules::Road::JobForm, jobrules::Action::Delete, jobNo, stored, &readFailed);
     if (!work.step(!readFailed)) return;
     if (!verdict) {
       work.refuse("Information", std::string(verdict.message));
       return;
     }
+    const std::optional<bool> drivers = jobrules::anyDriverOnJob(jobNo);
+    if (!work.step(drivers.has_value(), "Warning", kDriverCheckText)) return;
+    if (*drivers) {
+      refusal = db::Outcome::refused("Warning", kRemoveDriversText);
+      work.refuse(refusal.caption, refusal.message);
+      return;
+    }
     std::string unfitNow;
-    if (!work.step(jobrules::writeCancellation(INV, GLO.LOGIN_ID.view(), reason, unfitNow))) return;
-    if (!work.step(jobrules::removeCancelledJobsRows(INV.JOB_NO))) return;
+    if (!jobrules::writeCancellation(stored, GLO.LOGIN_ID.view(), reason, unfitNow)) {
+      if (unfitNow.empty()) {
+        work.step(false);
+      } else {
+        refusal = db::Outcome::refused("Warning", jobrules::unfitText(jobNo, unfitNow));
+        refusedAs = CancelOutcome::Failed;
+        work.refuse(refusal.caption, refusal.message);
+      }
+      return;
+    }
+    if (!work.step(jobrules::removeCancelledJobsRows(jobNo))) return;
     RELATE_INV.open();
     work.step(RELATE_INV.deleteRecord() == 0);
     RELATE_INV.close();
   });
+  if (!cancelled && !refusal.caption.empty()) {
+    tell(refusal.message, refusal.caption);
+    return refusedAs;
+  }
   if (!cancelled) {
     tell("The job could not be cancelled; it has been kept as it was.|" + cancelled.message, "Error");
     return CancelOutcome::Failed;

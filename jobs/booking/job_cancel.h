@@ -17,7 +17,9 @@ enum class CancelOutcome { Refused, NotCancelled, Failed, Cancelled };
 // The reason prompt (Get_Job_Cancellation_Reason); blank means "do not cancel".
 using ReasonPrompt = std::function<std::string()>;
 
-// The cancellation of the job in INV (a delete request on the form).
+// The cancellation of the job in INV (a delete request on the form). The cancelled copy
+// is of the job as stored when it is written, read under its lock, whatever the form read
+// earlier; a driver given to it meanwhile keeps it, with the same message as before.
 CancelOutcome cancelStoredJob(const ReasonPrompt& askReason);
 
 // Cancel on a new job: removes every row already written under its number (in the job's

@@ -36,8 +36,8 @@ void priceLeg(ChargeRun& run, const LegInputs& leg, const LegRows* rows) {
 }
 
 // The inputs of the main leg and of each extra leg, each leg starting where the previous
-// one ended. A leg booked without a service (the web's leg form has none) goes on the
-// job's service: otherwise no rate could ever price it.
+// one ended. A leg booked without a service goes on the job's service where the rules say
+// so (the web's leg form has none); otherwise it finds no rate and is priced 0.
 std::vector<LegInputs> legInputs(const PricingRules& rules,
                                  const std::vector<vok::dict::INV_FOJ_Record>& legs) {
   std::vector<LegInputs> inputs;
@@ -47,21 +47,24 @@ std::vector<LegInputs> legInputs(const PricingRules& rules,
                     INV.HIRE_TIME.value(), INV.WEIGHT, INV.CUBIC});
   for (const auto& leg : legs) {
     std::string service = leg.SERVICE.clip();
-    if (service.empty()) service = inputs.front().service;
+    if (service.empty() && rules.blankLegOnJobService) service = inputs.front().service;
     inputs.push_back({std::move(service), inputs.back().toLoc, leg.TO_LOC.clip(), leg.ITEMS,
                       leg.WAIT_TIME.value(), leg.HIRE_TIME.value(), leg.WEIGHT, leg.CUBIC});
   }
   return inputs;
 }
 
-// The refusal of a leg charge that its column cannot hold, in the words the user reads.
-std::string tooLarge(const LegInputs& leg, int position, const vok::Decimal& charge) {
+// The refusal of a leg charge that its column cannot hold, in the words its reader acts
+// on: the office checks the leg's rate and distance, a client has the office price it.
+std::string tooLarge(const PricingRules& rules, const LegInputs& leg, int position,
+                     const vok::Decimal& charge) {
   const std::string which =
       position == 0 ? "The job's own leg from " + leg.fromLoc + " to " + leg.toLoc
                     : "The extra leg to " + leg.toLoc + " (position " + std::to_string(position) + ")";
   return which + " comes to " + charge.toString() +
-         ", more than one leg's charge can hold (99999.99). The job has not been priced; please ask "
-         "our office to price it.";
+         ", more than one leg's charge can hold (99999.99). The job has not been priced; " +
+         (rules.clientWords ? "please ask our office to price it."
+                            : "please check the rate and the distance of that leg.");
 }
 
 std::int64_t driverLineCount() {
@@ -165,7 +168,7 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
   priceLeg(run, inputs[0], haveRows ? &rows[0] : nullptr);
   INV.LEG_CHG = run.legCharge;
   if (!INV.LEG_CHG.fits()) {
-    refuse(tooLarge(inputs[0], 0, run.legCharge.value()));
+    refuse(tooLarge(run.rules, inputs[0], 0, run.legCharge.value()));
     return;
   }
   INV.LEG_KM = run.legKm;
@@ -179,7 +182,7 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
     if (!leg.LEG_CHG.fits()) {
       // Its row could not take the charge: counted in the total, it would be billed
       // while the leg shows nothing.
-      refuse(tooLarge(inputs[i + 1], leg.POSITION, run.legCharge.value()));
+      refuse(tooLarge(run.rules, inputs[i + 1], leg.POSITION, run.legCharge.value()));
       return;
     }
     leg.LEG_KM = run.legKm;

@@ -3,6 +3,7 @@
 
 #include "jobs/booking/job_opening.h"
 #include "tests/jobs_booking/booking_fixture.h"
+#include "tests/jobs_booking/operator_desk.h"
 #include "tests/jobs_rules/job_rows.h"
 
 using namespace vok;
@@ -198,6 +199,39 @@ TEST_F(JobCancelTest, RefusedDeleteUndoesTheCopyAndTheDependents) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 903"), 1);
   EXPECT_EQ(dependents(903), 5);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_can"), 0);
+}
+
+// The cancel writes the job as stored when it cancels it, not as the form read it: what
+// another operator saved while the reason was typed is in the cancelled copy; a driver
+// another operator gave the job meanwhile keeps it, with the message a driver there from
+// the start gives.
+TEST_F(JobCancelTest, TheCancelCopiesTheJobAsStoredAndCountsItsDriversUnderItsLock) {
+  Desk other;
+  storedJobWithRows(906);  // the form holds 88.50 and PO-77
+  EXPECT_EQ(
+      cancelStoredJob([&] {
+        other.run([] { runOk("UPDATE inv SET REFERENCE = 'PO-91', INV_CHG = 95.00 WHERE JOB_NO = 906"); });
+        return std::string("client rang to cancel");
+      }),
+      CancelOutcome::Cancelled);
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', INV_CHG, REFERENCE, QUOTED_JOB) FROM inv_can WHERE JOB_NO = 906"),
+            "95.00/PO-91/1");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 906"), 0);
+
+  storedJobWithRows(907);
+  sink.said.clear();
+  EXPECT_EQ(
+      cancelStoredJob([&] {
+        other.run([] { runOk("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, STATUS) VALUES (907, 7, 'A')"); });
+        return std::string("client rang to cancel");
+      }),
+      CancelOutcome::Refused);
+  ASSERT_EQ(sink.said.size(), 1u);
+  EXPECT_EQ(sink.said[0].caption, "Warning");
+  EXPECT_EQ(sink.said[0].text, "You must remove Driver from this job before it can be cancelled.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 907"), 1);
+  EXPECT_EQ(dependents(907), 6);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_can WHERE JOB_NO = 907"), 0);
 }
 
 }  // namespace

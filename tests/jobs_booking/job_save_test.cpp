@@ -167,8 +167,11 @@ TEST_F(JobSaveTest, ARefusedPricingStopsTheSaveAndSaysWhy) {
   takeOpeningCopy(form);
   INV.TO_LOC = "FAR REACH";
   EXPECT_EQ(okJob(form, Decimal()), SaveOutcome::Stopped);
-  EXPECT_TRUE(sink.saw("more than one leg's charge can hold"));
-  EXPECT_TRUE(sink.saw("The job has not been saved."));
+  // In the office's words: what to check, not a client's "ask our office".
+  EXPECT_TRUE(
+      sink.saw("more than one leg's charge can hold (99999.99). The job has not been priced; please "
+               "check the rate and the distance of that leg.|The job has not been saved."));
+  EXPECT_FALSE(sink.saw("ask our office"));
   EXPECT_EQ(text("SELECT CONCAT_WS('/', TO_LOC, INV_CHG) FROM inv WHERE JOB_NO = 703"), "NEAR/110.00");
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit"), 0);
 }

@@ -1,13 +1,14 @@
-// The desktop's line forms (a job's legs, containers, shipment lines, driver lines, pack IDs,
-// dimension lines and references, each written at once) against a job at each stage,
+// The desktop's line forms (a job's legs, extra charges, containers, shipment lines, driver
+// lines, pack IDs, dimension lines and references, each written at once) against a job at each stage,
 // driven headless on the real server: each asks the job rules on the job as stored, under
 // its lock, whatever the job form that opened it read earlier. A billed job takes no priced
-// line (leg, shipment line), nor does a job no longer stored; a billed job's driver lines and
+// line (leg, extra charge, shipment line), nor does a job no longer stored; a billed job's driver lines and
 // its lines that price nothing (containers, pack IDs, dimension lines, references) stay the
 // office's; a new job not stored yet takes its lines.
 #include <functional>
 #include <optional>
 
+#include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_detail.h"
 #include "dictionary/tables/inv_dim.h"
@@ -75,6 +76,16 @@ class LineFormStages : public BookingWindowTest {
          [](DialogScript& s) { s.type("FOJ:TO_LOC", "CLAYTON"); },
          [](std::uint32_t no) { UpdateINV_FOJ(no, 10); },
          [this](std::uint32_t no) { putLeg(no, 10, [](auto& l) { l.TO_LOC = "CLAYTON"; }); }},
+        {"extra charge", "inv_addc", FormStyle::B, jobrules::Action::Lines, "INVA:DESCRIPTION", "DESCRIPTION",
+         [](DialogScript& s) { s.type("INVA:DESCRIPTION", "Tailgate").type("INVA:CHARGE_AMT", "12.00"); },
+         [](std::uint32_t no) { UpdateINV_ADDC(no, 5); },
+         [](std::uint32_t no) {
+           INV_ADDC = {};
+           INV_ADDC.JOB_NO = no;
+           INV_ADDC.LINE_NO = 5;
+           INV_ADDC.DESCRIPTION = "Tailgate";
+           ASSERT_EQ(ACCESS_INV_ADDC.add(), 0) << ACCESS_INV_ADDC.errorText();
+         }},
         {"container", "inv_cont", FormStyle::A, jobrules::Action::Details, "CONT:CONTAINER_NO",
          "CONTAINER_NO", [](DialogScript& s) { s.type("CONT:CONTAINER_NO", "MSCU1").press("IMPORT"); },
          [](std::uint32_t no) { UpdateINV_CONT(no); },
@@ -180,6 +191,7 @@ TEST_F(LineFormStages, EachLineFormAddsOnlyWhileTheStoredJobTakesLines) {
       // Defaults only, as the lists prime a new line (a shipment line's form primes its
       // own: the table's automatic position would write a row at once).
       (void)ACCESS_INV_FOJ.tryPrimeRecord();
+      (void)ACCESS_INV_ADDC.tryPrimeRecord();
       (void)ACCESS_INV_DRIV.tryPrimeRecord();
       GLOBALREQUEST = request::Insert;
       f.run(no);
@@ -235,6 +247,26 @@ TEST_F(LineFormStages, ABilledJobsPricedLinesStayWhileItsDriverLinesAndDetailsAr
     expectCleanRun();
     EXPECT_EQ(lines(f, no), billedTakesIt(f) ? 0 : 1) << "deleted";
     EXPECT_EQ(GLOBALRESPONSE, billedTakesIt(f) ? response::Completed : response::Cancelled);
+  }
+}
+
+// A job the form knows billed opens its leg and extra charge forms with OK disabled,
+// saying why: nothing is typed only to be refused.
+TEST_F(LineFormStages, ABilledJobsPricedLineFormsOpenWithOKDisabled) {
+  putJob(790, [](auto& j) { reachStage(j, Stage::Billed); });
+  for (const LineForm& f : forms()) {
+    if (std::string_view(f.table) != "inv_foj" && std::string_view(f.table) != "inv_addc") continue;
+    SCOPED_TRACE(f.name);
+    script
+        .check([](Window& w) {
+          EXPECT_TRUE(w["OK"].disabled);
+          EXPECT_EQ(w["OK"].disabledWhy, jobrules::kBilledText);
+        })
+        .press("&Cancel");
+    GLOBALREQUEST = request::Insert;
+    f.run(790);
+    expectCleanRun();
+    EXPECT_EQ(lines(f, 790), 0);
   }
 }
 

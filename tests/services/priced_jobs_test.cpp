@@ -764,6 +764,13 @@ std::vector<JobCase> cases() {
         .waiting = "20.00",
         .legs = {{10, "60.00", 7}, {20, "33.00", 30}, {30, "10.00", 0}}},
        kThreeLegs},
+      // Main Alpha-Bravo STD: 22.00. Leg 10 Bravo-Charlie has no service of its own: no
+      // rate is of a blank service, so it is 0.00 (7 km), as the driver's pay takes it,
+      // not priced on the job's STD. Total 22.00, 19 km.
+      {"an extra leg without a service finds no rate",
+       [] { legRates(); },
+       {.charge = "22.00", .legCharge = "22.00", .km = 19, .legs = {{10, "0.00", 7}}},
+       {{.position = 10, .service = "", .to = "Charlie"}}},
       // Main STD 10.00. Leg 10 EXP: 0.500 m3 x 250 (the client's EXP factor) = 125.0 kg
       // over 10.0; 25 kg over the 100 free: 1 block x 2.00 + 5.00 = 7.00. Total 17.00,
       // 12 + 7 = 19 km.

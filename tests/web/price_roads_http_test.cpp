@@ -169,6 +169,7 @@ struct Job {
   const char* cubic = "0.000";
   int days = 0;                        // the job date, days after today
   std::vector<const char*> legs = {};  // extra legs as the leg form books them: a suburb alone
+  const char* legService = "";         // the office's legs: the service its leg form types
   // What only the office types.
   std::int32_t hire = 0;
   std::int32_t wait = 0;          // the job's own waiting time
@@ -357,10 +358,12 @@ std::vector<Case> cases() {
        },
        {.days = 30},
        {"54.00"}},
-      // --- Extra legs, booked without a service: priced on the job's
-      // 10.00 + 1.000 a km, less 10 %: NORTH SIDE-SOUTH BANK 12 km 19.80, SOUTH BANK-EAST
-      // END 7 km 15.30, EAST END-ALDER FLAT 30 km 36.00; 71.10 for 49 km.
-      {"extra legs on the job's service",
+      // --- Extra legs, booked without a service
+      // 10.00 + 1.000 a km, less 10 %: NORTH SIDE-SOUTH BANK 12 km 19.80. The office prices
+      // each leg on its own service: none, so no rate, 0.00. The web prices them on the
+      // job's: SOUTH BANK-EAST END 7 km 15.30, EAST END-ALDER FLAT 30 km 36.00; 71.10 for
+      // 49 km.
+      {"extra legs without a service",
        [] {
          rate("GOLD", "", "", "10.00", [](auto& r) {
            r.KM_BRK = 1000;
@@ -368,7 +371,9 @@ std::vector<Case> cases() {
          });
        },
        {.legs = {"EAST END", "ALDER FLAT"}},
-       {"19.80", "71.10", 49, "3:15.30:7,4:36.00:30"}},
+       {"19.80", "19.80", 49, "3:0.00:7,4:0.00:30"},
+       Figures{"19.80", "71.10", 49, "3:15.30:7,4:36.00:30"},
+       "a leg without a service is priced on the job's"},
       // --- The round-up
       // 33.33 (blank code) up to the next 0.05: 33.35; the leg keeps 33.33.
       {"the job total rounded up",
@@ -564,6 +569,7 @@ class PriceRoads : public ::testing::Test {
       INV_FOJ.JOB_NO = job;
       INV_FOJ.POSITION = static_cast<std::uint8_t>(position++);
       INV_FOJ.TO_LOC = to;
+      INV_FOJ.SERVICE = j.legService;
       INV_FOJ.TO_ACTION = "D";
       PUT(INV_FOJ);
     }
@@ -707,12 +713,14 @@ TEST_F(PriceRoads, ALegTooDearForItsColumnRefusesThePricingOnEveryRoad) {
     r.KM_BRK = 10000;
     r.KM_RATE1 = dec("20.000");
   });
-  const std::string why =
+  // The office is told what to check, a client to have the office price the job.
+  const std::string tooDear =
       "The extra leg to FAR REACH (position 3) comes to 162009.00, more than one leg's "
-      "charge can hold (99999.99). The job has not been priced; please ask our office "
-      "to price it.";
+      "charge can hold (99999.99). The job has not been priced; ";
+  const std::string officeWhy = tooDear + "please check the rate and the distance of that leg.";
+  const std::string why = tooDear + "please ask our office to price it.";
   // The office: a stored job keeps what it had, its leg too.
-  storeJob(900, {.legs = {"FAR REACH"}});
+  storeJob(900, {.legs = {"FAR REACH"}, .legService = "STD"});
   roadSql("UPDATE inv SET INV_CHG = 1.23 WHERE JOB_NO = 900");
   services::CALCULATECLIENTCHARGE(900, 0, 0);
   EXPECT_EQ(stored(900), "0.00|1.23|0|3:0.00:0");
@@ -729,7 +737,7 @@ TEST_F(PriceRoads, ALegTooDearForItsColumnRefusesThePricingOnEveryRoad) {
   INV.INV_CHG = dec("4.56");
   services::CALCULATECLIENTCHARGE(0, 0, 0);
   ErrorManager::current()->setSink(was);
-  EXPECT_EQ(told.text, why);
+  EXPECT_EQ(told.text, officeWhy);
   EXPECT_EQ(INV.INV_CHG.value(), dec("4.56"));
   EXPECT_EQ(stored(900), "0.00|1.23|0|3:0.00:0");
   // The booking portal: the booking with such a leg is not saved, and says why.

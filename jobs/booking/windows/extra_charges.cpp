@@ -1,9 +1,11 @@
 // BrowseINV_ADDC and UpdateINV_ADDC: the extra charges of a job, numbered in steps of 5.
 #include "dictionary/reads/inv_addc.h"
 #include "dictionary/tables/inv_addc.h"
+#include "jobs/booking/job_form_state.h"
 #include "jobs/booking/positions.h"
 #include "jobs/booking/standard_charge.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
 #include "platform/ui/patterns/record_form.h"
@@ -21,12 +23,23 @@ class ChargeForm : public RecordForm {
   ChargeForm(Window& w, std::uint32_t jobNo, std::uint32_t lineNo)
       : RecordForm("UpdateINV_ADDC", w, RELATE_INV_ADDC, FormStyle::B, "|INV_ADDC|"),
         jobNo_(jobNo),
-        lineNo_(lineNo) {}
+        lineNo_(lineNo) {
+    // The line is written only while its job, as stored, takes priced lines: a charge
+    // under a job cancelled meanwhile would be left under no job, and one on a billed job
+    // would never be billed yet show on its invoice made again.
+    setWriteGuard([](db::Work& work) {
+      return jobrules::allowDesktopLine(work, jobrules::Action::Lines, INV_ADDC.JOB_NO);
+    });
+  }
 
  protected:
   void primeFields() override {
     INV_ADDC.JOB_NO = jobNo_;
     INV_ADDC.LINE_NO = lineNo_;
+  }
+  int open() override {
+    if (booking::isBilled(INV) && okControl()) window().disable(*okControl(), booking::kBilledJobWhy);
+    return RecordForm::open();
   }
   int takeAccepted(Control& c) override {
     if (c.name != "SelectStandard") return RecordForm::takeAccepted(c);
