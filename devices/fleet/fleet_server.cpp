@@ -228,10 +228,8 @@ struct FleetLink::Impl {
         std::uint64_t rec = 0;
         const std::string word = reportWord(p.code);
         if (word.empty()) return Outcome::Done;
-        if (!digitsValue(clip(p.field(6)), 0xFFFFFFFFull, rec) || rec == 0) {
-          server.warn("Fleet report refused: the row id is not a number");
-          return Outcome::Refused;
-        }
+        if (!digitsValue(clip(p.field(6)), 0xFFFFFFFFull, rec) || rec == 0)
+          return server.refuse("Fleet report", "the row id is not a number");
         return deliveryReport(server, work, static_cast<std::uint32_t>(rec), word);
       }
       case 'M': {
@@ -239,7 +237,7 @@ struct FleetLink::Impl {
         return dispatchMessage(server, work, parseDeviceMessage(message, Variant::Tarn), 0);
       }
       case 'S':
-        if (p.field1.empty()) return Outcome::Refused;
+        if (p.field1.empty()) return server.refuse("Fleet log-on or log-off", "the packet names no device");
         if (p.code == "01") return deviceLogOn(server, work, 0, p.field1);
         if (p.code == "02") return deviceLogOff(server, work, 0, p.field1);
         return Outcome::Done;
@@ -248,18 +246,18 @@ struct FleetLink::Impl {
     }
   }
 
+  // The fleet system's job status (kind J): its job number (field 6), stop position
+  // (field 7) and, for a delivery, who signed (field 8). The fleet system is the sender
+  // (the link is the server's own, logged in), so field 1 names no one and is not read.
   Outcome fleetJobStatus(db::Work& work, const FleetPacket& p) {
+    auto refuse = [&](std::string_view why) { return server.refuse("Fleet job status", why); };
     std::uint64_t job = 0;
-    if (!digitsValue(clip(p.field(6)), 0xFFFFFFFFull, job) || job == 0) {
-      server.warn("Fleet job status refused: the job id is not a job number");
-      return Outcome::Refused;
-    }
+    if (!digitsValue(clip(p.field(6)), 0xFFFFFFFFull, job) || job == 0)
+      return refuse("the job id is not a job number");
     std::uint64_t position = 0;
     const std::string posText = clip(p.field(7));
-    if (!posText.empty() && !digitsValue(posText, 255, position)) {
-      server.warn("Fleet job status refused: the stop position is not a number");
-      return Outcome::Refused;
-    }
+    if (!posText.empty() && !digitsValue(posText, 255, position))
+      return refuse("the stop position is not a number");
     const long long n = static_cast<long long>(job);
     const auto jobNo = static_cast<std::uint32_t>(job);
     const Date today = Date::today();
@@ -270,48 +268,21 @@ struct FleetLink::Impl {
     const std::string& code = p.code;
     const bool negative = !code.empty() && code[0] == '-';
     if (!negative && code != "00" && code != "01" && code != "02" && code != "04") return Outcome::Done;
-    auto refuse = [&](std::string_view why) {
-      server.warn("Fleet job status refused: " + std::string(why));
-      return Outcome::Refused;
-    };
-    // The packet speaks for the driver whose unit sent it, and only a driver with a line on
-    // the job reports on it, as a device's reply does.
-    const std::optional<std::int16_t> driver = driverOfUnit(work, p.field1);
-    if (!work.ok()) return Outcome::Failed;
-    if (!driver) return refuse("the unit is not a current driver's device");
-    auto onJob = [&]() -> std::optional<bool> {
-      const std::optional<bool> has = jobrules::driverHasJob(jobNo, *driver);
-      if (!work.step(has.has_value())) return std::nullopt;
-      return *has;
-    };
-    // The job, locked, and whether the fleet may report `action` on it: a job of the unit's
-    // driver, of a stage that takes it. Set when the packet is refused or its work failed.
+    // The job, locked, and whether the fleet may report `action` on it at its stage. Set
+    // when the packet is refused or its work failed.
     dict::INV_Record stored;
     auto refused = [&](jobrules::Action action) -> std::optional<Outcome> {
       const table::RowRead read = jobrules::lockJob(jobNo, stored);
       if (!work.step(!read.failed)) return Outcome::Failed;
-      jobrules::Verdict verdict =
-          jobrules::check(jobrules::Road::FleetPacket, action, jobrules::storedStage(read, stored));
-      if (verdict && read.found) {
-        const std::optional<bool> has = onJob();
-        if (!has) return Outcome::Failed;
-        verdict = jobrules::checkDevice(jobrules::Road::FleetPacket, action, stored, *has);
-      }
+      const jobrules::Verdict verdict =
+          read.found ? jobrules::checkDevice(jobrules::Road::FleetPacket, action, stored, std::nullopt)
+                     : jobrules::check(jobrules::Road::FleetPacket, action, jobrules::Stage::Cancelled);
       if (verdict) return std::nullopt;
       return refuse(verdict.message);
     };
-    // The statuses on the job's queue rows, from its driver's unit only.
-    auto notTheDriver = [&]() -> std::optional<Outcome> {
-      const std::optional<bool> has = onJob();
-      if (!has) return Outcome::Failed;
-      if (*has) return std::nullopt;
-      return refuse(jobrules::messageOf(jobrules::Reason::NotThisDriver));
-    };
     if (negative) {
-      if (const auto no = notTheDriver()) return *no;
       status("X", "NOT Accepted");
     } else if (code == "00") {
-      if (const auto no = notTheDriver()) return *no;
       status("A", "Waiting for Accept");
     } else if (code == "01") {
       if (const auto no = refused(jobrules::Action::Accept)) return *no;
@@ -327,15 +298,19 @@ struct FleetLink::Impl {
       jobrules::StopDelivery stop;
       stop.day = today;
       stop.at = now;
-      stop.pod = utf8Cut(clip(p.field(8)), 20);
+      stop.pod = std::string(utf8Cut(clip(p.field(8)), 20));
       // The stop number of a leg is its POSITION, as the job message sent it.
       if (position > 2) {
         stop.position = static_cast<int>(position);
         stop.atSite = true;
       }
-      bool stamped = false;
-      if (!jobrules::stampDelivery(work, jobNo, stop, jobrules::DeliveredWhen::AtJobStop, stamped))
-        return Outcome::Failed;
+      bool taken = false;
+      if (!jobrules::stampFleetDelivery(work, stored, stop, taken)) return Outcome::Failed;
+      if (!taken) {
+        server.logLine("Fleet delivery of job " + std::to_string(jobNo) +
+                       " not taken: the job is delivered already; nothing changed");
+        return Outcome::Done;
+      }
       if (position <= 2) {
         dict::INV_Record delivered;
         const table::RowRead reread = dict::readRow(delivered, jobNo);
@@ -355,14 +330,19 @@ struct FleetLink::Impl {
     while (!waiting.empty()) {
       db::Work work;
       if (!work.ok()) return;
-      const Outcome o = applyPacket(work, waiting.front());
+      server.refusal.clear();
+      Outcome o = applyPacket(work, waiting.front());
+      // A refused packet is set aside with its reason, as a refused device reply is.
+      if (o == Outcome::Refused && !setReplyAside(server, 0, waiting.front(), refusedWords(server.refusal)))
+        o = Outcome::Failed;
       if (o == Outcome::Failed) {
         reportWorkFailure(server, work);
         (void)work.refuse("Error", "The packet's work did not complete.");
         (void)work.finish();
         if (++frontFailures < std::max(1, server.replyTries)) return;
         db::Work aside;
-        if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), frontFailures) || !aside.finish())
+        if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), failedWords(frontFailures)) ||
+            !aside.finish())
           return;
         frontFailures = 0;
         waiting.pop_front();
@@ -424,12 +404,10 @@ struct FleetLink::Impl {
           (void)server.deliver(row.recId, row.driver, sent);
         }
       } else if (row.type == "JOB") {
-        if (!giveJobBackUnreachable(server, work, row.recId, row.jobNo, row.driver)) {
+        if (giveJobBackUnreachable(server, work, row.recId, row.jobNo, row.driver) == GiveBack::Failed) {
           reportWorkFailure(server, work);
           continue;
         }
-        server.logLine("Job " + std::to_string(row.jobNo) + " given back: driver " +
-                       std::to_string(row.driver) + " unreachable");
       } else {
         continue;
       }

@@ -166,6 +166,12 @@ void DeviceServer::warn(std::string_view text) {
   logLine(text);
 }
 
+Outcome DeviceServer::refuse(std::string_view what, std::string_view why) {
+  warn(std::string(what) + " refused: " + std::string(why));
+  refusal = why;
+  return Outcome::Refused;
+}
+
 void DeviceServer::writeHeartbeat() {
   heartbeat = service::heartbeatText(Date::today(), Time::now());
   if (!services::writeConfigValue("MDTServer.LastCycle", heartbeat))

@@ -38,9 +38,9 @@ struct VariantTraits {
 
 const VariantTraits& traitsOf(Variant v);
 
-// How a reply came out: applied, refused (bad values from the device: logged, the reply
-// is removed and nothing else changes) or failed (the database refused: logged, the
-// reply stays for the next cycle).
+// How a reply came out: applied, refused (bad values from the device, or a job that does
+// not take it: logged with its reason and set aside for the office, nothing else changed)
+// or failed (the database refused: logged, the reply stays for the next cycle).
 enum class Outcome { Done, Refused, Failed };
 
 // Where the messages of a row go: the gateway table, or the fleet system's socket.
@@ -88,6 +88,11 @@ class DeviceServer {
   void sqlFailed(std::string_view statement, std::string_view why = {});
   // Where a window would have warned: the log and the display.
   void warn(std::string_view text);
+  // A reply (or fleet packet) refused: "<what> refused: <why>" logged and shown, and `why`
+  // kept for the reader, which sets the reply aside with it. Answers Outcome::Refused.
+  Outcome refuse(std::string_view what, std::string_view why);
+  // The reason of the latest refusal; the reader clears it before each reply.
+  std::string refusal;
   // While held, log entries gather in memory and go to the file in one write at flush
   // (a pass over a chunk of rows writes the day's log once).
   void holdLog();

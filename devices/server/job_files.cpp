@@ -118,25 +118,19 @@ std::string signatureImagePath(const DeviceServer& server, std::uint32_t jobNo, 
 Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values) {
   std::uint64_t job = 0;
   if (!digitsValue(values.jobId, 0xFFFFFFFFull, job) || job == 0) {
-    server.warn("Picture or signature refused: the job id is not a job number");
-    return Outcome::Refused;
+    return server.refuse("Picture or signature", "the job id is not a job number");
   }
   if (values.atPos < 0 || values.atPos > 999) {
-    server.warn("Picture or signature refused for job " + std::to_string(job) + ": position out of range");
-    return Outcome::Refused;
+    return server.refuse("Picture or signature for job " + std::to_string(job), "position out of range");
   }
   const bool picture = server.traits().pictures && values.fileType == "PICTURE";
   const std::string ext = allowedExtension(values.fileExt.empty() && !picture ? "gif" : values.fileExt);
   if (ext.empty()) {
-    server.warn("Picture or signature refused for job " + std::to_string(job) +
-                ": file extension not allowed");
-    return Outcome::Refused;
+    return server.refuse("Picture or signature for job " + std::to_string(job), "file extension not allowed");
   }
   const auto bytes = decodeBase64(values.content);
   if (!bytes) {
-    server.warn("Picture or signature refused for job " + std::to_string(job) +
-                ": the content is not base64");
-    return Outcome::Refused;
+    return server.refuse("Picture or signature for job " + std::to_string(job), "the content is not base64");
   }
   const std::uint32_t jobNo = static_cast<std::uint32_t>(job);
   const std::string root = picture ? server.imagesFolder() : server.signatureFolder();

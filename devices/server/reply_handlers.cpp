@@ -5,7 +5,6 @@
 #include "devices/server/job_files.h"
 #include "dictionary/reads/drivlog.h"
 #include "dictionary/reads/inv.h"
-#include "dictionary/reads/inv_driv.h"
 #include "dictionary/reads/inv_foj.h"
 #include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
@@ -50,8 +49,7 @@ std::optional<std::string> first(db::Work& w, std::string_view sql, const std::v
 Outcome outcomeOf(const db::Work& w) { return w.ok() ? Outcome::Done : Outcome::Failed; }
 
 Outcome refuse(DeviceServer& server, const DeviceValues& v, std::string_view why) {
-  server.warn("Reply " + v.msgType + " refused: " + std::string(why));
-  return Outcome::Refused;
+  return server.refuse("Reply " + v.msgType, why);
 }
 
 bool jobNumber(const DeviceValues& v, long long& job) {
@@ -88,22 +86,31 @@ bool eventStamp(const DeviceValues& v, Date& day, Time& at) {
 }
 
 // The job of a progress reply, read under the reply's lock into `stored`, and whether the
-// job's rules let the sender report `action` on it: only the driver the job is allocated
-// to, on a job of its stage. Set when the reply is refused or its work failed.
+// job's rules let the sender report `action` on it: a job of its stage, and when the reply
+// names its driver (UID; a reply is known by its job and stop alone), a driver the job
+// has. `driver` is the driver named, if any. Set when the reply is refused or its work
+// failed.
 std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const DeviceValues& v,
                                        long long job, jobrules::Action action, dict::INV_Record& stored,
-                                       std::int16_t& driver) {
-  if (!driverCode(v.uid, driver)) return refuse(server, v, "the driver id is not a driver number");
+                                       std::optional<std::int16_t>& driver) {
+  if (!clip(v.uid).empty()) {
+    std::int16_t code = 0;
+    if (!driverCode(v.uid, code)) return refuse(server, v, "the driver id is not a driver number");
+    driver = code;
+  }
   const auto jobNo = static_cast<std::uint32_t>(job);
   const table::RowRead read = jobrules::lockJob(jobNo, stored);
   if (!w.step(!read.failed)) return Outcome::Failed;
   if (!read.found)
     return refuse(server, v,
                   jobrules::check(jobrules::Road::DeviceReply, action, jobrules::Stage::Cancelled).message);
-  const std::optional<bool> onJob = jobrules::driverHasJob(jobNo, driver);
-  if (!w.step(onJob.has_value())) return Outcome::Failed;
+  std::optional<bool> onJob;
+  if (driver) {
+    onJob = jobrules::driverHasJob(jobNo, *driver);
+    if (!w.step(onJob.has_value())) return Outcome::Failed;
+  }
   if (const jobrules::Verdict verdict =
-          jobrules::checkDevice(jobrules::Road::DeviceReply, action, stored, *onJob);
+          jobrules::checkDevice(jobrules::Road::DeviceReply, action, stored, onJob);
       !verdict)
     return refuse(server, v, verdict.message);
   return std::nullopt;
@@ -138,7 +145,7 @@ Outcome accepted(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   long long job = 0;
   if (!jobNumber(v, job)) return refuse(server, v, "the job id is not a job number");
   dict::INV_Record stored;
-  std::int16_t driver = 0;
+  std::optional<std::int16_t> driver;
   if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::Accept, stored, driver))
     return *no;
   setJobRowsStatus(w, job, "A", "Waiting for Pickup");
@@ -157,7 +164,7 @@ Outcome pickedUp(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   if (!eventStamp(v, day, at)) return refuse(server, v, "the date or time is not valid");
   if (!validStop(v.atPos)) return refuse(server, v, "the stop position is not valid");
   dict::INV_Record stored;
-  std::int16_t driver = 0;
+  std::optional<std::int16_t> driver;
   if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::PickUp, stored, driver))
     return *no;
   setJobRowsStatus(w, job, "A", "Waiting for Delivery");
@@ -175,7 +182,7 @@ Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   if (!eventStamp(v, day, at)) return refuse(server, v, "the date or time is not valid");
   if (!validStop(v.atPos)) return refuse(server, v, "the stop position is not valid");
   dict::INV_Record stored;
-  std::int16_t driver = 0;
+  std::optional<std::int16_t> driver;
   if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::Deliver, stored, driver))
     return *no;
   const auto jobNo = static_cast<std::uint32_t>(job);
@@ -183,13 +190,12 @@ Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   stop.position = v.atPos;
   stop.day = day;
   stop.at = at;
-  stop.pod = utf8Cut(v.pod, 20);
+  stop.pod = std::string(utf8Cut(v.pod, 20));
   stop.goodsCond = std::string(utf8Cut(v.recvInfo, 60));
   // The job is delivered once, by the first delivery after which no leg is open; its one
   // 'DELIVERY' event goes with it.
   bool stamped = false;
-  if (!jobrules::stampDelivery(w, jobNo, stop, jobrules::DeliveredWhen::NoLegOpen, stamped))
-    return Outcome::Failed;
+  if (!jobrules::stampDeviceDelivery(w, jobNo, stop, stamped)) return Outcome::Failed;
   if (stamped && server.isMsglane() && !w.step(jobrules::writeJobEvent(jobNo, jobrules::kDeliveryEvent)))
     return Outcome::Failed;
   // The job's delivery as it now stands, audited against the row as the reply found it.
@@ -422,13 +428,6 @@ Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const 
   return outcomeOf(w);
 }
 
-std::optional<std::int16_t> driverOfUnit(db::Work& w, const std::string& unit) {
-  if (clip(unit).empty()) return std::nullopt;
-  const Driver d = findDriver(w, 0, clip(unit));
-  if (!d.found) return std::nullopt;
-  return d.code;
-}
-
 Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, const std::string& word) {
   dict::MDTXOUT_Record row;
   const table::RowRead read = dict::readRow(row, recId);
@@ -461,8 +460,8 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   } else if (word == "UNREACHABLE") {
     if (!(status.empty() || status == "X")) return Outcome::Done;
     if (type == "JOB" && retries > server.retryLimit) {
-      if (!giveJobBackUnreachable(server, w, recId, static_cast<std::uint32_t>(job),
-                                  static_cast<std::int16_t>(driver)))
+      if (giveJobBackUnreachable(server, w, recId, static_cast<std::uint32_t>(job),
+                                 static_cast<std::int16_t>(driver)) == GiveBack::Failed)
         return Outcome::Failed;
     } else if (type == "JOB") {
       (void)put(w, "UPDATE mdtxout SET RETRY_COUNT = LEAST(RETRY_COUNT + 1, 255) WHERE REC_ID = ?", {rec});
@@ -480,25 +479,19 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   return outcomeOf(w);
 }
 
-bool giveJobBackUnreachable(DeviceServer&, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
-                            std::int16_t driver) {
-  using Job = dict::INV_Record;
-  using Line = dict::INV_DRIV_Record;
-  return change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }) &&
-         change(w,
-                [&] {
-                  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again.
-                  return table::updateWhere<Job>(
-                      {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
-                       table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
-                       table::set(&Job::PRE_ALLOCATED_DRIVER, driver),
-                       table::set(&Job::JOB_CLASS, "Unreachable")},
-                      table::eq(&Job::JOB_NO, jobNo));
-                }) &&
-         change(w, [&] {
-           return table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) &&
-                                     table::eq(&Line::DRIVER_CODE, driver));
-         });
+GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
+                                std::int16_t driver) {
+  if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
+    return GiveBack::Failed;
+  std::string_view why;
+  const GiveBack done = jobrules::giveBackUnreachable(w, jobNo, driver, why);
+  const std::string job = "Job " + std::to_string(jobNo);
+  if (done == GiveBack::GivenBack)
+    server.logLine(job + " given back: driver " + std::to_string(driver) + " unreachable");
+  else if (done == GiveBack::Kept)
+    server.warn(job + " not given back although driver " + std::to_string(driver) +
+                " is unreachable: " + std::string(why) + " Its driver lines and stamps are kept.");
+  return done;
 }
 
 Outcome dispatchMessage(DeviceServer& server, db::Work& w, const DeviceValues& v, std::uint32_t refId) {

@@ -6,13 +6,14 @@
 //
 // Every value from a device reaches SQL as a bound parameter; ids are taken only when
 // they are plain digits, dates and times only when they are real ones. A reply with
-// values that fail those checks is refused: logged and removed, nothing else changed.
+// values that fail those checks is refused: logged and set aside, nothing else changed.
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "devices/messages/device_message.h"
 #include "devices/server/device_server.h"
+#include "jobs/rules/device_stamps.h"
 #include "platform/db/work.h"
 
 namespace vok::devices {
@@ -22,13 +23,18 @@ namespace vok::devices {
 // for the next cycle (so the replies of a job are never applied out of order), up to
 // `replyTries` cycles; then it is set aside (a "REPLY" row of the out-queue, shown on the
 // queue monitor and the server's display, the reply itself kept) and the later ones go on.
+// A refused reply is set aside at once, with the reason it was refused: what a driver's
+// device sent is never lost.
 void readDeviceMessages(DeviceServer& server);
 
-// Sets aside a reply that failed `tries` times, inside the caller's transaction: the
-// "REPLY" row of the out-queue naming it (`replyId`, the WS_MESSAGE_IN row, which is
-// kept; 0 for a fleet packet, whose first characters the row then holds alone) and the
-// notice on the display and in the log. False when the database refused.
-bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, int tries);
+// Sets aside a reply, inside the caller's transaction: the "REPLY" row of the out-queue
+// naming it (`replyId`, the WS_MESSAGE_IN row, which is kept; 0 for a fleet packet, whose
+// first characters the row then holds alone) with `why` (failedWords, refusedWords), and
+// the notice on the display and in the log. False when the database refused.
+bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, std::string_view why);
+// Why a reply was set aside: "not applied after 5 tries", "refused (<reason>)".
+std::string failedWords(int tries);
+std::string refusedWords(std::string_view why);
 
 // The handler of the message's type, its statements steps of the caller's unit of work
 // `work` (the reply's or the chunk's): a failed statement stops the work, keeps the first
@@ -45,21 +51,18 @@ void reportWorkFailure(DeviceServer& server, const db::Work& work);
 Outcome deviceLogOn(DeviceServer& server, db::Work& work, std::int16_t driverCode, const std::string& mdtId);
 Outcome deviceLogOff(DeviceServer& server, db::Work& work, std::int16_t driverCode, const std::string& mdtId);
 
-// The current driver whose device is `unit` (its device id); nullopt when no driver has
-// it, or when the read failed (the work then keeps the failure).
-std::optional<std::int16_t> driverOfUnit(db::Work& work, const std::string& unit);
-
 // A delivery report on out-queue row `recId`: "INSERVER", "INPDA", "UNREACHABLE" or
 // another word (msglane shows it).
 Outcome deliveryReport(DeviceServer& server, db::Work& work, std::uint32_t recId, const std::string& word);
 
 // A job given back to the despatcher because its driver's device could not be reached
 // (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
-// deleted, no despatch or acceptance, the driver kept only as its pre-allocated driver,
-// class "Unreachable", and that driver's job-driver row removed, so the boards offer the
-// job for allocation again. Steps of the caller's work; false when a statement failed
-// (the work keeps it).
-bool giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint32_t recId, std::uint32_t jobNo,
-                            std::int16_t driver);
+// deleted, and the job given back as the job rules give it (jobrules::giveBackUnreachable:
+// only while it waits for its pick-up in operations; the driver's line stays). A job the
+// rules keep is logged with the reason. Steps of the caller's work; Failed when a
+// statement failed (the work keeps it).
+using jobrules::GiveBack;
+GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint32_t recId,
+                                std::uint32_t jobNo, std::int16_t driver);
 
 }  // namespace vok::devices

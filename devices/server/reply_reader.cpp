@@ -31,18 +31,17 @@ struct Reply {
 };
 
 // One reply, inside the caller's transaction: handled (the caller deletes it with the
-// chunk), or Failed.
+// chunk), refused (the reason in server.refusal) or Failed.
 Outcome handleReply(DeviceServer& server, db::Work& work, const Reply& r) {
   Outcome outcome = Outcome::Done;
+  server.refusal.clear();
   if (r.text.size() > contentWidth(server.variant()) + 4096) {
     server.logTraffic("---Msg From PDA---",
                       r.text.substr(0, 200) + "... (refused: " + std::to_string(r.text.size()) + " bytes)");
-    server.warn("Reply " + std::to_string(r.id) + " refused: " + std::to_string(r.text.size()) +
-                " bytes is more than a device message holds");
-    outcome = Outcome::Refused;
+    outcome = server.refuse("Reply " + std::to_string(r.id),
+                            std::to_string(r.text.size()) + " bytes is more than a device message holds");
   } else if (!validUtf8(r.text)) {
-    server.warn("Reply " + std::to_string(r.id) + " refused: the text is not UTF-8");
-    outcome = Outcome::Refused;
+    outcome = server.refuse("Reply " + std::to_string(r.id), "the text is not UTF-8");
   } else {
     if (server.isMsglane())
       server.logTraffic("---Msg From PDA---", shownMessage(r.text));
@@ -95,7 +94,10 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
   std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
   std::vector<db::Param> handled;
   for (const Reply& r : replies) {
-    if (handleReply(server, work, r) == Outcome::Failed) {
+    const Outcome outcome = handleReply(server, work, r);
+    // A refused reply is kept, set aside with its reason where the office sees it.
+    if (outcome == Outcome::Failed ||
+        (outcome == Outcome::Refused && !setReplyAside(server, r.id, r.text, refusedWords(server.refusal)))) {
       if (failedText) *failedText = r.text;
       reportWorkFailure(server, work);
       (void)work.refuse("Error", "A reply's handler did not complete.");
@@ -106,14 +108,14 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
                     " kept for the next cycle: its handler did not complete");
       return ChunkResult::Failed;
     }
+    if (outcome == Outcome::Refused) continue;
     del += handled.empty() ? "?" : ",?";
     handled.emplace_back(r.id);
   }
   server.flushLog();
-  if (handled.empty()) return ChunkResult::Done;
-  // Each reply goes with what its handler wrote: the same transaction.
-  db::Statement& remove = keptStatement(del + ")");
-  if (!work.execute(remove, handled)) {
+  // Each reply goes with what its handler wrote: the same transaction (which also holds
+  // the rows of the replies set aside).
+  if (!handled.empty() && !work.execute(keptStatement(del + ")"), handled)) {
     server.sqlFailed(del + "...)", work.failure().error.describe());
     (void)work.finish();
     return ChunkResult::Failed;
@@ -135,7 +137,7 @@ bool afterFailure(DeviceServer& server, long long id, const std::string& text) {
   const int tries = ++server.replyFailures[id];
   if (tries < std::max(1, server.replyTries)) return false;
   db::Work work;
-  if (!work.ok() || !setReplyAside(server, id, text, tries)) return false;
+  if (!work.ok() || !setReplyAside(server, id, text, failedWords(tries))) return false;
   if (const db::Outcome o = work.finish(); !o) {
     server.sqlFailed("COMMIT of a reply set aside", o.error.describe());
     return false;
@@ -161,14 +163,20 @@ bool handleAlone(DeviceServer& server, long long id) {
 
 }  // namespace
 
-bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, int tries) {
-  const DeviceValues v = parseDeviceMessage(text, server.variant());
+std::string failedWords(int tries) { return "not applied after " + std::to_string(tries) + " tries"; }
+
+std::string refusedWords(std::string_view why) { return "refused (" + std::string(why) + ")"; }
+
+bool setReplyAside(DeviceServer& server, long long replyId, const std::string& text, std::string_view why) {
+  // A text that is not UTF-8 is kept where it is and named only: the row holds UTF-8.
+  const bool readable = validUtf8(text);
+  const DeviceValues v = parseDeviceMessage(readable ? text : std::string(), server.variant());
   std::uint64_t driver = 0;
   if (!digitsValue(v.uid, 32767, driver)) driver = 0;
   std::string what = replyId ? "Reply " + std::to_string(replyId) : std::string("Fleet packet");
   if (!clip(v.msgType).empty())
     what += " (" + clip(v.msgType) + (clip(v.jobId).empty() ? "" : ", job " + clip(v.jobId)) + ")";
-  what += " not applied after " + std::to_string(tries) + " tries";
+  what += " " + std::string(why);
   // A row never sent, of no job (so no job's statements touch it), naming the reply.
   jobs::primeDeviceRow(static_cast<std::int16_t>(driver), jobs::kDeviceReplySetAside);
   MDTXOUT.XREF_NO = static_cast<std::uint32_t>(replyId);
@@ -176,7 +184,8 @@ bool setReplyAside(DeviceServer& server, long long replyId, const std::string& t
   MDTXOUT.MSG_STATUS = "!";
   MDTXOUT.MSG_STATUS_DESCR = "Reply set aside";
   MDTXOUT.SENT_BY = "SYSTEM";
-  MDTXOUT.MSG_DATA = std::string(utf8Cut(what + ": " + shownMessage(text), 499));
+  MDTXOUT.MSG_DATA =
+      std::string(utf8Cut(what + ": " + (readable ? shownMessage(text) : "(the text is not UTF-8)"), 499));
   if (!jobs::addDeviceRow()) {
     server.sqlFailed("The device queue row for " + what + " was not added", ACCESS_MDTXOUT.errorText());
     return false;

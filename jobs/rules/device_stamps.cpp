@@ -3,6 +3,9 @@
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_foj.h"
 #include "jobs/rules/job_events.h"
+#include "jobs/rules/job_roads.h"
+#include "jobs/rules/job_stages.h"
+#include "platform/base/text_util.h"
 #include "platform/table/row_query.h"
 
 namespace vok::jobrules {
@@ -33,6 +36,30 @@ bool stampOnce(db::Work& w, std::uint32_t jobNo, DayMember dayOf, TimeMember tim
     return false;
   stamped = rows > 0;
   return true;
+}
+
+// Why a job at `stage` is not given back: it never went to a driver, or its driver's
+// work has begun, or it has left operations.
+Reason keptBy(Stage stage) {
+  switch (stage) {
+    case Stage::Booked:
+      return Reason::NotSent;
+    case Stage::PickedUp:
+      return Reason::PickedUp;
+    case Stage::Delivered:
+      return Reason::Delivered;
+    case Stage::InAccounts:
+      return Reason::InAccounts;
+    case Stage::Billed:
+      return Reason::Billed;
+    case Stage::Quote:
+      return Reason::Quote;
+    case Stage::Despatched:
+      return Reason::Allowed;
+    case Stage::Cancelled:
+      break;
+  }
+  return Reason::Cancelled;
 }
 
 }  // namespace
@@ -67,14 +94,14 @@ bool stampFirstPickUp(db::Work& w, std::uint32_t jobNo, Date day, Time at) {
 bool stampDeliveryAtStop(db::Work& w, std::uint32_t jobNo, const StopDelivery& d) {
   if (d.position == 2) {
     std::vector<table::Assignment<Job>> sets{table::set(&Job::TO_DATE, d.day),
-                                             table::set(&Job::TO_TIME, d.at),
-                                             table::set(&Job::POD_NAME, std::string_view(d.pod))};
+                                             table::set(&Job::TO_TIME, d.at)};
+    if (d.pod) sets.push_back(table::set(&Job::POD_NAME, std::string_view(*d.pod)));
     if (d.goodsCond) sets.push_back(table::set(&Job::GOODS_COND, std::string_view(*d.goodsCond)));
     return update<Job>(w, sets, table::eq(&Job::JOB_NO, jobNo));
   }
   if (d.position < 3) return w.ok();
-  std::vector<table::Assignment<Leg>> sets{table::set(&Leg::TO_DATE, d.day), table::set(&Leg::TO_TIME, d.at),
-                                           table::set(&Leg::POD_NAME, std::string_view(d.pod))};
+  std::vector<table::Assignment<Leg>> sets{table::set(&Leg::TO_DATE, d.day), table::set(&Leg::TO_TIME, d.at)};
+  if (d.pod) sets.push_back(table::set(&Leg::POD_NAME, std::string_view(*d.pod)));
   if (d.goodsCond) sets.push_back(table::set(&Leg::GOODS_COND, std::string_view(*d.goodsCond)));
   if (d.atSite) sets.push_back(table::set(&Leg::AT_SITE, d.at));
   return update<Leg>(w, sets, table::eq(&Leg::JOB_NO, jobNo) && table::eq(&Leg::POSITION, d.position));
@@ -84,17 +111,25 @@ bool stampDelivered(db::Work& w, std::uint32_t jobNo, Date day, Time at, bool& s
   return stampOnce(w, jobNo, &Job::DATE_DELIVERED, &Job::TIME_DELIVERED, day, at, stamped);
 }
 
-bool stampDelivery(db::Work& w, std::uint32_t jobNo, const StopDelivery& d, DeliveredWhen when,
-                   bool& delivered) {
+bool stampDeviceDelivery(db::Work& w, std::uint32_t jobNo, const StopDelivery& d, bool& delivered) {
   delivered = false;
-  if (!stampDeliveryAtStop(w, jobNo, d)) return false;
-  bool completes = d.position <= 2;
-  if (when == DeliveredWhen::NoLegOpen) {
-    const std::optional<bool> openLeg = legStillOpen(jobNo);
-    if (!w.step(openLeg.has_value())) return false;
-    completes = !*openLeg;
-  }
-  return !completes || stampDelivered(w, jobNo, d.day, d.at, delivered);
+  StopDelivery report = d;
+  if (report.pod && clip(*report.pod).empty()) report.pod.reset();
+  if (!stampDeliveryAtStop(w, jobNo, report)) return false;
+  const std::optional<bool> openLeg = legStillOpen(jobNo);
+  if (!w.step(openLeg.has_value())) return false;
+  return *openLeg || stampDelivered(w, jobNo, d.day, d.at, delivered);
+}
+
+bool stampFleetDelivery(db::Work& w, const Job& stored, const StopDelivery& d, bool& taken) {
+  taken = false;
+  if (isDelivered(stored)) return w.ok();
+  taken = true;
+  StopDelivery stop = d;
+  if (stop.position < 2) stop.position = 2;
+  bool delivered = false;
+  return stampDeliveryAtStop(w, stored.JOB_NO, stop) &&
+         (stop.position > 2 || stampDelivered(w, stored.JOB_NO, d.day, d.at, delivered));
 }
 
 std::optional<bool> legStillOpen(std::uint32_t jobNo) {
@@ -103,6 +138,27 @@ std::optional<bool> legStillOpen(std::uint32_t jobNo) {
       legs.where(table::eq(&Leg::JOB_NO, jobNo) && table::isNull(&Leg::TO_TIME)).exists();
   if (open.failed) return std::nullopt;
   return open.found;
+}
+
+GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driver, std::string_view& why) {
+  why = {};
+  Job stored;
+  const table::RowRead read = lockJob(jobNo, stored);
+  if (!w.step(!read.failed)) return GiveBack::Failed;
+  const Stage stage = standingOf(read, stored).stage;
+  if (stage != Stage::Despatched) {
+    why = messageOf(keptBy(stage));
+    return GiveBack::Kept;
+  }
+  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again.
+  return update<Job>(
+             w,
+             {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
+              table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
+              table::set(&Job::PRE_ALLOCATED_DRIVER, driver), table::set(&Job::JOB_CLASS, "Unreachable")},
+             table::eq(&Job::JOB_NO, jobNo))
+             ? GiveBack::GivenBack
+             : GiveBack::Failed;
 }
 
 bool writeOfficeDelivery(db::Work& w, const Job& stored, Date day, Time at, std::string_view pod,

@@ -32,7 +32,7 @@ struct StopDelivery {
   int position = 2;
   Date day;
   Time at;
-  std::string pod;                       // cut to its field by the caller
+  std::optional<std::string> pod;        // cut to its field by the caller; none: left as stored
   std::optional<std::string> goodsCond;  // the fleet reports none: left as stored
   bool atSite = false;                   // a leg's AT_SITE takes the time too (fleet)
 };
@@ -41,19 +41,20 @@ struct StopDelivery {
 // changes no stop.
 bool stampDeliveryAtStop(db::Work& work, std::uint32_t jobNo, const StopDelivery& d);
 
-// When a delivery at a stop delivers the whole job.
-enum class DeliveredWhen : std::uint8_t {
-  NoLegOpen,  // a device's delivery: once no leg of the job is left without its time
-  AtJobStop,  // the fleet's: a delivery at the job's own stops (position 2 or below)
-};
+// A delivery a driver's device reports at a stop. The stop's time, proof of delivery and
+// goods condition are written on a job delivered already too (a device sends its delivery
+// again or corrects it: the latest report of a stop stands), except that a report without
+// a name never erases the name stored. The job's delivered stamp is set by the first
+// delivery after which no leg of the job is left without its time, never moved after.
+// `delivered` says whether this call delivered the job.
+bool stampDeviceDelivery(db::Work& work, std::uint32_t jobNo, const StopDelivery& d, bool& delivered);
 
-// A delivery a device or the fleet reports, the one rule of both: the stop's time and
-// proof of delivery are written, on a job delivered already too (a driver's device sends
-// its delivery again or corrects the name: the latest report of a stop stands), and the
-// job's delivered stamp is set by the first delivery that completes the job only, never
-// moved after. `delivered` says whether this call delivered the job.
-bool stampDelivery(db::Work& work, std::uint32_t jobNo, const StopDelivery& d, DeliveredWhen when,
-                   bool& delivered);
+// The fleet system's delivery at a stop, on the job's row `stored` as read under its lock:
+// taken only while the job is not delivered. At the job's own stops (position 2 or below)
+// it delivers the job; at a leg it stamps the leg only. On a delivered job nothing is
+// written and `taken` is false: a repeated delivery changes nothing, the job's queue rows
+// included.
+bool stampFleetDelivery(db::Work& work, const dict::INV_Record& stored, const StopDelivery& d, bool& taken);
 
 // The job's delivered stamp, set once (while TIME_DELIVERED is empty); `stamped` says
 // whether this call set it.
@@ -61,6 +62,17 @@ bool stampDelivered(db::Work& work, std::uint32_t jobNo, Date day, Time at, bool
 
 // Whether a leg of the job is still open (no TO_TIME); nullopt when the read failed.
 std::optional<bool> legStillOpen(std::uint32_t jobNo);
+
+// A job given back to the despatcher because its driver's device could not be reached
+// (the job message reported unreachable too often, or never confirmed): no despatch or
+// acceptance, `driver` kept as its pre-allocated driver and the class "Unreachable", so
+// the boards offer it for allocation again. The driver's line stays (a device that got
+// the job after all still reports it as the driver's, and a job done is paid). Only a job
+// waiting for its pick-up in operations (despatched, as its locked row reads) is given
+// back; any other is left as it is, stamps and lines, and `why` tells the stage that
+// kept it.
+enum class GiveBack : std::uint8_t { GivenBack, Kept, Failed };
+GiveBack giveBackUnreachable(db::Work& work, std::uint32_t jobNo, std::int16_t driver, std::string_view& why);
 
 // The despatch desk's hand entries, which stand in for a device, on a job the caller has
 // checked under its lock (Road::DespatchDesk).

@@ -81,6 +81,8 @@ bool recordOfficeDelivery(const dict::INV_Record& before, const dict::INV_Record
   return !deliveryStampChanged(before, after) || writeJobEvent(after.JOB_NO, kDeliveryEvent);
 }
 
-std::string deviceChanger(std::int16_t driver) { return "DRIVER " + std::to_string(driver); }
+std::string deviceChanger(std::optional<std::int16_t> driver) {
+  return driver ? "DRIVER " + std::to_string(*driver) : std::string("DEVICE");
+}
 
 }  // namespace vok::jobrules

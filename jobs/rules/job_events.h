@@ -4,6 +4,7 @@
 // Both write inside the caller's unit of work and answer false at the first row the
 // database refuses (the work then stops and is undone).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,8 @@ bool deliveryStampChanged(const dict::INV_Record& before, const dict::INV_Record
 bool recordOfficeDelivery(const dict::INV_Record& before, const dict::INV_Record& after,
                           std::string_view changedBy);
 
-// Who a device's change is written as in the audit: "DRIVER 21".
-std::string deviceChanger(std::int16_t driver);
+// Who a device's change is written as in the audit: "DRIVER 21"; "DEVICE" for a reply
+// that names no driver.
+std::string deviceChanger(std::optional<std::int16_t> driver);
 
 }  // namespace vok::jobrules

@@ -321,14 +321,13 @@ TEST_F(JobWriters, DeviceStampsFollowTheirReports) {
 // last leg's delivery included), the fleet's at the job's own stops and never at a leg.
 TEST_F(JobWriters, ADeliveryDeliversTheJobByItsRoadsRule) {
   struct Case {
-    DeliveredWhen when;
+    bool fleet;
     int stop;
     bool legOpen;  // the job's other leg (position 4) has no time yet
     bool delivers;
   } cases[] = {
-      {DeliveredWhen::NoLegOpen, 2, false, true}, {DeliveredWhen::NoLegOpen, 2, true, false},
-      {DeliveredWhen::NoLegOpen, 3, false, true}, {DeliveredWhen::NoLegOpen, 3, true, false},
-      {DeliveredWhen::AtJobStop, 2, true, true},  {DeliveredWhen::AtJobStop, 3, false, false},
+      {false, 2, false, true}, {false, 2, true, false}, {false, 3, false, true},
+      {false, 3, true, false}, {true, 2, true, true},   {true, 3, false, false},
   };
   std::uint32_t no = 910;
   for (const Case& c : cases) {
@@ -349,9 +348,17 @@ TEST_F(JobWriters, ADeliveryDeliversTheJobByItsRoadsRule) {
     stop.pod = "J SMITH";
     bool delivered = !c.delivers;
     db::Work work;
-    ASSERT_TRUE(stampDelivery(work, no, stop, c.when, delivered));
+    if (c.fleet) {
+      dict::INV_Record stored;
+      ASSERT_TRUE(lockJob(no, stored).found);
+      bool taken = false;
+      ASSERT_TRUE(stampFleetDelivery(work, stored, stop, taken));
+      EXPECT_TRUE(taken) << "a job not yet delivered takes the fleet's delivery";
+    } else {
+      ASSERT_TRUE(stampDeviceDelivery(work, no, stop, delivered));
+      EXPECT_EQ(delivered, c.delivers);
+    }
     ASSERT_TRUE(work.finish());
-    EXPECT_EQ(delivered, c.delivers);
     EXPECT_EQ(
         text("SELECT IFNULL(TIME_DELIVERED, '-') FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
         c.delivers ? "10:00:00.00" : "-");

@@ -170,6 +170,13 @@ class DeviceServerTest : public BookingTest {
     return count(sql, params);
   }
 
+  // The replies set aside for the office whose queue row tells `words` (the reason).
+  long long setAside(const std::string& words) {
+    return number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'REPLY' AND INSTR(MSG_DATA, ?) > 0",
+                  {words});
+  }
+  static std::string refusedFor(std::string_view reason) { return "refused (" + std::string(reason) + ")"; }
+
   TempDir dir;
   FakeGateway gateway;
 };

@@ -1,6 +1,7 @@
 // Replies no device should send: an SQL-looking job id, a megabyte of text, a signature
 // that is not base64, a path in a file extension or job id, a date that is no date.
-// Each is logged and removed, and nothing else changes: no job, queue row, event or file.
+// Each is logged and set aside for the office with its reason, and nothing else changes:
+// no job, queue row, event or file.
 #include <filesystem>
 #include <fstream>
 
@@ -29,7 +30,7 @@ class HostileReplies : public DeviceServerTest {
            text(
                "SELECT CONCAT_WS('/', COUNT(*), GROUP_CONCAT(CONCAT_WS(',', REC_ID, MSG_STATUS, "
                "MSG_STATUS_DESCR, "
-               "MSG_SENT_FLAG) ORDER BY REC_ID)) FROM mdtxout") +
+               "MSG_SENT_FLAG) ORDER BY REC_ID)) FROM mdtxout WHERE MSG_TYPE <> 'REPLY'") +
            "|" + text("SELECT COUNT(*) FROM drivlog") + "|" + text("SELECT COUNT(*) FROM drivmsghist") + "|" +
            files();
   }
@@ -60,33 +61,50 @@ TEST_F(HostileReplies, AreLoggedAndRefusedAndChangeNothing) {
   struct Case {
     const char* what;
     std::string message;
+    const char* reason;
   };
   const std::vector<Case> cases = {
-      {"SQL in a job id", "MsgType=A\nJobID=1 OR 1=1\nUID=7"},
-      {"SQL in a job id of a delivery", "MsgType=D\nJobID=1001 OR 1=1\nAtPos=2" + stamp + "\nPOD=X"},
-      {"quote in a job id", "MsgType=P\nJobID=1001'--\nAtPos=1" + stamp},
+      {"SQL in a job id", "MsgType=A\nJobID=1 OR 1=1\nUID=7", "the job id is not a job number"},
+      {"SQL in a job id of a delivery", "MsgType=D\nJobID=1001 OR 1=1\nAtPos=2" + stamp + "\nPOD=X",
+       "the job id is not a job number"},
+      {"quote in a job id", "MsgType=P\nJobID=1001'--\nAtPos=1" + stamp, "the job id is not a job number"},
       {"a date that is no date",
-       "MsgType=P\nJobID=1001\nAtPos=1\nDate=2024-13-45'; DROP TABLE inv; --\nTime=10:00"},
-      {"a megabyte of text", "MsgType=M\nUID=7\nMsg=" + std::string(1 << 20, 'x')},
+       "MsgType=P\nJobID=1001\nAtPos=1\nDate=2024-13-45'; DROP TABLE inv; --\nTime=10:00",
+       "the date or time is not valid"},
+      {"a megabyte of text", "MsgType=M\nUID=7\nMsg=" + std::string(1 << 20, 'x'),
+       "bytes is more than a device message holds"},
       {"a signature that is not base64",
-       "MsgType=BINARY\nJobID=1001\nAtPos=2\nFileExt=gif\nContent=@@not base64@@"},
+       "MsgType=BINARY\nJobID=1001\nAtPos=2\nFileExt=gif\nContent=@@not base64@@",
+       "the content is not base64"},
       {"a path in the extension",
-       "MsgType=BINARY\nJobID=1001\nAtPos=2\nFileExt=../../../etc/x\nContent=" + kGifBase64},
-      {"a path in the job id",
-       "MsgType=BINARY\nJobID=../../etc\nAtPos=2\nFileExt=gif\nContent=" + kGifBase64},
+       "MsgType=BINARY\nJobID=1001\nAtPos=2\nFileExt=../../../etc/x\nContent=" + kGifBase64,
+       "file extension not allowed"},
+      {"a path in the job id", "MsgType=BINARY\nJobID=../../etc\nAtPos=2\nFileExt=gif\nContent=" + kGifBase64,
+       "the job id is not a job number"},
       {"a position beyond three digits",
-       "MsgType=BINARY\nJobID=1001\nAtPos=4000\nFileExt=gif\nContent=" + kGifBase64},
-      {"a driver id that is no number", "MsgType=LOGON\nUID=7 OR 1=1"},
-      {"a message id that is no number", "MsgType=MSGREAD\nMsgID=0 OR 1=1"},
-      {"a delivery report naming no row", "MsgType=MSGSTATUS\nStatus=UNREACHABLE"},
+       "MsgType=BINARY\nJobID=1001\nAtPos=4000\nFileExt=gif\nContent=" + kGifBase64, "position out of range"},
+      {"a driver id that is no number", "MsgType=LOGON\nUID=7 OR 1=1",
+       "the driver id is not a driver number"},
+      {"a message id that is no number", "MsgType=MSGREAD\nMsgID=0 OR 1=1", "the message id is not a number"},
+      {"a delivery report naming no row", "MsgType=MSGSTATUS\nStatus=UNREACHABLE",
+       "the report names no queue row"},
   };
   const std::string before = state();
+  long long kept = 0;
   for (const auto& c : cases) {
+    const long long sameReason = setAside(c.reason);
     gateway.reply(c.message);
     readDeviceMessages(server);
-    EXPECT_EQ(gateway.waiting(), 0) << c.what << ": the reply is removed";
+    EXPECT_EQ(gateway.waiting(), ++kept) << c.what << ": the reply is kept";
+    EXPECT_EQ(setAside(c.reason), sameReason + 1) << c.what << ": set aside once, with its reason";
     EXPECT_EQ(state(), before) << c.what << ": something changed";
   }
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'REPLY' AND MSG_STATUS_DESCR = 'Reply set "
+                   "aside' AND XREF_NO > 0"),
+            kept);
+  // Passed by on the next cycles, as every reply set aside is.
+  readDeviceMessages(server);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'REPLY'"), kept);
   const std::string log = fileText(server.logFileName());
   std::size_t refusals = 0;
   for (auto at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1)) ++refusals;

@@ -1,7 +1,9 @@
 // The devices' replies and the fleet's job status against a job at every stage: a device
-// reports pick-ups and deliveries only for a job sent to its driver, never on a billed or
-// accounts job nor a quote, never from another driver nor on an agent's job; what is
-// refused leaves the job, its proof of delivery, its events and its audit as they were.
+// reports pick-ups and deliveries for a job sent to a driver, late ones after delivery and
+// in accounts too, never on a billed job nor a quote; a reply naming a driver who is not on
+// the job is refused; what is refused is set aside with its reason and leaves the job, its
+// proof of delivery, its events and its audit as they were. A job whose device cannot be
+// reached is given back only while it waits for its pick-up.
 #include <fstream>
 
 #include "devices/fleet/fleet_server.h"
@@ -28,11 +30,13 @@ struct Expect {
 
 // What a device and the fleet may do at each stage.
 constexpr Expect kDeviceTable[] = {
-    {Stage::Booked, false, Reason::NotSent},        {Stage::Despatched, true, Reason::Allowed},
-    {Stage::PickedUp, true, Reason::Allowed},       {Stage::Delivered, true, Reason::Allowed},
-    {Stage::InAccounts, false, Reason::InAccounts}, {Stage::Billed, false, Reason::Billed},
+    {Stage::Booked, false, Reason::NotSent},    {Stage::Despatched, true, Reason::Allowed},
+    {Stage::PickedUp, true, Reason::Allowed},   {Stage::Delivered, true, Reason::Allowed},
+    {Stage::InAccounts, true, Reason::Allowed}, {Stage::Billed, false, Reason::Billed},
     {Stage::Quote, false, Reason::Quote},
 };
+
+bool deliveredBefore(Stage s) { return s == Stage::Delivered || s == Stage::InAccounts; }
 
 class JobStages : public DeviceServerTest {
  protected:
@@ -50,11 +54,31 @@ class JobStages : public DeviceServerTest {
     ASSERT_EQ(ACCESS_INV.tryUpdate(), 0) << ACCESS_INV.errorText();
     if (stage != Stage::Booked && stage != Stage::Quote) putDriverLine(no, 7);
   }
+  // The job's message as sent to driver 7 and not confirmed, with `retries` counted.
+  long long putSentJobRow(std::uint32_t no, int retries = 0) {
+    runOk(
+        "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
+        "MDT_ID, MSG_STATUS, MSG_STATUS_DESCR, MSG_SENT_DATE, MSG_SENT_TIME, RETRY_COUNT) VALUES ('Y', "
+        "'JOB', "
+        "CURDATE(), '07:00:00', 7, ?, 'UNIT7', 'X', 'Job sent to MDT', CURDATE() - INTERVAL 1 DAY, "
+        "'23:59:00', ?)",
+        {static_cast<long long>(no), retries});
+    return number("SELECT MAX(REC_ID) FROM mdtxout");
+  }
   std::string jobState(std::uint32_t no) {
     return text(
         "SELECT CONCAT_WS('|', IFNULL(TIME_PICKED_UP, '-'), IFNULL(TIME_DELIVERED, '-'), POD_NAME, "
         "(SELECT COUNT(*) FROM inv_triggers t WHERE t.JOB_NO = i.JOB_NO), (SELECT COUNT(*) FROM inv_audit a "
         "WHERE a.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = ?",
+        {static_cast<long long>(no)});
+  }
+  // What the give-back changes: the class, the pre-allocation, the despatch and acceptance
+  // stamps and the driver lines.
+  std::string despatchOf(std::uint32_t no) {
+    return text(
+        "SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(TIME_DESPATCHED, '-'), "
+        "IFNULL(TIME_ACCEPTED, '-'), IFNULL(TIME_PICKED_UP, '-'), (SELECT GROUP_CONCAT(DRIVER_CODE) FROM "
+        "inv_driv d WHERE d.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = ?",
         {static_cast<long long>(no)});
   }
   std::string logText(const DeviceServer& s) { return fileText(s.logFileName()); }
@@ -73,89 +97,106 @@ TEST_F(JobStages, DevicePickUpAndDeliveryAtEveryStage) {
     gateway.reply("MsgType=P\nJobID=" + job + "\nUID=7\nAtPos=1\nDate=" + today + "\nTime=10:15:00");
     gateway.reply("MsgType=D\nJobID=" + job + "\nUID=7\nAtPos=2\nDate=" + today +
                   "\nTime=11:30:00\nPOD=new pod\nRecvInfo=ok");
+    const long long kept = gateway.waiting() - 2;
     readDeviceMessages(server);
-    EXPECT_EQ(gateway.waiting(), 0);
     if (!e.applied) {
       EXPECT_EQ(jobState(no), before) << "a refused reply changes nothing";
+      EXPECT_EQ(gateway.waiting(), kept + 2) << "both replies are kept";
+      EXPECT_EQ(setAside(refusedFor(jobrules::messageOf(e.why))), 2);
       EXPECT_NE(logText(server).find("refused: " + std::string(jobrules::messageOf(e.why))),
                 std::string::npos)
           << logText(server);
       continue;
     }
-    // Delivered already: the stop's proof is the newer one, the delivered stamp the first.
-    const std::string delivered = e.stage == Stage::Delivered ? "10:00:00.00" : "11:30:00.00";
-    const int events = e.stage == Stage::Delivered ? 0 : 1;
+    EXPECT_EQ(gateway.waiting(), kept);
+    // Delivered already (in accounts too): the stop's proof is the newer one, the delivered
+    // stamp the first.
+    const std::string delivered = deliveredBefore(e.stage) ? "10:00:00.00" : "11:30:00.00";
+    const int events = deliveredBefore(e.stage) ? 0 : 1;
     EXPECT_EQ(jobState(no), "10:15:00.00|" + delivered + "|NEW POD|" + std::to_string(events) + "|" +
-                                (e.stage == Stage::Delivered ? "1" : "3"))
+                                (deliveredBefore(e.stage) ? "1" : "3"))
         << "the delivery is audited as the driver's";
   }
   EXPECT_EQ(text("SELECT GROUP_CONCAT(DISTINCT CHANGED_BY) FROM inv_audit"), "DRIVER 7");
 }
 
-// A reply names its driver: another driver's device, a job no device was sent and an
-// agent's job are refused, and nothing of the job changes.
-TEST_F(JobStages, DeviceRepliesComeOnlyFromTheJobsDriver) {
+// A job the office moved to accounts before its driver's device delivered it: the late
+// delivery and its proof of delivery are taken as on a job in operations.
+TEST_F(JobStages, ALateDeviceDeliveryOnAJobInAccountsIsTaken) {
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  putStage(1151, Stage::PickedUp);
+  runOk("UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 1151");
+  gateway.reply("MsgType=D\nJobID=1151\nUID=7\nAtPos=2\nDate=" + Date::today().toSql() +
+                "\nTime=16:45:00\nPOD=late pod\nRecvInfo=ok");
+  readDeviceMessages(server);
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(jobState(1151), "09:00:00.00|16:45:00.00|LATE POD|1|3");
+  EXPECT_EQ(text("SELECT STATUS FROM inv WHERE JOB_NO = 1151"), "A") << "the job stays in accounts";
+}
+
+// A reply is known by its job and stop. When it names its driver (UID), that driver must
+// have the job: another driver's reply and one on a job that is not there are refused and
+// set aside with the reason, and change nothing. A reply that names no driver, and the
+// driver's own reply on a job handed to an agent, are taken. A reply set aside is tried
+// again once the office deletes its queue row.
+TEST_F(JobStages, ARepliesDriverIfNamedMustHaveTheJob) {
   DeviceServer server(Variant::Msglane);
   server.open();
   const std::string today = Date::today().toSql();
   putStage(1201, Stage::Despatched);
   putStage(1202, Stage::Despatched);
   runOk("UPDATE inv SET AGENT_CODE = 'COASTAL' WHERE JOB_NO = 1202");
-  struct Case {
+  struct Refused {
     const char* what;
     std::string message;
     Reason why;
-  } cases[] = {
+  } refused[] = {
       {"another driver", "MsgType=D\nJobID=1201\nUID=8\nAtPos=2\nDate=" + today + "\nTime=11:00:00\nPOD=x",
        Reason::NotThisDriver},
-      {"no driver named", "MsgType=P\nJobID=1201\nAtPos=1\nDate=" + today + "\nTime=11:00:00",
-       Reason::Allowed},
       {"another driver's acceptance", "MsgType=A\nJobID=1201\nUID=8", Reason::NotThisDriver},
-      {"an agent's job", "MsgType=P\nJobID=1202\nUID=7\nAtPos=1\nDate=" + today + "\nTime=11:00:00",
-       Reason::Allowed},
       {"a job that is not there", "MsgType=D\nJobID=1299\nUID=7\nAtPos=2\nDate=" + today + "\nTime=11:00:00",
        Reason::Cancelled},
   };
   const std::string before =
       jobState(1201) + "/" + jobState(1202) + text("SELECT IFNULL(MAX(TIME_ACCEPTED), '-') FROM inv");
-  for (const Case& c : cases) {
+  long long kept = 0;
+  for (const Refused& c : refused) {
+    const std::string reason = refusedFor(jobrules::messageOf(c.why));
+    const long long sameReason = setAside(reason);
     gateway.reply(c.message);
     readDeviceMessages(server);
-    EXPECT_EQ(gateway.waiting(), 0) << c.what;
+    EXPECT_EQ(gateway.waiting(), ++kept) << c.what;
+    EXPECT_EQ(setAside(reason), sameReason + 1) << c.what;
     EXPECT_EQ(jobState(1201) + "/" + jobState(1202) + text("SELECT IFNULL(MAX(TIME_ACCEPTED), '-') FROM inv"),
               before)
         << c.what;
-    const std::string why = c.why == Reason::Allowed ? std::string("the driver id is not a driver number")
-                                                     : std::string(jobrules::messageOf(c.why));
-    EXPECT_NE(logText(server).find("refused: " + why), std::string::npos) << c.what;
+    EXPECT_NE(logText(server).find("refused: " + std::string(jobrules::messageOf(c.why))), std::string::npos)
+        << c.what;
   }
-  // Its own driver's reply goes through.
-  gateway.reply("MsgType=A\nJobID=1201\nUID=7");
+  struct Taken {
+    const char* what;
+    std::uint32_t job;
+    std::string message;
+  } taken[] = {
+      {"no driver named", 1201, "MsgType=P\nJobID=1201\nAtPos=1\nDate=" + today + "\nTime=10:40:00"},
+      {"an agent's job", 1202, "MsgType=P\nJobID=1202\nUID=7\nAtPos=1\nDate=" + today + "\nTime=10:40:00"},
+  };
+  for (const Taken& c : taken) {
+    gateway.reply(c.message);
+    readDeviceMessages(server);
+    EXPECT_EQ(gateway.waiting(), kept) << c.what;
+    EXPECT_EQ(jobState(c.job).substr(0, 12), "10:40:00.00|") << c.what;
+  }
+  // The office puts driver 8 on the job and lets his delivery be tried again.
+  putDriverLine(1201, 8);
+  runOk(
+      "DELETE FROM mdtxout WHERE MSG_TYPE = 'REPLY' AND XREF_NO = (SELECT MIN(ID) FROM ws_message_in WHERE "
+      "MSG "
+      "LIKE 'MsgType=D%UID=8%')");
   readDeviceMessages(server);
-  EXPECT_NE(text("SELECT IFNULL(TIME_ACCEPTED, '-') FROM inv WHERE JOB_NO = 1201"), "-");
-}
-
-// A job its driver holds by a driver line alone (no despatch stamp, as the desktop's
-// driver-line form leaves it) has been sent to that driver: its device's pick-up and
-// delivery go through, another driver's are still refused.
-TEST_F(JobStages, ADriverLineAloneSendsTheJobToItsDriver) {
-  DeviceServer server(Variant::Msglane);
-  server.open();
-  const std::string today = Date::today().toSql();
-  putStage(1301, Stage::Booked);
-  putDriverLine(1301, 7);
-  gateway.reply("MsgType=D\nJobID=1301\nUID=8\nAtPos=2\nDate=" + today + "\nTime=11:00:00\nPOD=x");
-  readDeviceMessages(server);
-  EXPECT_EQ(jobState(1301), "-|-||0|0");
-  EXPECT_NE(logText(server).find("refused: " + std::string(jobrules::messageOf(Reason::NotThisDriver))),
-            std::string::npos);
-  gateway.reply("MsgType=P\nJobID=1301\nUID=7\nAtPos=1\nDate=" + today + "\nTime=10:15:00");
-  gateway.reply("MsgType=D\nJobID=1301\nUID=7\nAtPos=2\nDate=" + today +
-                "\nTime=11:30:00\nPOD=new pod\nRecvInfo=ok");
-  readDeviceMessages(server);
-  EXPECT_EQ(gateway.waiting(), 0);
-  EXPECT_EQ(jobState(1301), "10:15:00.00|11:30:00.00|NEW POD|1|3");
-  EXPECT_EQ(logText(server).find(std::string(jobrules::messageOf(Reason::NotSent))), std::string::npos);
+  EXPECT_EQ(gateway.waiting(), kept - 1);
+  EXPECT_EQ(jobState(1201), "10:40:00.00|11:00:00.00|X|1|3");
 }
 
 class FleetStages : public JobStages {
@@ -174,8 +215,71 @@ class FleetStages : public JobStages {
     service::CycleSteps steps;
     link.cycle(steps);
   }
+  // The fleet system's text, applied by the next cycle.
+  void receive(FakeFleetPeer& fleet, FleetLink& link, const std::string& packets) {
+    fleet.send(packets);
+    ASSERT_TRUE(link.waitForData(5000));
+    cycle(link);
+  }
 };
 
+// A device's acceptance, pick-up and delivery known by their job alone (no UID) are taken
+// by every server, in the line form, the bar form and the fleet system's device messages,
+// and the delivery is audited as the device's.
+TEST_F(FleetStages, RepliesWithoutADriverIdAreTakenOnEveryServer) {
+  FakeFleetPeer fleet;
+  DeviceServer tarn(Variant::Tarn);
+  tarn.open();
+  FleetLink link(tarn, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  struct Case {
+    Variant variant;
+    long long job;
+  } cases[] = {{Variant::Msglane, 123456}, {Variant::Quillo, 123457}, {Variant::Tarn, 123458}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.job));
+    putStage(static_cast<std::uint32_t>(c.job), Stage::Despatched);
+    const std::string job = std::to_string(c.job);
+    const std::vector<std::vector<std::string>> messages = {
+        {"MsgType=A", "JobID=" + job},
+        {"MsgType=P", "JobID=" + job, "AtPos=1", "Date=2010-05-04", "Time=10:22:05"},
+        {"MsgType=D", "JobID=" + job, "AtPos=2", "Date=2010-05-04", "Time=11:40:00", "POD=J SMITH"},
+    };
+    if (c.variant == Variant::Tarn) {
+      std::string packets;
+      for (const auto& pairs : messages) {
+        std::string bar;
+        for (const auto& p : pairs) bar += (bar.empty() ? "" : "|") + p;
+        packets += ",2" + bar + "\\l\r\n";
+      }
+      receive(fleet, link, packets);
+    } else {
+      DeviceServer server(c.variant);
+      server.open();
+      for (const auto& pairs : messages) {
+        std::string line;
+        for (const auto& p : pairs)
+          line += (line.empty() ? "" : c.variant == Variant::Msglane ? "\n" : "|") + p;
+        gateway.reply(line);
+      }
+      readDeviceMessages(server);
+      EXPECT_EQ(gateway.waiting(), 0);
+    }
+    EXPECT_NE(text("SELECT IFNULL(TIME_ACCEPTED, '-') FROM inv WHERE JOB_NO = ?", {c.job}), "-");
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', DATE_PICKED_UP, TIME_PICKED_UP, DATE_DELIVERED, TIME_DELIVERED, "
+                   "POD_NAME) FROM inv WHERE JOB_NO = ?",
+                   {c.job}),
+              "2010-05-04|10:22:05.00|2010-05-04|11:40:00.00|J SMITH");
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(DISTINCT CHANGED_BY) FROM inv_audit WHERE JOB_NO = ?", {c.job}),
+              "DEVICE");
+  }
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'REPLY'"), 0);
+}
+
+// The fleet's job statuses, written as the fleet system writes them (field 1 unused), at
+// every stage: a job sent to a driver takes them, a delivered one (in accounts too) keeps
+// its delivery; a booked job, a billed one and a quote refuse them, set aside.
 TEST_F(FleetStages, FleetPickUpAndDeliveryAtEveryStage) {
   FakeFleetPeer fleet;
   DeviceServer server(Variant::Tarn);
@@ -187,14 +291,12 @@ TEST_F(FleetStages, FleetPickUpAndDeliveryAtEveryStage) {
   std::string packets;
   for (const Expect& e : kDeviceTable) {
     putStage(++no, e.stage);
-    packets += "UNIT7,2J,02,,," + std::to_string(no) + "\\l\r\nUNIT7,2J,04,,," + std::to_string(no) +
-               ",2,FLEET POD\\l\r\n";
+    packets +=
+        ",2J,02,,," + std::to_string(no) + "\\l\r\n,2J,04,,," + std::to_string(no) + ",2,FLEET POD\\l\r\n";
   }
   std::vector<std::string> before;
   for (std::uint32_t n = 1301; n <= no; ++n) before.push_back(jobState(n));
-  fleet.send(packets);
-  ASSERT_TRUE(link.waitForData(5000));
-  cycle(link);
+  receive(fleet, link, packets);
   no = 1300;
   for (const Expect& e : kDeviceTable) {
     ++no;
@@ -204,92 +306,83 @@ TEST_F(FleetStages, FleetPickUpAndDeliveryAtEveryStage) {
       EXPECT_EQ(now, before[no - 1301]);
       EXPECT_NE(logText(server).find("Fleet job status refused: " + std::string(jobrules::messageOf(e.why))),
                 std::string::npos);
+      EXPECT_EQ(setAside(refusedFor(jobrules::messageOf(e.why))), 2);
       continue;
     }
-    // The fleet keeps the first pick-up; a delivered job keeps its delivered stamp while
-    // its stop takes the newer proof, as a device's reply does.
-    const bool pickedBefore = e.stage != Stage::Despatched;
-    if (pickedBefore)
+    if (deliveredBefore(e.stage)) {
+      EXPECT_EQ(now, before[no - 1301]) << "a delivered job keeps its pick-up and delivery";
+      continue;
+    }
+    // The fleet keeps the first pick-up.
+    if (e.stage == Stage::PickedUp)
       EXPECT_EQ(now.substr(0, 12), "09:00:00.00|");
     else
       EXPECT_NE(now.substr(0, 2), "-|");
     EXPECT_NE(now.find("|FLEET POD|0|"), std::string::npos) << now << ": delivered, no event";
-    if (e.stage == Stage::Delivered) {
-      EXPECT_EQ(now.substr(12, 12), "10:00:00.00|") << now;
-    }
   }
 }
 
-// A fleet packet speaks for the driver whose unit sent it: a unit no current driver has
-// (unknown, blank, or a driver who has left, even one with a line on the job) and another
-// driver's unit change nothing of the job or its queue rows, and are logged.
-TEST_F(FleetStages, FleetPacketsComeOnlyFromAUnitOfTheJobsDriver) {
-  putStage(1401, Stage::Despatched);
-  putDeviceDriver(9);
-  runOk("UPDATE drivfile SET END_DATE = CURDATE() - INTERVAL 1 DAY WHERE DRIVER_CODE = 9");
-  putDriverLine(1401, 9);
-  runOk(
-      "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
-      "MDT_ID, MSG_STATUS, MSG_STATUS_DESCR) VALUES ('Y', 'JOB', CURDATE(), '07:00:00', 7, 1401, 'UNIT7', "
-      "'A', 'In PDA')");
+// Field 1 of a job status packet names no one: empty, another driver's unit or a unit no
+// driver has, the statuses are the job's, on its queue rows and its stamps.
+TEST_F(FleetStages, FleetJobPacketsAreTakenWhateverTheirFirstField) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.retryLimit = 0;  // the queue rows keep the statuses the packets give
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  std::uint32_t no = 1400;
+  for (const char* field1 : {"", "UNIT8", "UNIT99"}) {
+    SCOPED_TRACE(field1);
+    putStage(++no, Stage::Despatched);
+    const long long row = putSentJobRow(no), n = no;
+    const std::string job = std::to_string(no), head = std::string(field1) + ",2J,";
+    auto queueRow = [&] {
+      return text("SELECT CONCAT(MSG_STATUS, MSG_STATUS_DESCR) FROM mdtxout WHERE REC_ID = ?", {row});
+    };
+    receive(fleet, link, head + "-1,,," + job + "\\l\r\n");
+    EXPECT_EQ(queueRow(), "XNOT Accepted");
+    receive(fleet, link, head + "00,,," + job + "\\l\r\n");
+    EXPECT_EQ(queueRow(), "AWaiting for Accept");
+    receive(fleet, link, head + "01,,," + job + "\\l\r\n" + head + "02,,," + job + "\\l\r\n");
+    EXPECT_EQ(queueRow(), "AWaiting for Delivery");
+    EXPECT_NE(text("SELECT IFNULL(TIME_ACCEPTED, '-') FROM inv WHERE JOB_NO = ?", {n}), "-");
+    receive(fleet, link, head + "04,,," + job + ",2,J SMITH\\l\r\n");
+    EXPECT_NE(jobState(no).find("|J SMITH|0|"), std::string::npos) << jobState(no);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ?", {n}), 0) << "delivered: its rows go";
+  }
+  EXPECT_EQ(logText(server).find("refused"), std::string::npos) << logText(server);
+}
+
+// A delivery reported again on a delivered job. The driver's device: the stop (the job's
+// own or a leg) takes the newer time and proof of delivery, except that a report without a
+// name keeps the name stored. The fleet system: nothing changes, its queue rows stay. The
+// job's delivered stamp stays the first, and no second 'DELIVERY' event is raised.
+TEST_F(FleetStages, ADeliveryReportedAgainOnADeliveredJob) {
   FakeFleetPeer fleet;
   DeviceServer server(Variant::Tarn);
   server.open();
   FleetLink link(server, writeSettings(fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
-  struct Case {
-    const char* unit;
-    const char* why;
-  } cases[] = {
-      {"UNIT99", "the unit is not a current driver's device"},
-      {"", "the unit is not a current driver's device"},
-      {"UNIT9", "the unit is not a current driver's device"},
-      {"UNIT8", "The job is not allocated to this driver."},
-  };
-  const std::string before = progressOf(1401);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.unit);
-    std::string packets;
-    for (const char* code : {"-1", "00", "01", "02"})
-      packets += std::string(c.unit) + ",2J," + code + ",,,1401\\l\r\n";
-    packets += std::string(c.unit) + ",2J,04,,,1401,2,NOT HIS POD\\l\r\n";
-    const std::size_t logged = logText(server).size();
-    fleet.send(packets);
-    ASSERT_TRUE(link.waitForData(5000));
-    cycle(link);
-    EXPECT_EQ(progressOf(1401), before);
-    const std::string log = logText(server).substr(logged);
-    std::size_t refusals = 0;
-    for (std::size_t at = 0;
-         (at = log.find("Fleet job status refused: " + std::string(c.why), at)) != std::string::npos; ++at)
-      ++refusals;
-    EXPECT_EQ(refusals, 5u) << log;
-  }
-  // The job's own driver's unit is taken.
-  fleet.send("UNIT7,2J,01,,,1401\\l\r\n");
-  ASSERT_TRUE(link.waitForData(5000));
-  cycle(link);
-  EXPECT_NE(progressOf(1401).substr(0, 2), "-|");
-  EXPECT_NE(progressOf(1401).find("AWaiting for Pickup"), std::string::npos) << progressOf(1401);
-}
-
-// A delivery reported again on a delivered job follows one rule on both roads: the stop
-// (the job's own or a leg) takes the newer time and proof of delivery, the job's delivered
-// stamp stays the first, and no second 'DELIVERY' event is raised.
-TEST_F(FleetStages, ADeliveryOnADeliveredJobFollowsOneRuleOnBothRoads) {
-  FakeFleetPeer fleet;
-  DeviceServer server(Variant::Tarn);
-  server.open();
-  FleetLink link(server, writeSettings(fleet.port()));
-  cycle(link);
-  ASSERT_TRUE(fleet.accept());
+  server.retryLimit = 0;  // the queue rows stay as they are
   const std::string today = Date::today().toSql();
   struct Case {
     std::uint32_t job;
     bool fleetPacket;
     int stop;
-  } cases[] = {{1501, false, 2}, {1502, true, 2}, {1503, false, 3}, {1504, true, 3}};
+    const char* pod;
+    const char* after;  // the stop's POD_NAME|TO_TIME
+  } cases[] = {
+      {1501, false, 2, "SECOND POD", "SECOND POD|11:30:00.00"},
+      {1502, false, 2, "", "FIRST POD|11:30:00.00"},
+      {1503, false, 3, "", "FIRST LEG POD|11:30:00.00"},
+      {1504, true, 2, "SECOND POD", "FIRST POD|10:00:00.00"},
+      {1505, true, 2, "", "FIRST POD|10:00:00.00"},
+      {1506, true, 3, "SECOND POD", "FIRST LEG POD|09:30:00.00"},
+  };
+  std::string packets;
   for (const Case& c : cases) {
     putStage(c.job, Stage::Delivered);
     putLeg(c.job, 3, [&](auto& l) {
@@ -297,18 +390,15 @@ TEST_F(FleetStages, ADeliveryOnADeliveredJobFollowsOneRuleOnBothRoads) {
       l.TO_TIME = Time::fromHms(9, 30, 0);
       l.POD_NAME = "FIRST LEG POD";
     });
-  }
-  // The fleet's own status, or the driver's device reply that the fleet passes on.
-  std::string packets;
-  for (const Case& c : cases) {
+    (void)putSentJobRow(c.job);
     const std::string job = std::to_string(c.job), stop = std::to_string(c.stop);
-    packets += c.fleetPacket ? "UNIT7,2J,04,,," + job + "," + stop + ",SECOND POD\\l\r\n"
-                             : "UNIT7,2MsgType=D|JobID=" + job + "|UID=7|AtPos=" + stop + "|Date=" + today +
-                                   "|Time=11:30:00|POD=SECOND POD\\l\r\n";
+    // The fleet's own status, or the driver's device reply that the fleet passes on.
+    packets += c.fleetPacket
+                   ? ",2J,04,,," + job + "," + stop + "," + c.pod + "\\l\r\n"
+                   : ",2MsgType=D|JobID=" + job + "|UID=7|AtPos=" + stop + "|Date=" + today +
+                         "|Time=11:30:00" + (*c.pod ? "|POD=" + std::string(c.pod) : "") + "\\l\r\n";
   }
-  fleet.send(packets);
-  ASSERT_TRUE(link.waitForData(5000));
-  cycle(link);
+  receive(fleet, link, packets);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.job));
     const long long no = c.job;
@@ -317,15 +407,81 @@ TEST_F(FleetStages, ADeliveryOnADeliveredJobFollowsOneRuleOnBothRoads) {
         << "the delivered stamp stays the first";
     EXPECT_EQ(number("SELECT COUNT(*) FROM inv_triggers WHERE JOB_NO = ?", {no}), 0);
     const std::string stop =
-        c.stop == 2 ? text("SELECT CONCAT_WS('|', POD_NAME, TO_TIME) FROM inv WHERE JOB_NO = ?", {no})
-                    : text(
-                          "SELECT CONCAT_WS('|', POD_NAME, TO_TIME) FROM inv_foj WHERE JOB_NO = ? AND "
-                          "POSITION = 3",
-                          {no});
-    EXPECT_EQ(stop.substr(0, 11), "SECOND POD|") << stop << ": the stop takes the newer proof";
-    EXPECT_EQ(stop.find(c.stop == 2 ? "10:00:00" : "09:30:00"), std::string::npos)
-        << stop << ": and the newer time";
+        c.stop == 2
+            ? text("SELECT CONCAT_WS('|', POD_NAME, TO_TIME) FROM inv WHERE JOB_NO = ?", {no})
+            : text("SELECT CONCAT_WS('|', POD_NAME, TO_TIME) FROM inv_foj WHERE JOB_NO = ? AND POSITION = 3",
+                   {no});
+    EXPECT_EQ(stop, c.after);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOB'", {no}), 1)
+        << "the job's queue row stays";
   }
+}
+
+// A job message reported unreachable too often gives the job back to the despatcher
+// (no despatch or acceptance, pre-allocated to the driver, class "Unreachable", the
+// driver's line kept) only while it waits for its pick-up in operations. A job picked up
+// by hand meanwhile, delivered, in accounts or billed keeps its stamps and lines, and the
+// log says why; the dead queue row goes either way.
+TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  struct Case {
+    Stage stage;
+    Reason kept;  // Allowed: given back
+  } cases[] = {
+      {Stage::Despatched, Reason::Allowed},  {Stage::PickedUp, Reason::PickedUp},
+      {Stage::Delivered, Reason::Delivered}, {Stage::InAccounts, Reason::InAccounts},
+      {Stage::Billed, Reason::Billed},
+  };
+  std::uint32_t no = 1600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(jobrules::stageName(c.stage)));
+    putStage(++no, c.stage);
+    runOk("UPDATE inv SET DATE_ACCEPTED = CURDATE(), TIME_ACCEPTED = '08:30:00' WHERE JOB_NO = ?",
+          {static_cast<long long>(no)});
+    const long long row = putSentJobRow(no, server.retryLimit + 1);
+    const std::string before = despatchOf(no);
+    gateway.reply("MsgType=MSGSTATUS\nStatus=UNREACHABLE", row);
+    readDeviceMessages(server);
+    EXPECT_EQ(gateway.waiting(), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {row}), 0);
+    if (c.kept == Reason::Allowed) {
+      EXPECT_EQ(despatchOf(no), "Unreachable|7|-|-|-|7");
+      continue;
+    }
+    EXPECT_EQ(despatchOf(no), before);
+    EXPECT_NE(logText(server).find("Job " + std::to_string(no) +
+                                   " not given back although driver 7 is unreachable: " +
+                                   std::string(jobrules::messageOf(c.kept))),
+              std::string::npos)
+        << logText(server);
+  }
+}
+
+// tarnCon's retry pass gives up a job whose message was never confirmed the same way: the
+// job waiting for its pick-up comes back to the despatcher with its driver's line; the one
+// the office picked up by hand meanwhile is left as it is.
+TEST_F(FleetStages, TheRetryPassGivesBackNoJobPickedUpByHand) {
+  putStage(1701, Stage::Despatched);
+  putStage(1702, Stage::Despatched);
+  runOk("UPDATE inv SET DATE_PICKED_UP = CURDATE(), TIME_PICKED_UP = '09:10:00' WHERE JOB_NO = 1702");
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.retryLimit = 2;
+  (void)putSentJobRow(1701, 2);
+  (void)putSentJobRow(1702, 2);
+  const std::string pickedUp = despatchOf(1702);
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  cycle(link);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO IN (1701, 1702)"), 0);
+  EXPECT_EQ(despatchOf(1701), "Unreachable|7|-|-|-|7");
+  EXPECT_EQ(despatchOf(1702), pickedUp);
+  EXPECT_NE(logText(server).find("Job 1702 not given back although driver 7 is unreachable: " +
+                                 std::string(jobrules::messageOf(Reason::PickedUp))),
+            std::string::npos);
 }
 
 }  // namespace

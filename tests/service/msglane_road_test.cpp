@@ -104,9 +104,10 @@ TEST_F(MsglaneRoad, AllocatedJobIsSentAndItsRepliesCompleteIt) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {jobRow}), 0);
 }
 
-// A billed job is closed to its driver's device: the replies are refused and logged, and
-// the job, its proof of delivery, events, audit and queue rows stay as billed.
-TEST_F(MsglaneRoad, RepliesOnABilledJobChangeNothing) {
+// A billed job is closed to its driver's device: the replies are refused, logged and set
+// aside with the reason, and the job, its proof of delivery, events, audit and queue rows
+// stay as billed.
+TEST_F(MsglaneRoad, RepliesOnABilledJobAreSetAsideAndChangeNothing) {
   putDeviceDriver(7);
   putBilledJob(1011, 7);
   const std::string before = progressOf(1011);
@@ -118,7 +119,8 @@ TEST_F(MsglaneRoad, RepliesOnABilledJobChangeNothing) {
   gateway.reply("MsgType=D\nJobID=1011\nUID=7\nAtPos=2\nDate=" + today +
                 "\nTime=12:30:00\nPOD=late pod\nRecvInfo=damaged");
   cycle(server);
-  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(gateway.waiting(), 3) << "what the device sent is kept";
+  EXPECT_EQ(setAside(refusedFor(jobrules::kBilledText)), 3);
   EXPECT_EQ(progressOf(1011), before);
   const std::string log = fileText(server.logFileName());
   for (const char* type : {"A", "P", "D"})

@@ -69,9 +69,9 @@ TEST_F(QuilloRoad, AllocatedJobIsSentInTheBarFormAndCompleted) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'JOBCHECK'"), 0);
 }
 
-// A billed job is closed to its driver's device: the bar-form replies are refused and
-// logged, and nothing of the job changes.
-TEST_F(QuilloRoad, RepliesOnABilledJobChangeNothing) {
+// A billed job is closed to its driver's device: the bar-form replies are refused, logged
+// and set aside with the reason, and nothing of the job changes.
+TEST_F(QuilloRoad, RepliesOnABilledJobAreSetAsideAndChangeNothing) {
   putDeviceDriver(7);
   putBilledJob(1012, 7);
   const std::string before = progressOf(1012);
@@ -83,7 +83,8 @@ TEST_F(QuilloRoad, RepliesOnABilledJobChangeNothing) {
   gateway.reply("MsgType=D|JobID=1012|UID=7|AtPos=2|Date=" + today +
                 "|Time=12:30:00|POD=late pod|RecvInfo=x");
   readDeviceMessages(server);
-  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(gateway.waiting(), 3) << "what the device sent is kept";
+  EXPECT_EQ(setAside(refusedFor(jobrules::kBilledText)), 3);
   EXPECT_EQ(progressOf(1012), before);
   const std::string log = fileText(server.logFileName());
   for (const char* type : {"A", "P", "D"})

@@ -108,8 +108,9 @@ TEST_F(SendCycle, UnreachableReportsCountThenGiveTheJobBack) {
       text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(DATE_DESPATCHED, '-')) FROM inv "
            "WHERE JOB_NO = 1001"),
       "Unreachable|7|-");
-  // The same give-back as tarnCon's retry pass: the unreachable driver's line goes.
-  EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 1001"), "8");
+  // No driver line goes: the unreachable driver keeps his, and so does the second.
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE ORDER BY DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 1001"),
+            "7,8");
   EXPECT_EQ(text("SELECT CONCAT(MSG_SENT_FLAG, '|', MSG_STATUS_DESCR, '|', RETRY_COUNT) FROM mdtxout WHERE "
                  "REC_ID = ?",
                  {message}),

@@ -174,7 +174,7 @@ TEST_F(TarnRoad, UnconfirmedJobsAreSentAgainThenGivenBack) {
                  "inv WHERE "
                  "JOB_NO = 1004"),
             "Unreachable|7|-");
-  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 1004"), 0);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 1004"), 1) << "the driver's line stays";
   EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {confirmed}), 0)
       << "a confirmed row waits";
 }
@@ -269,9 +269,9 @@ TEST_F(TarnRoad, APasswordInAFileOthersCanReadIsNotUsed) {
 }
 
 // A billed job is closed to the fleet and to its driver's device: the fleet's job statuses
-// and the device's delivery through the fleet are refused and logged, and nothing of the
-// job changes, its queue rows included.
-TEST_F(TarnRoad, PacketsOnABilledJobChangeNothing) {
+// and the device's delivery through the fleet are refused, logged and set aside with the
+// reason, and nothing of the job changes, its queue rows included.
+TEST_F(TarnRoad, PacketsOnABilledJobAreSetAsideAndChangeNothing) {
   putDeviceDriver(7, "GPP");
   putBilledJob(1013, 7);
   const std::string before = progressOf(1013);
@@ -289,6 +289,7 @@ TEST_F(TarnRoad, PacketsOnABilledJobChangeNothing) {
   ASSERT_TRUE(link.waitForData(5000));
   cycle(link);
   EXPECT_EQ(progressOf(1013), before);
+  EXPECT_EQ(setAside(refusedFor(jobrules::kBilledText)), 4);
   const std::string log = fileText(server.logFileName());
   const std::string billed(jobrules::kBilledText);
   std::size_t fleetRefusals = 0;
