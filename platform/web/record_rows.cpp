@@ -8,6 +8,7 @@
 #include "platform/table/field_value.h"
 #include "platform/table/levels.h"
 #include "platform/table/record_copy.h"
+#include "platform/table/row_read.h"
 #include "platform/table/typed_text.h"
 #include "platform/web/html.h"
 
@@ -225,18 +226,21 @@ bool save(RequestContext& ctx, FormCall& call, const FormInstance& instance) {
 bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   const RecordSource& r = *call.form.record;
   table::FileAccess& access = accessOf(r);
+  void* buffer = access.buffer();
   db::Work work;
-  if (!work.ok() || !readOwned(ctx, call.form, key)) {
-    call.fail(firstOpenField(call), "Record not found");
-    return false;
-  }
-  // The row as it stands now, locked: the checks below see what the delete removes.
+  // The row is locked before anything else is read in the delete's transaction: its first
+  // plain read fixes what every later plain read sees, so the checks below (the rows under
+  // it among them) read what was committed up to the moment the lock was had, never what
+  // stood before another writer holding the row committed.
+  table::clearRecord(buffer, *r.table);
   table::RecordCopy stored(r.table->recordSize);
-  if (access.readStored(access.buffer(), stored.get(), true) != Level::Benign) {
+  if (!work.ok() || clipRight(key).empty() || !table::acceptField(buffer, *r.keyColumn, key, "") ||
+      !table::readRowByIdentity(access, buffer, stored.get(), table::ReadLock::ForUpdate).found) {
+    table::clearRecord(buffer, *r.table);
     call.fail(firstOpenField(call), "Record not found");
     return false;
   }
-  stored.copyTo(access.buffer());
+  stored.copyTo(buffer);
   access.setPosition(stored.get());
   if (!RecordHooks::owned(r, ctx)) {
     call.fail(firstOpenField(call), "Record not found");

@@ -28,6 +28,7 @@
 #include "tests/jobs_rules/job_rows.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/held_job.h"
 #include "tests/web/page_text.h"
 #include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
@@ -918,9 +919,29 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   EXPECT_EQ(forged.status, 403);
 }
 
+// A delete waiting on the job's lock while the office's driver-line form commits a line
+// under it sees that line once it has the lock: refused, and the job stays with its line.
+TEST_F(BookingJobFormTest, ADeleteWaitingWhileTheOfficeGivesTheJobADriverIsRefused) {
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(620, 'HT1', '2025-01-02', 'RACED', 'STD', 'Local', 'D')");
+  Browser b = browser();
+  logIn(b);
+  b.get("/BrowseINV");
+  const auto asked = test::whileTheOfficeAddsADriverLine<Browser::Reply>(620, 4, [&] {
+    return b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "620"}});
+  });
+  EXPECT_EQ(asked.status, 200);
+  EXPECT_EQ(alertOf(asked.body), "Unable to Delete, Child records exist in table INV_DRIV");
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, (SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 620)) "
+                    "FROM inv WHERE JOB_NO = 620"),
+            "RACED|1");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_can"), "0");
+}
+
 // A delete the database does not commit (its connection lost just before the COMMIT)
-// keeps the job whole, its documents included: they go only once the delete is committed.
-TEST_F(BookingJobFormTest, ADeleteThatIsNotCommittedKeepsTheJobsDocuments) {
+// keeps the job whole: its legs, containers and cancellation record are undone with it.
+TEST_F(BookingJobFormTest, ADeleteThatIsNotCommittedKeepsTheJobWhole) {
   jobSql(
       "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
       "(600, 'HT1', '2025-01-02', 'MINE', 'STD', 'Local', 'D')");
