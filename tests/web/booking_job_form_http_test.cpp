@@ -271,6 +271,12 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
       {{{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "10000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "-1"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
+      {{{"INV:ITEMS", "40000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
+      // What is no whole number is told in the field's own range, not its column's.
+      {{{"INV:ITEMS", "1.5"}}, "Total Items must be a whole number from 1 to 9999."},
+      {{{"INV:WEIGHT", "heavy"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
+      {{{"INV:CUBIC", "-1"}}, "Total Cubic Metres More than or equal to 0"},
+      {{{"INV:CUBIC", "-0.001"}}, "Total Cubic Metres More than or equal to 0"},
       // Typed text is read as the field holds it (one place): 0.04 is 0.0.
       {{{"INV:WEIGHT", "0.04"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
       {{{"INV:WEIGHT", ""}}, "Total Weight (in Kgs) Required"},
@@ -283,7 +289,7 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
        "Pickup Suburb not valid: NOWHERE; Delivery Suburb not valid: ELSEWHERE"},
       {{{"PU_ADDR_CODE", "nope"}}, "Pickup Address Code not found: NOPE"},
       {{{"DEL_ADDR_CODE", "YARD"}}, "Delivery Address Code not found: YARD"},  // another account's
-      {{{"INV:ITEMS", "9999"}, {"INV:WEIGHT", "0.1"}, {"INV:FR_LOC", "alpha"}}, ""},
+      {{{"INV:ITEMS", "9999"}, {"INV:WEIGHT", "0.1"}, {"INV:CUBIC", "0"}, {"INV:FR_LOC", "alpha"}}, ""},
       {{{"PU_ADDR_CODE", "depot"}, {"INV:FR_DET1", ""}, {"INV:FR_LOC", ""}}, ""},
   };
   Browser b = browser();

@@ -144,7 +144,8 @@ std::vector<FormField> generalFields(const BookingPage& page) {
 }
 
 // Number entries, each range told as soon as a value is typed: 1 to 9999 items, a weight
-// of at least 0.1 kg (its entry starts at 0), any cubic metres.
+// of at least 0.1 kg (its entry starts at 0), cubic metres of at least 0 (a negative
+// volume would be priced and shown to the office).
 std::vector<FormField> quantityFields(const BookingPage& page) {
   FormField items = page.field(&INV_Record::ITEMS, "Total Items");
   items.required = true;
@@ -153,7 +154,7 @@ std::vector<FormField> quantityFields(const BookingPage& page) {
   weight.required = true;
   weight.number = FormField::NumberEntry{.min = Decimal(0), .atLeast = Decimal::fromUnits(1, 1)};
   FormField cubic = page.field(&INV_Record::CUBIC, "Total Cubic Metres");
-  cubic.number = FormField::NumberEntry{};
+  cubic.number = FormField::NumberEntry{.min = Decimal(0)};
   return {items, beside(weight), beside(cubic)};
 }
 
