@@ -741,6 +741,57 @@ TEST_F(BookingJobFormTest, ALegAddedToAStoredJobIsPricedAgainUntilTheJobIsDespat
   EXPECT_FALSE(booking::repriceBooking(999999));
 }
 
+// A leg added, changed or deleted through the list inside the form prices the job again;
+// the list's refresh after the dialog carries the job's figures as now stored, which take
+// the place of those above the form. A booking not saved yet shows none.
+TEST_F(BookingJobFormTest, AListChangeThatPricesTheJobAgainBringsItsFiguresAboveTheForm) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  const auto total = [](const std::string& body) {
+    static const std::regex re("id=\"bookedjob_total\">([^<]*)<");
+    std::smatch m;
+    return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(no total)");
+  };
+  auto page = b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  EXPECT_EQ(total(page.body), "$60.50");
+  const std::string form = b.form;
+  // A leg from the delivery suburb back to ALPHA at the job's flat rate: 110.00 and 11.00.
+  b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1&LinesOfForm=" + form);
+  auto added = b.post("/UpdateINV_FOJ", {{"FOJ:TO_LOC", "ALPHA"},
+                                         {"FOJ:TO_DET1", "Back to base"},
+                                         {"FOJ:TO_ACTION", "P"},
+                                         {"LinesOfForm", form},
+                                         {"_popup_", "1"},
+                                         {"save_btn", "1"}});
+  ASSERT_TRUE(has(added.body, "vok-popup-done")) << added.body.substr(0, 800);
+  const std::string leg = jobText("SELECT ID FROM inv_foj WHERE JOB_NO = ?", {job});
+  auto refreshed = b.part("/browseinv_foj_refresh", {{"LinesOfForm", form}});
+  EXPECT_TRUE(has(refreshed.body, "Back to base"));
+  EXPECT_EQ(total(refreshed.body), "$121.00");
+  // A changed row's cells carry them too; a row the list does not hold asks for nothing.
+  jobSql("UPDATE rates SET BASIC_CHG = 60");
+  b.get("/UpdateINV_FOJ?Change_btn=Change&_popup_=1&FOJ:ID=" + leg + "&LinesOfForm=" + form);
+  auto changed = b.post(
+      "/UpdateINV_FOJ",
+      {{"FOJ:TO_DET1", "Back to the yard"}, {"LinesOfForm", form}, {"_popup_", "1"}, {"save_btn", "1"}});
+  ASSERT_TRUE(has(changed.body, "vok-popup-done")) << changed.body.substr(0, 800);
+  auto row = b.part("/browseinv_foj_row", {{"FOJ:ID", leg}, {"LinesOfForm", form}});
+  EXPECT_TRUE(has(row.body, "Back to the yard"));
+  EXPECT_EQ(total(row.body), "$145.20");
+  EXPECT_EQ(b.part("/browseinv_foj_row", {{"FOJ:ID", "999"}, {"LinesOfForm", form}}).body, "");
+  // Deleted: back to the job alone at the new rate.
+  b.get("/BrowseINV_FOJ?LinesOfForm=" + form);
+  auto deleted = b.post("/UpdateINV_FOJ",
+                        {{"Delete_btn", "1"}, {"FOJ:ID", leg}, {"LinesOfForm", form}, {"_popup_", "1"}});
+  ASSERT_TRUE(has(deleted.body, "vok-popup-done")) << deleted.body.substr(0, 800);
+  EXPECT_EQ(total(b.part("/browseinv_foj_refresh", {{"LinesOfForm", form}}).body), "$72.60");
+  // A new booking: no row, no figures.
+  openNew(b);
+  EXPECT_EQ(total(b.part("/browseinv_foj_refresh", {{"LinesOfForm", b.form}}).body), "(no total)");
+}
+
 }  // namespace
 
 namespace {
