@@ -74,14 +74,15 @@ std::string rangeText(const FormField::NumberEntry& n) {
 }
 
 // The number typed into a number entry, read as its column holds it (0.04 in a field of
-// one place is 0.0); nullopt when blank or not a number (the field's own check says why).
+// one place is 0.0), or as written when its column cannot hold it (40000 items); nullopt
+// when blank or not a number (the field's own check says why).
 std::optional<Decimal> typedNumber(const FormField& field, std::string_view value) {
   const std::string typed = clip(left(value));
   if (typed.empty()) return std::nullopt;
   if (!field.column) return Decimal::parse(typed);
   const auto plain = table::readTyped(table::valueKindOf(*field.column), table::valueLimitsOf(*field.column),
                                       value, field.picture);
-  return plain ? Decimal::parse(*plain) : std::nullopt;
+  return Decimal::parse(plain ? *plain : typed);
 }
 
 // A typed number outside its entry's range: the field's message; empty when within.
@@ -107,6 +108,12 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
     for (const auto& [v, text] : field.choices(ctx)) known = known || v == value;
     if (!known) call.fields.set(field.name, value = "");
   }
+  // A number outside its entry's range is told in that range's words, whether or not its
+  // column could hold it.
+  if (std::string problem = outOfRange(field, value); !problem.empty()) {
+    call.fail(field, problem);
+    return;
+  }
   // Text the field cannot hold is refused with the field's message, never cut unseen.
   if (field.column) {
     if (std::string problem = record_rows::typedProblem(field, value); !problem.empty()) {
@@ -119,10 +126,6 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
   } else if (field.kind != FieldKind::Select && field.width > 0 &&
              utf8Length(clipRight(value)) > static_cast<std::size_t>(field.width)) {
     call.fail(field, fieldPrompt(field) + " holds at most " + std::to_string(field.width) + " characters.");
-    return;
-  }
-  if (std::string problem = outOfRange(field, value); !problem.empty()) {
-    call.fail(field, problem);
     return;
   }
   if (field.required && clipRight(value).empty())

@@ -352,13 +352,17 @@ void writeCell(RequestContext& ctx, const ListDecl& l, const ListColumn& c, cons
 
 // A row refresh: the cells of the row named in the request, each on its own (the page
 // script swaps them in by id); nothing when the session may not see the row.
-void writeRowCells(RequestContext& ctx, const ListDecl& l) {
+bool writeRowCells(RequestContext& ctx, const ListDecl& l) {
   const std::string key = ctx.value(l.keyField);
-  if (key.empty()) return;
+  if (key.empty()) return false;
   auto filter = visibleRows(ctx, l, &key);
-  if (!filter) return;
-  for (const auto& r : readRows(l, *filter, 0, 0, 1))
+  if (!filter) return false;
+  bool wrote = false;
+  for (const auto& r : readRows(l, *filter, 0, 0, 1)) {
     for (std::size_t i = 0; i < l.columns.size(); ++i) writeCell(ctx, l, l.columns[i], r, i);
+    wrote = true;
+  }
+  return wrote;
 }
 
 // A short fingerprint of a filter, kept in the session to see when it changes.
@@ -661,16 +665,19 @@ void ListEngine::add(Routes& routes, std::shared_ptr<const ListDecl> list, std::
   r.loginRequired = list->loginRequired;
   r.title = std::move(title);
   r.post = [list](RequestContext& ctx) { ListEngine::post(ctx, *list); };
-  // The page script's refreshes after a dialog saved: the whole list, or one row's cells.
+  // The page script's refreshes after a dialog saved: the whole list, or one row's cells
+  // (nothing when the row is not there: the script then asks for the whole list); either
+  // followed by what else of the page the list's rows decide.
   r.parts = [list](RequestContext& ctx, std::string_view name) {
     const std::string p = lowerAscii(list->procedure);
+    const bool open = (!list->loginRequired || ctx.loggedIn()) && (!list->allowed || list->allowed(ctx));
     if (name == p + "_refresh") {
       ListEngine::draw(ctx, *list);
+      if (open && list->refreshed) list->refreshed(ctx);
       return true;
     }
     if (name == p + "_row") {
-      if ((!list->loginRequired || ctx.loggedIn()) && (!list->allowed || list->allowed(ctx)))
-        writeRowCells(ctx, *list);
+      if (open && writeRowCells(ctx, *list) && list->refreshed) list->refreshed(ctx);
       return true;
     }
     return false;

@@ -18,7 +18,8 @@
 //
 // Partial requests (POSTs of the page script): "p_refresh" draws the list again (after a
 // dialog over it added or removed a row), "p_row" sends the cells of the row whose key
-// the request names, when the filter lets the session see it (after a change).
+// the request names, when the filter lets the session see it (after a change); each
+// followed by what `refreshed` writes of the page around the list.
 //
 // A list shows its rows a page at a time (the declaration's page size, else the site's),
 // never cut off in silence: below the table it says which rows of how many it shows and
@@ -187,6 +188,10 @@ struct ListDecl {
   // The record form opens as a page of its own, never in a dialog over the list (a form
   // whose save goes on to a page of its own).
   bool formAsPage = false;
+  // What else of the page the list's rows decide, written after the list (or the row) in
+  // the page script's refreshes of it, as elements that replace the page's of the same
+  // ids: the figures of the job a list inside its form shows, once a row changed them.
+  std::function<void(RequestContext&)> refreshed;
 
   // The list's table, its key field and the key as the order's last word, by the key's
   // member of the list's record (`&INV_Record::JOB_NO`).

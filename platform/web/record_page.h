@@ -43,9 +43,12 @@ class RecordPage {
     form_.record = source_;
   }
 
-  // The key that finds a row by the one field `member` (the form's key field).
+  // The key that finds a row by the one field `member` (the form's key field): the
+  // table's identity key, by which a save and a delete lock the row they write.
   template <typename T>
   void key(T Record::*member, table::KeyId key) {
+    if (static_cast<int>(key.key) != source_->table->identityKey())
+      throw std::invalid_argument(std::string("not the identity key of ") + source_->table->label);
     source_->key = key;
     source_->keyColumn = &meta(member);
     form_.keyField = name(member);

@@ -8,6 +8,7 @@
 #include "platform/table/field_value.h"
 #include "platform/table/levels.h"
 #include "platform/table/record_copy.h"
+#include "platform/table/row_read.h"
 #include "platform/table/typed_text.h"
 #include "platform/web/html.h"
 
@@ -196,12 +197,43 @@ void restoreRow(const RecordSource& r, const NamedValues& values, void* into) {
 
 std::string keyText(const RecordSource& r, const void* row) { return table::plainField(row, *r.keyColumn); }
 
+namespace {
+
+// The range a number entry takes, in the words a column's refusal uses ("a whole number
+// from 1 to 9999"): its own bounds, the column's where it sets none.
+std::string entryRange(const FormField::NumberEntry& entry, table::ValueKind kind,
+                       const table::ValueLimits& column) {
+  std::optional<Decimal> least = entry.atLeast ? entry.atLeast : entry.min;
+  std::optional<Decimal> most = entry.max;
+  if (column.range) {
+    if (!least) least = Decimal(column.range->first);
+    if (!most) most = Decimal(column.range->second);
+  } else if (column.digits > 0) {
+    Int128 largest = 1;
+    for (int i = 0; i < column.digits; ++i) largest *= 10;
+    if (!least) least = Decimal::fromUnits(1 - largest, column.places);
+    if (!most) most = Decimal::fromUnits(largest - 1, column.places);
+  }
+  std::string out = kind == table::ValueKind::Integer ? "a whole number" : "a number";
+  if (least && most) return out + " from " + least->toString() + " to " + most->toString();
+  if (least) return out + " of at least " + least->toString();
+  if (most) return out + " of at most " + most->toString();
+  return out;
+}
+
+}  // namespace
+
 std::string typedProblem(const FormField& field, std::string_view typed) {
   if (!field.column) return {};
+  const table::ValueKind kind = table::valueKindOf(*field.column);
+  const table::ValueLimits limits = table::valueLimitsOf(*field.column);
   std::string why;
-  if (table::readTyped(table::valueKindOf(*field.column), table::valueLimitsOf(*field.column), typed,
-                       field.picture, &why))
-    return {};
+  if (table::readTyped(kind, limits, typed, field.picture, &why)) return {};
+  // A number entry tells what it takes itself (its own range), not what its column could
+  // hold; text that is no text at all keeps its own reason.
+  const bool number = kind == table::ValueKind::Integer || kind == table::ValueKind::Decimal;
+  if (field.number && number && table::readTyped(table::ValueKind::Text, {}, typed, {}))
+    why = "must be " + entryRange(*field.number, kind, limits) + ".";
   return promptOf(field) + " " + why;
 }
 
@@ -225,18 +257,21 @@ bool save(RequestContext& ctx, FormCall& call, const FormInstance& instance) {
 bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   const RecordSource& r = *call.form.record;
   table::FileAccess& access = accessOf(r);
+  void* buffer = access.buffer();
   db::Work work;
-  if (!work.ok() || !readOwned(ctx, call.form, key)) {
-    call.fail(firstOpenField(call), "Record not found");
-    return false;
-  }
-  // The row as it stands now, locked: the checks below see what the delete removes.
+  // The row is locked before anything else is read in the delete's transaction: its first
+  // plain read fixes what every later plain read sees, so the checks below (the rows under
+  // it among them) read what was committed up to the moment the lock was had, never what
+  // stood before another writer holding the row committed.
+  table::clearRecord(buffer, *r.table);
   table::RecordCopy stored(r.table->recordSize);
-  if (access.readStored(access.buffer(), stored.get(), true) != Level::Benign) {
+  if (!work.ok() || clipRight(key).empty() || !table::acceptField(buffer, *r.keyColumn, key, "") ||
+      !table::readRowByIdentity(access, buffer, stored.get(), table::ReadLock::ForUpdate).found) {
+    table::clearRecord(buffer, *r.table);
     call.fail(firstOpenField(call), "Record not found");
     return false;
   }
-  stored.copyTo(access.buffer());
+  stored.copyTo(buffer);
   access.setPosition(stored.get());
   if (!RecordHooks::owned(r, ctx)) {
     call.fail(firstOpenField(call), "Record not found");

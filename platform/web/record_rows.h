@@ -26,8 +26,8 @@ NamedValues rowValues(const RecordSource& r, const void* row);
 void restoreRow(const RecordSource& r, const NamedValues& values, void* into);
 std::string keyText(const RecordSource& r, const void* row);
 
-// The message for typed text a column field cannot hold ("Total Items must be ..."),
-// empty when it fits.
+// The message for typed text a column field cannot hold ("Total Items must be ..."; a
+// number entry's in its own range: "a whole number from 1 to 9999"), empty when it fits.
 std::string typedProblem(const FormField& field, std::string_view typed);
 
 // Writes the instance's row from the call's fields; false with the call failed when

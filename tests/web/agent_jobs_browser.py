@@ -5,11 +5,12 @@ dialog over the list), record the pick-up, customs-arrival, customs-clearance an
 delivery dates and times and the POD name, save, see the new status in the list; the
 same whole delivery of another job at a phone's width; at that width record a third
 job's release from customs and POD name; at both widths correct a delivery recorded at
-14:05 to 14:35 and type its POD name, and open a job moved to accounts, which is drawn
-read-only with the reason; log out. Screenshots of the list and the form at both widths.
+14:05 to 14:35 on a job the office has moved to accounts and type its POD name, and open
+a billed job, which is drawn read-only with the reason; log out. Screenshots of the list
+and the form at both widths.
 
 Usage: agent_jobs_browser.py PORT SCREENSHOT_FOLDER FROM_DATE TODAY JOB_NO PHONE_JOB_NO
-       DELIVERED_JOB_NO PHONE_DELIVERED_JOB_NO ACCOUNTS_JOB_NO
+       DELIVERED_JOB_NO PHONE_DELIVERED_JOB_NO BILLED_JOB_NO
 """
 import sys
 
@@ -21,8 +22,8 @@ from selenium.webdriver.support import expected_conditions as EC
 from browser_session import base, body_has, click, driver, log_in, mark_page, same_page, shot, type_into, value_of, wait
 
 from_date, today, job, phone_job = sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
-delivered_job, phone_delivered_job, accounts_job = sys.argv[7], sys.argv[8], sys.argv[9]
-IN_ACCOUNTS = "The job has been moved to accounts: it can no longer be changed here."
+delivered_job, phone_delivered_job, billed_job = sys.argv[7], sys.argv[8], sys.argv[9]
+BILLED = "The job has been billed: it can no longer be changed."
 FORM_DIALOG = "dialog.vok-popup[data-kind='form'][open]"
 
 
@@ -152,9 +153,9 @@ def delivered_at(job):
 
 
 def correct_delivery(width, job, suffix):
-    """A delivery recorded at 14:05 on a job still in operations: the agent opens it (an
-    editable form with Save), corrects the time to 14:35, types the POD name after it and
-    sees the row with the new time."""
+    """A delivery recorded at 14:05 on a job the office has moved to accounts: the agent
+    opens it (an editable form with Save), corrects the time to 14:35, types the POD name
+    after it and sees the row with the new time."""
     search_jobs(width)
     assert text_of(f"agent_browseinv_job_status_{job}_div") == "Delivered"
     assert delivered_at(job) == f"{today} 14:05", delivered_at(job)
@@ -174,13 +175,13 @@ def correct_delivery(width, job, suffix):
 
 
 def see_closed(width, job, suffix):
-    """A job moved to accounts opens read-only: the reason above the form, its entries
-    read-only, only a Close button; typing into the POD name changes nothing."""
+    """A billed job opens read-only: the reason above the form, its entries read-only,
+    only a Close button; typing into the POD name changes nothing."""
     search_jobs(width)
     click(By.CSS_SELECTOR, f"#agent_browseinv_change_{job}_div button[name='Change_btn']")
     wait.until(EC.visibility_of_element_located((By.CSS_SELECTOR, FORM_DIALOG)))
     notice = driver.find_element(By.CSS_SELECTOR, FORM_DIALOG + " #agent_job_closed")
-    assert notice.is_displayed() and notice.text == IN_ACCOUNTS, notice.text
+    assert notice.is_displayed() and notice.text == BILLED, notice.text
     # The reason is the first thing the opened dialog shows.
     assert driver.execute_script(
         "var r = arguments[0].getBoundingClientRect();"
@@ -272,11 +273,11 @@ try:
     assert text_of(f"agent_browseinv_inv__pod_name_{other}_div") == "P. Phone"
     shot("agent-job-saved-phone")
 
-    # A delivery corrected and a job in accounts seen read-only, at both widths.
+    # A delivery corrected on a job in accounts and a billed job seen read-only, at both widths.
     correct_delivery(1280, delivered_job, "")
-    see_closed(1280, accounts_job, "")
+    see_closed(1280, billed_job, "")
     correct_delivery(390, phone_delivered_job, "-390")
-    see_closed(390, accounts_job, "-390")
+    see_closed(390, billed_job, "-390")
 
     click(By.NAME, "Logout_btn")
     wait.until(EC.alert_is_present()).accept()

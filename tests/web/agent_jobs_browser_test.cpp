@@ -3,9 +3,9 @@
 // milestone status, record the four milestones and the POD name on one, see its new
 // status; the same whole delivery of another at a phone's width (390 px); at that width
 // record a third's release from customs and POD name; at both widths correct a delivery
-// recorded at 14:05 to 14:35 with its POD name and open a job moved to accounts, drawn
-// read-only with the reason; log out. The job events are in the queue in the milestones'
-// order.
+// recorded at 14:05 to 14:35 with its POD name on a job the office has moved to accounts,
+// and open a billed job, drawn read-only with the reason; log out. The job events are in
+// the queue in the milestones' order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,15 +34,18 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   ASSERT_NE(source, nullptr);
   test::agents::loadAgentFixture();
   test::agents::addAgentJob(504, "AGT1", 1, "ALICE-PHONE");  // delivered at a phone's width
-  // Delivered at 14:05 and still in operations (corrected at each width), and delivered
-  // and moved to accounts.
+  // Delivered at 14:05 and moved to accounts (corrected at each width), and delivered and
+  // billed.
   test::agents::addAgentJob(505, "AGT1", 1, "ALICE-DELIVERED");
   test::agents::addAgentJob(507, "AGT1", 1, "ALICE-DELIV-PHONE");
-  test::agents::addAgentJob(506, "AGT1", 1, "ALICE-ACCOUNTS");
+  test::agents::addAgentJob(506, "AGT1", 1, "ALICE-BILLED");
   test::agents::sql(
       "UPDATE inv SET DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '14:05:00' WHERE JOB_NO IN (505, 506, "
       "507)");
-  test::agents::sql("UPDATE inv SET STATUS = 'A', POD_NAME = 'Office POD' WHERE JOB_NO = 506");
+  test::agents::sql("UPDATE inv SET STATUS = 'A' WHERE JOB_NO IN (505, 507)");
+  test::agents::sql(
+      "UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 9, POD_NAME = 'Office POD' WHERE JOB_NO = "
+      "506");
 
   web::SiteSettings site = portal::agentSite();
   site.port = 0;
@@ -79,8 +82,8 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   EXPECT_EQ(
       test::agents::one("SELECT CONCAT(POD_NAME, '|', CUSTOM_CLEARED_DATE) FROM inv WHERE JOB_NO = 502"),
       "P. Phone|" + Date::today().toSql());
-  // Each correction: its one "Delivery" event, the time and the POD name as typed; the
-  // job in accounts untouched.
+  // Each correction of a job in accounts: its one "Delivery" event, the time and the POD
+  // name as typed; the billed job untouched.
   for (const char* job : {"505", "507"}) {
     EXPECT_EQ(test::agents::one("SELECT GROUP_CONCAT(ACTION) FROM inv_triggers WHERE JOB_NO = ?",
                                 {std::string(job)}),

@@ -270,16 +270,21 @@ TEST_F(AgentJobsTest, SavingTheFourMilestonesAndThePodWritesTheirEventsInOrderOn
   EXPECT_EQ(one("SELECT CONCAT(TIME_DELIVERED, ' ', POD_NAME) FROM inv WHERE JOB_NO = 501"),
             "15:00:00.00 Someone else");
   EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery Delivery");
-  // Moved to accounts: the delivery and its proof stand; nothing more is written.
+  // Moved to accounts: a late report is still the agent's to record (it changes no charge).
   sql("UPDATE inv SET STATUS = 'A' WHERE JOB_NO = 501");
+  auto inAccounts =
+      save(alice, openJob(alice, 501), {{"INV:TIME_DELIVERED", "15:10"}, {"INV:POD_NAME", "Late"}});
+  EXPECT_EQ(inAccounts.status, 303) << alertIn(inAccounts.body);
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery Delivery Delivery");
+  // Billed: the delivery and its proof stand; nothing more is written.
+  sql("UPDATE inv SET DATE_BILLED = CURDATE(), INVOICE_BILLED = 3 WHERE JOB_NO = 501");
   auto closed = save(alice, openJob(alice, 501), {{"INV:POD_NAME", "Too late"}});
   EXPECT_EQ(closed.status, 200);
-  EXPECT_TRUE(contains(
-      closed.body, "data-alert=\"The job has been moved to accounts: it can no longer be changed here.\""))
+  EXPECT_TRUE(contains(closed.body, "data-alert=\"The job has been billed: it can no longer be changed.\""))
       << alertIn(closed.body);
   EXPECT_EQ(one("SELECT CONCAT(TIME_DELIVERED, ' ', POD_NAME) FROM inv WHERE JOB_NO = 501"),
-            "15:00:00.00 Someone else");
-  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery Delivery");
+            "15:10:00.00 Late");
+  EXPECT_EQ(eventsOf(501), "PickUp CustomsIn CustomsOut CustomsOut CustomsIn Delivery Delivery Delivery");
 }
 
 // A delivery recorded (by the agent, a device or the office) is the agent's to correct
@@ -390,10 +395,10 @@ TEST_F(AgentJobsTest, ASaveWritesOnlyWhatTheAgentChangedAndKeepsTheTimesItLeftAt
 }
 
 // What the agent may record at each stage of a job handed to it: milestones and the
-// delivery, recorded or corrected while the job is in operations, nothing on a quote or
-// once it is in accounts or billed. Such a job opens read-only with the reason and no
-// save button; its form posted all the same is refused and writes no field, event or
-// audit row.
+// delivery, recorded or corrected in operations and after the office moved the job to
+// accounts, nothing on a quote or once it is billed. Such a job opens read-only with the
+// reason and no save button; its form posted all the same is refused and writes no field,
+// event or audit row.
 TEST_F(AgentJobsTest, TheJobsStageDecidesWhatTheAgentMayRecord) {
   const std::string today = ddmmyyyy(Date::today());
   struct Case {
@@ -406,13 +411,13 @@ TEST_F(AgentJobsTest, TheJobsStageDecidesWhatTheAgentMayRecord) {
       {"STATUS = ''", "INV:DATE_PICKED_UP", "", nullptr, "PickUp"},
       {"STATUS = 'Q'", "INV:DATE_PICKED_UP", "", "The job is a quote: make it into a job first."},
       {"STATUS = 'Q'", "INV:DATE_DELIVERED", "", "The job is a quote: make it into a job first."},
-      {"STATUS = 'A'", "INV:DATE_DELIVERED", "",
-       "The job has been moved to accounts: it can no longer be changed here."},
+      {"STATUS = 'A'", "INV:DATE_PICKED_UP", "", nullptr, "PickUp"},
+      {"STATUS = 'A'", "INV:DATE_DELIVERED", "", nullptr, "Delivery"},
       {"DATE_BILLED = CURDATE(), INVOICE_BILLED = 4", "INV:DATE_DELIVERED", "",
        "The job has been billed: it can no longer be changed."},
       {"STATUS = 'B'", "INV:POD_NAME", "New POD", "The job has been billed: it can no longer be changed."},
-      {"STATUS = 'A', DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00'", "INV:TIME_DELIVERED", "09:30",
-       "The job has been moved to accounts: it can no longer be changed here."},
+      {"STATUS = 'A', DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00'", "INV:POD_NAME", "Late POD",
+       nullptr},
       {"DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00', POD_NAME = 'Office POD'", "INV:POD_NAME",
        "New POD", nullptr},
       {"DATE_DELIVERED = CURDATE(), TIME_DELIVERED = '09:00:00', POD_NAME = 'Office POD'",

@@ -148,7 +148,8 @@ TEST(BookingJobBrowser, TheQuantitiesRangesAreToldAsTheyAreTyped) {
   ASSERT_TRUE(st.run("SELECT COUNT(*) FROM inv") && st.fetch());
   EXPECT_EQ(st.text(1).value_or(""), jobsBefore) << "nothing was booked";
   for (const char* name : {"booking-quantities-items-phone", "booking-quantities-weight-phone",
-                           "booking-quantities-items-desktop", "booking-quantities-weight-desktop"})
+                           "booking-quantities-cubic-phone", "booking-quantities-items-desktop",
+                           "booking-quantities-weight-desktop", "booking-quantities-cubic-desktop"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

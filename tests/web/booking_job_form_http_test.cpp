@@ -28,6 +28,7 @@
 #include "tests/jobs_rules/job_rows.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/held_job.h"
 #include "tests/web/page_text.h"
 #include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
@@ -270,6 +271,12 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
       {{{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "10000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
       {{{"INV:ITEMS", "-1"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
+      {{{"INV:ITEMS", "40000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
+      // What is no whole number is told in the field's own range, not its column's.
+      {{{"INV:ITEMS", "1.5"}}, "Total Items must be a whole number from 1 to 9999."},
+      {{{"INV:WEIGHT", "heavy"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
+      {{{"INV:CUBIC", "-1"}}, "Total Cubic Metres More than or equal to 0"},
+      {{{"INV:CUBIC", "-0.001"}}, "Total Cubic Metres More than or equal to 0"},
       // Typed text is read as the field holds it (one place): 0.04 is 0.0.
       {{{"INV:WEIGHT", "0.04"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
       {{{"INV:WEIGHT", ""}}, "Total Weight (in Kgs) Required"},
@@ -282,7 +289,7 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
        "Pickup Suburb not valid: NOWHERE; Delivery Suburb not valid: ELSEWHERE"},
       {{{"PU_ADDR_CODE", "nope"}}, "Pickup Address Code not found: NOPE"},
       {{{"DEL_ADDR_CODE", "YARD"}}, "Delivery Address Code not found: YARD"},  // another account's
-      {{{"INV:ITEMS", "9999"}, {"INV:WEIGHT", "0.1"}, {"INV:FR_LOC", "alpha"}}, ""},
+      {{{"INV:ITEMS", "9999"}, {"INV:WEIGHT", "0.1"}, {"INV:CUBIC", "0"}, {"INV:FR_LOC", "alpha"}}, ""},
       {{{"PU_ADDR_CODE", "depot"}, {"INV:FR_DET1", ""}, {"INV:FR_LOC", ""}}, ""},
   };
   Browser b = browser();
@@ -734,6 +741,57 @@ TEST_F(BookingJobFormTest, ALegAddedToAStoredJobIsPricedAgainUntilTheJobIsDespat
   EXPECT_FALSE(booking::repriceBooking(999999));
 }
 
+// A leg added, changed or deleted through the list inside the form prices the job again;
+// the list's refresh after the dialog carries the job's figures as now stored, which take
+// the place of those above the form. A booking not saved yet shows none.
+TEST_F(BookingJobFormTest, AListChangeThatPricesTheJobAgainBringsItsFiguresAboveTheForm) {
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  const auto total = [](const std::string& body) {
+    static const std::regex re("id=\"bookedjob_total\">([^<]*)<");
+    std::smatch m;
+    return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(no total)");
+  };
+  auto page = b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  EXPECT_EQ(total(page.body), "$60.50");
+  const std::string form = b.form;
+  // A leg from the delivery suburb back to ALPHA at the job's flat rate: 110.00 and 11.00.
+  b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1&LinesOfForm=" + form);
+  auto added = b.post("/UpdateINV_FOJ", {{"FOJ:TO_LOC", "ALPHA"},
+                                         {"FOJ:TO_DET1", "Back to base"},
+                                         {"FOJ:TO_ACTION", "P"},
+                                         {"LinesOfForm", form},
+                                         {"_popup_", "1"},
+                                         {"save_btn", "1"}});
+  ASSERT_TRUE(has(added.body, "vok-popup-done")) << added.body.substr(0, 800);
+  const std::string leg = jobText("SELECT ID FROM inv_foj WHERE JOB_NO = ?", {job});
+  auto refreshed = b.part("/browseinv_foj_refresh", {{"LinesOfForm", form}});
+  EXPECT_TRUE(has(refreshed.body, "Back to base"));
+  EXPECT_EQ(total(refreshed.body), "$121.00");
+  // A changed row's cells carry them too; a row the list does not hold asks for nothing.
+  jobSql("UPDATE rates SET BASIC_CHG = 60");
+  b.get("/UpdateINV_FOJ?Change_btn=Change&_popup_=1&FOJ:ID=" + leg + "&LinesOfForm=" + form);
+  auto changed = b.post(
+      "/UpdateINV_FOJ",
+      {{"FOJ:TO_DET1", "Back to the yard"}, {"LinesOfForm", form}, {"_popup_", "1"}, {"save_btn", "1"}});
+  ASSERT_TRUE(has(changed.body, "vok-popup-done")) << changed.body.substr(0, 800);
+  auto row = b.part("/browseinv_foj_row", {{"FOJ:ID", leg}, {"LinesOfForm", form}});
+  EXPECT_TRUE(has(row.body, "Back to the yard"));
+  EXPECT_EQ(total(row.body), "$145.20");
+  EXPECT_EQ(b.part("/browseinv_foj_row", {{"FOJ:ID", "999"}, {"LinesOfForm", form}}).body, "");
+  // Deleted: back to the job alone at the new rate.
+  b.get("/BrowseINV_FOJ?LinesOfForm=" + form);
+  auto deleted = b.post("/UpdateINV_FOJ",
+                        {{"Delete_btn", "1"}, {"FOJ:ID", leg}, {"LinesOfForm", form}, {"_popup_", "1"}});
+  ASSERT_TRUE(has(deleted.body, "vok-popup-done")) << deleted.body.substr(0, 800);
+  EXPECT_EQ(total(b.part("/browseinv_foj_refresh", {{"LinesOfForm", form}}).body), "$72.60");
+  // A new booking: no row, no figures.
+  openNew(b);
+  EXPECT_EQ(total(b.part("/browseinv_foj_refresh", {{"LinesOfForm", b.form}}).body), "(no total)");
+}
+
 }  // namespace
 
 namespace {
@@ -828,17 +886,23 @@ TEST_F(BookingJobFormTest, SessionsThatDiedWhileTheServerWasDownGiveTheirBooking
 
 namespace {
 
+// The portal deletes the account's job unless a driver line holds it (the site's own
+// alert), at any stage short of delivery; delivered, in accounts and billed jobs stay.
+// A deleted job leaves no rows under its number and goes among the cancelled jobs; the
+// delete does nothing further: its documents stay in the account's folder.
 TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAccountsOrADriversJob) {
+  constexpr const char* kDriverRow = "Unable to Delete, Child records exist in table INV_DRIV";
+  constexpr const char* kDelivered =
+      "The delivery of this job has been recorded already and cannot be changed here.";
+  constexpr const char* kAccounts = "The job has been moved to accounts: it can no longer be changed here.";
+  constexpr const char* kBilled = "The job has been billed: it can no longer be changed.";
   jobSql(
       "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
       "(600, 'HT1', '2025-01-02', 'MINE', 'STD', 'Local', 'D'), "
-      "(601, 'HT1', '2025-01-02', 'DRIVEN', 'STD', 'Local', 'D'), "
       "(500, 'OT1', '2025-01-02', 'THEIRS', 'STD', 'Local', 'D')");
   linesFor("600", 1, docs());
-  linesFor("601", 2, docs());
   linesFor("500", 3, docs());
   std::ofstream(docs() + "/6000_other.txt") << "z";  // job 6000's
-  jobSql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (601, 7, 'ABC')");
   // A second leg and container of the own job, and its pack.
   jobSql("INSERT INTO inv_foj (ID, JOB_NO, POSITION, TO_LOC, TO_ACTION) VALUES (9, 600, 4, 'ALPHA', 'D')");
   jobSql("INSERT INTO inv_cont (ID, JOB_NO, POSITION, CONTAINER_NO) VALUES (9, 600, 2, 'CONT-2')");
@@ -850,33 +914,47 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   Browser b = browser();
   logIn(b);
   b.get("/BrowseINV");  // the page the delete is asked from (its token)
-  // The own job past its booking (by a hand-made Delete post): refused, kept whole.
+  // The own job at each stage (by a hand-made Delete post where the list offers none).
   const struct {
     int job;
-    const char* office;
-    const char* refusal;
+    const char* office;  // what the office did with it
+    bool driverLine;
+    const char* refusal;  // nullptr: deleted
   } stages[] = {
-      {610, "AGENT_CODE = 'AGT1', DATE_DELIVERED = CURDATE()",
-       "The delivery of this job has been recorded already and cannot be changed here."},
-      {611, "STATUS = 'A'", "The job has been moved to accounts: it can no longer be changed here."},
-      {612, "DATE_BILLED = CURDATE(), INVOICE_BILLED = 2",
-       "The job has been billed: it can no longer be changed."},
-      {613, "DATE_PICKED_UP = CURDATE()", "This job has been picked up: it can no longer be changed here."},
+      {601, "", true, kDriverRow},
+      {602, "STATUS = 'Q'", true, kDriverRow},
+      {603, "DATE_DESPATCHED = CURDATE(), TIME_DESPATCHED = '08:00:00'", false, nullptr},
+      {604, "DATE_PICKED_UP = CURDATE()", false, nullptr},
+      {605, "STATUS = 'Q'", false, nullptr},
+      {610, "AGENT_CODE = 'AGT1', DATE_DELIVERED = CURDATE()", false, kDelivered},
+      {611, "STATUS = 'A'", false, kAccounts},
+      {612, "DATE_BILLED = CURDATE(), INVOICE_BILLED = 2", false, kBilled},
+      {613, "DATE_DELIVERED = CURDATE()", true, kDelivered},
+      {614, "STATUS = 'A'", true, kAccounts},
   };
   for (const auto& st : stages) {
+    const std::string job = std::to_string(st.job);
     jobSql(
         "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES (?, 'HT1', "
         "'2025-01-02', 'STD', 'Local', 'D')",
         {st.job});
-    jobSql("UPDATE inv SET " + std::string(st.office) + " WHERE JOB_NO = ?", {st.job});
-    linesFor(std::to_string(st.job), st.job, docs());
+    if (*st.office) jobSql("UPDATE inv SET " + std::string(st.office) + " WHERE JOB_NO = ?", {st.job});
+    if (st.driverLine)
+      jobSql("INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, TRUCK_REG) VALUES (?, 7, 'ABC')", {st.job});
+    linesFor(job, st.job, docs());
     jobSql("INSERT INTO inv_packid (JOB_NO, PACK_ID, ITEMS) VALUES (?, 'KEPT', 1)", {st.job});
-    auto refused = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", std::to_string(st.job)}});
-    EXPECT_EQ(refused.status, 200) << st.job;
-    EXPECT_EQ(alertOf(refused.body), st.refusal) << st.job;
-    EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {st.job}), "1");
-    EXPECT_EQ(linesUnder(std::to_string(st.job), docs()), "1|1|1") << st.job;
-    EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_packid WHERE JOB_NO = ?", {st.job}), "1") << st.job;
+    auto asked = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", job}});
+    if (!st.refusal) {
+      EXPECT_EQ(asked.status, 303) << job << " " << alertOf(asked.body);
+      EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {st.job}), "0") << job;
+      EXPECT_EQ(linesUnder(job, docs()), "0|0|1") << job << ": its document stays";
+      continue;
+    }
+    EXPECT_EQ(asked.status, 200) << job;
+    EXPECT_EQ(alertOf(asked.body), st.refusal) << job;
+    EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {st.job}), "1") << job;
+    EXPECT_EQ(linesUnder(job, docs()), "1|1|1") << job;
+    EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_packid WHERE JOB_NO = ?", {st.job}), "1") << job;
   }
   // Another account's job: not found, nothing written.
   auto theirs = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "500"}});
@@ -884,21 +962,14 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   EXPECT_EQ(theirs.body, "Record not found");
   EXPECT_EQ(jobText("SELECT REFERENCE FROM inv WHERE JOB_NO = 500"), "THEIRS");
   EXPECT_EQ(linesUnder("500", docs()), "1|1|1");
-  // A job a driver has been given stays, whole.
-  auto driven = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "601"}});
-  EXPECT_EQ(driven.status, 200);
-  EXPECT_EQ(alertOf(driven.body),
-            "This job has been allocated to a driver: it can no longer be changed here.");
-  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 601"), "1");
-  EXPECT_EQ(linesUnder("601", docs()), "1|1|1");
-  // The own job goes with its legs, containers and documents, and with a row of every other
-  // table of the job's own rows; the job list follows.
+  // The own job goes with its legs, containers and a row of every other table of the job's
+  // own rows; its documents stay; the job list follows.
   test::putRowInEveryJobTable(600);
   auto mine = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "600"}});
   EXPECT_EQ(mine.status, 303) << mine.body;
   EXPECT_EQ(mine.location, "BrowseINV");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "0");
-  EXPECT_EQ(linesUnder("600", docs()), "0|0|0");
+  EXPECT_EQ(linesUnder("600", docs()), "0|0|1");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_packid WHERE JOB_NO = 600"), "0");
   EXPECT_EQ(
       jobText(
@@ -906,10 +977,11 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
           "FROM inv_notes WHERE JOB_NO = 600), '/', (SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = 600))"),
       "0/0/0");
   EXPECT_EQ(test::jobTablesHolding(600), "");
-  // It is kept among the cancelled jobs, as the office's cancel keeps one: who and why.
-  // None of the jobs refused above is.
-  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(CONCAT_WS('|', JOB_NO, CLIENT_CODE, REFERENCE, CANCELLED_BY, "
-                    "REASON_FOR_CANCELLATION)) FROM inv_can"),
+  // Each deleted job is kept among the cancelled jobs, as the office's cancel keeps one: who
+  // and why. None of the jobs refused above is.
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv_can"), "600,603,604,605");
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', JOB_NO, CLIENT_CODE, REFERENCE, CANCELLED_BY, "
+                    "REASON_FOR_CANCELLATION) FROM inv_can WHERE JOB_NO = 600"),
             "600|HT1|MINE|clerk|Deleted by the client on the booking portal");
   EXPECT_TRUE(fs::exists(docs() + "/6000_other.txt"));
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM unused_num_pool"), "0") << "a saved job's number is never reused";
@@ -918,9 +990,29 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   EXPECT_EQ(forged.status, 403);
 }
 
+// A delete waiting on the job's lock while the office's driver-line form commits a line
+// under it sees that line once it has the lock: refused, and the job stays with its line.
+TEST_F(BookingJobFormTest, ADeleteWaitingWhileTheOfficeGivesTheJobADriverIsRefused) {
+  jobSql(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
+      "(620, 'HT1', '2025-01-02', 'RACED', 'STD', 'Local', 'D')");
+  Browser b = browser();
+  logIn(b);
+  b.get("/BrowseINV");
+  const auto asked = test::whileTheOfficeAddsADriverLine<Browser::Reply>(620, 4, [&] {
+    return b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "620"}});
+  });
+  EXPECT_EQ(asked.status, 200);
+  EXPECT_EQ(alertOf(asked.body), "Unable to Delete, Child records exist in table INV_DRIV");
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, (SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 620)) "
+                    "FROM inv WHERE JOB_NO = 620"),
+            "RACED|1");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_can"), "0");
+}
+
 // A delete the database does not commit (its connection lost just before the COMMIT)
-// keeps the job whole, its documents included: they go only once the delete is committed.
-TEST_F(BookingJobFormTest, ADeleteThatIsNotCommittedKeepsTheJobsDocuments) {
+// keeps the job whole: its legs, containers and cancellation record are undone with it.
+TEST_F(BookingJobFormTest, ADeleteThatIsNotCommittedKeepsTheJobWhole) {
   jobSql(
       "INSERT INTO inv (JOB_NO, CLIENT_CODE, JOB_DATE, REFERENCE, SERVICE, JOB_SOURCE, TO_ACTION) VALUES "
       "(600, 'HT1', '2025-01-02', 'MINE', 'STD', 'Local', 'D')");
@@ -957,11 +1049,12 @@ TEST_F(BookingJobFormTest, ADeleteThatIsNotCommittedKeepsTheJobsDocuments) {
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "1");
   EXPECT_EQ(linesUnder("600", docs()), "1|1|1") << "the legs, the container and the document stay";
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_can"), "0");
-  // Asked again with nothing in the way, the job goes and its documents with it.
+  // Asked again with nothing in the way, the job goes with its lines; its document stays.
   auto deleted = b.post("/UpdateINV", {{"Delete_btn", "1"}, {"INV:JOB_NO", "600"}});
   EXPECT_EQ(deleted.status, 303) << alertOf(deleted.body);
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "0");
-  EXPECT_EQ(linesUnder("600", docs()), "0|0|0");
+  EXPECT_EQ(linesUnder("600", docs()), "0|0|1");
+  EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_can"), "1");
 }
 
 // A booking keeps the account it was opened under: another account chosen in a second tab
@@ -1261,12 +1354,64 @@ TEST_F(BookingJobFormTest, AnUploadOverADocumentOfTheSameNameKeepsBothAndSaysSo)
   b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
   ASSERT_EQ(postFiles(b, goodBooking(), {{"pair.txt", "one"}, {"pair.txt", "two"}}).status, 303);
   EXPECT_EQ(contentOf(job + "_pair.txt") + "/" + contentOf(job + "_pair (2).txt"), "one/two");
-  // Moved to accounts: no document is added.
-  jobSql("UPDATE inv SET STATUS = 'A' WHERE JOB_NO = ?", {job});
-  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
-  auto refused = postFiles(b, goodBooking(), {{"late.txt", "late"}});
-  EXPECT_EQ(alertOf(refused.body), "The job has been moved to accounts: it can no longer be changed here.");
-  EXPECT_FALSE(fs::exists(docs() + "/" + job + "_late.txt"));
+}
+
+// A document changes no field of its job: the files sent with a save are stored whether or
+// not the save goes through, at every stage of a job of the account; a job that is gone
+// takes none.
+TEST_F(BookingJobFormTest, FilesSentWithASaveAreStoredWhetherOrNotTheSaveGoesThrough) {
+  Browser b = browser();
+  logIn(b);
+  struct Case {
+    const char* stage;                         // what the office did with the saved job
+    std::map<std::string, std::string> typed;  // what the clerk changed with the file
+    const char* refusal;                       // nullptr: saved
+    bool stored;
+  } cases[] = {
+      {"STATUS = 'A'", {}, nullptr, true},
+      {"DATE_BILLED = CURDATE(), INVOICE_BILLED = 5", {}, nullptr, true},
+      {"DATE_DESPATCHED = CURDATE()",
+       {{"INV:REFERENCE", "LATE CHANGE"}},
+       "This job has been allocated to a driver: it can no longer be changed here.",
+       true},
+      {"STATUS = 'A'",
+       {{"INV:REFERENCE", "LATE CHANGE"}},
+       "The job has been moved to accounts: it can no longer be changed here.",
+       true},
+      {"", {{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999", true},
+      {"gone", {}, "Record not found", false},
+  };
+  for (const auto& c : cases) {
+    const std::string job = openNew(b);
+    ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303) << c.stage;
+    b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+    if (std::string(c.stage) == "gone")
+      jobSql("DELETE FROM inv WHERE JOB_NO = ?", {job});
+    else if (*c.stage)
+      jobSql("UPDATE inv SET " + std::string(c.stage) + " WHERE JOB_NO = ?", {job});
+    // The form as it was opened (its consignment number is the job's), with the changes.
+    httplib::Params fields = with(with(goodBooking(), {{"INV:CON_NOTE", job}}), c.typed);
+    auto saved = postFiles(b, fields, {{"pod scan.pdf", "scan of " + job}});
+    if (c.refusal) {
+      EXPECT_EQ(saved.status, 200) << c.stage;
+      EXPECT_EQ(alertOf(saved.body), web::escapeHtml(c.refusal)) << c.stage;
+      b.post("/UpdateINV", {{"cancel_btn", "1"}});
+    } else {
+      EXPECT_EQ(saved.status, 303) << c.stage << " " << alertOf(saved.body);
+    }
+    EXPECT_EQ(fs::exists(docs() + "/" + job + "_pod scan.pdf"), c.stored) << c.stage;
+    if (std::string(c.stage) != "gone") {
+      EXPECT_EQ(jobText("SELECT REFERENCE FROM inv WHERE JOB_NO = ?", {job}), "PO-1") << c.stage;
+    }
+  }
+  // A new booking its checks refuse keeps the file under its number for the next try.
+  const std::string job = openNew(b);
+  auto refused = postFiles(b, with(goodBooking(), {{"INV:WEIGHT", ""}}), {{"label.txt", "label"}});
+  EXPECT_EQ(alertOf(refused.body), "Total Weight (in Kgs) Required");
+  EXPECT_TRUE(fs::exists(docs() + "/" + job + "_label.txt"));
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=" + job);
+  EXPECT_TRUE(has(view.body, job + "_label.txt</textarea>")) << view.body;
 }
 
 // What was taken away counts from the next request: a login's account line, the booking

@@ -2,9 +2,9 @@
 """A booking clerk types the quantities of a new booking in headless Chromium, at a
 phone's width (390 px) and a desktop's (1280 px): Total Items, Total Weight and Total
 Cubic Metres are the browser's number entries with their bounds, and a value out of
-range is told beside its field and above the form as soon as it is typed and left (the
-field's value event), before any Save; a value within range takes the message away. The
-booking is cancelled at the end, so nothing is saved.
+range (or a part of an item) is told beside its field and above the form as soon as it is
+typed and left (the field's value event), before any Save; a value within range takes the
+message away. The booking is cancelled at the end, so nothing is saved.
 
 Usage: booking_quantities_browser.py PORT SCREENSHOT_FOLDER COMPANY LOGIN PASSWORD
 """
@@ -14,12 +14,14 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 
-from browser_session import base, click, driver, gone, log_in, mark_page, report_break, same_page, shot, wait
+from browser_session import base, click, driver, log_in, mark_page, report_break, same_page, shot, wait
 
 company, login, password = sys.argv[3], sys.argv[4], sys.argv[5]
 
 ITEMS_RANGE = "Total Items More than or equal to 1, Less than or equal to 9999"
+ITEMS_WHOLE = "Total Items must be a whole number from 1 to 9999."
 WEIGHT_RANGE = "Total Weight (in Kgs) More than or equal to 0.1"
+CUBIC_RANGE = "Total Cubic Metres More than or equal to 0"
 
 
 def comment_of(name):
@@ -64,7 +66,7 @@ try:
         driver.execute_script("window.vokAlerts = []; window.alert = function (t) { window.vokAlerts.push(t); };")
         mark_page()
         items, weight, cubic = entry("INV:ITEMS"), entry("INV:WEIGHT"), entry("INV:CUBIC")
-        for e, lo, hi in ((items, "1", "9999"), (weight, "0", None), (cubic, None, None)):
+        for e, lo, hi in ((items, "1", "9999"), (weight, "0", None), (cubic, "0", None)):
             assert e.get_attribute("type") == "number", (e.get_attribute("name"), e.get_attribute("type"))
             assert e.get_dom_attribute("min") == lo, (e.get_attribute("name"), e.get_dom_attribute("min"))
             assert e.get_dom_attribute("max") == hi, (e.get_attribute("name"), e.get_dom_attribute("max"))
@@ -83,15 +85,21 @@ try:
         told("INV:ITEMS", ITEMS_RANGE)
         type_and_leave("INV:ITEMS", "9999")
         cleared("INV:ITEMS")
+        # A part of an item is told in the field's own range.
+        type_and_leave("INV:ITEMS", "1.5")
+        told("INV:ITEMS", ITEMS_WHOLE)
+        type_and_leave("INV:ITEMS", "2")
+        cleared("INV:ITEMS")
         type_and_leave("INV:WEIGHT", "-2")
         told("INV:WEIGHT", WEIGHT_RANGE)
         shot(f"booking-quantities-weight-{size}")
         type_and_leave("INV:WEIGHT", "0.1")
         cleared("INV:WEIGHT")
-        # Any cubic metres pass: the check's answer (its comment drawn again) says nothing.
-        before = driver.find_element(By.ID, "updateinv_inv__cubic_comment_div")
+        # No cubic metres below nought; any others pass.
+        type_and_leave("INV:CUBIC", "-1")
+        told("INV:CUBIC", CUBIC_RANGE)
+        shot(f"booking-quantities-cubic-{size}")
         type_and_leave("INV:CUBIC", "2.345")
-        wait.until(gone(before))
         cleared("INV:CUBIC")
         assert same_page(), "every message came without a Save"
         alerts = driver.execute_script("return window.vokAlerts;")

@@ -33,6 +33,7 @@
 #include "tests/jobs_rules/job_rows.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/held_job.h"
 #include "tests/web/job_fixture.h"
 #include "web/portal/portal_pages.h"
 #include "web/portal/portal_values.h"
@@ -706,6 +707,60 @@ TEST_F(JobBookingTest, AClientDeletesOnlyJobsNoDriverHoldsAndGivesTheDeliveryOfA
                 "AUD_ID SEPARATOR ';') FROM inv_audit WHERE JOB_NO = ?",
                 {std::stoul(delivered)}),
             "Date Delivered|06/01/2026|07/01/2026;POD Name|Device POD|Client POD");
+}
+
+// A delete waiting on the job's lock while the office's driver-line form commits a line
+// under it sees that line once it has the lock: refused, and the job stays with its line.
+TEST_F(JobBookingTest, ADeleteWaitingWhileTheOfficeGivesTheJobADriverIsRefused) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string job = book(ann, bookingFields("RACED"));
+  ASSERT_FALSE(job.empty());
+  ann.get("/BrowseINV");
+  const auto asked = test::whileTheOfficeAddsADriverLine<Browser::Reply>(
+      static_cast<std::uint32_t>(std::stoul(job)), 3, [&] {
+        return ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}});
+      });
+  EXPECT_EQ(asked.status, 200);
+  EXPECT_TRUE(
+      contains(asked.body, "This job has been allocated to a driver: it can no longer be changed here."))
+      << asked.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, (SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?)) FROM inv "
+                "WHERE JOB_NO = ?",
+                {std::stoul(job), std::stoul(job)}),
+            "RACED|1");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv_can"), "0");
+}
+
+// An address keeps the account its form was opened under: another account chosen in a
+// second tab meanwhile refuses its save, new or changed, which stores nothing; with the
+// account chosen back it is saved under it.
+TEST_F(JobBookingTest, AnAddressOpenedUnderOneAccountIsNotSavedAfterAnotherIsChosen) {
+  sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'Z99')");
+  const std::uint32_t kept = addAddress("B10", "KEPT", "Acme depot", "1 High St", "NORTH SIDE");
+  Browser ann = loggedIn("ACME", "ann");
+  const auto choose = [&](const std::string& account) {
+    ann.get("/GetAccount");
+    EXPECT_EQ(ann.post("/GetAccount", {{"CURRENT_CLIENT_CODE", account}, {"save_btn", "1"}}).status, 303);
+  };
+  ann.get("/UpdatePUDELADDR?Insert_btn=Insert");
+  const std::string added = ann.form;
+  ann.get("/UpdatePUDELADDR?Change_btn=Change&PUD%3AREC_ID=" + std::to_string(kept));
+  const std::string changed = ann.form;
+  choose("Z99");
+  const httplib::Params typed[] = {
+      {{"PUD:CODE", "TWOTABS"}, {"PUD:LOC", "EAST END"}, {"FormState", added}, {"save_btn", "1"}},
+      {{"PUD:CODE", "MOVED"}, {"PUD:LOC", "EAST END"}, {"FormState", changed}, {"save_btn", "1"}}};
+  for (const auto& fields : typed) {
+    auto refused = ann.post("/UpdatePUDELADDR", fields);
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_TRUE(contains(refused.body, portal::accountChangedText("B10", "Z99")))
+        << refused.body.substr(0, 3000);
+  }
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT(CLIENT_CODE, '/', CODE)) FROM pudeladdr"), "B10/KEPT");
+  choose("B10");
+  for (const auto& fields : typed) EXPECT_EQ(ann.post("/UpdatePUDELADDR", fields).status, 303);
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT(CLIENT_CODE, '/', CODE) ORDER BY CODE) FROM pudeladdr"),
+            "B10/MOVED,B10/TWOTABS");
 }
 
 TEST_F(JobBookingTest, TheAddressBookAddsChangesAndDeletesTheAccountsAddresses) {

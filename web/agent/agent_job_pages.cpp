@@ -233,8 +233,8 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
     if (const auto refused = agentChangeRefused(change.opened, change.row, change.stored))
       call.fail(refused->field.value_or(&R::POD_NAME), refused->message);
   });
-  // A job the agent can no longer save (in accounts, billed, a quote, or breaking its
-  // rules) opens read-only and says why before anything is typed; the save still asks
+  // A job the agent can no longer save (billed, a quote, or breaking its rules) opens
+  // read-only and says why before anything is typed; the save still asks
   // the same of the row it locks, so a post of such a form is refused all the same.
   f->opened = [](RequestContext& ctx, FormCall& call) {
     if (closedToAgent(ctx, call)) call.viewOnly = true;

@@ -1,8 +1,8 @@
 #pragma once
 // An agent's work on the jobs handed to it, apart from any page: which jobs are its own,
 // the status its milestones give a job, what a save may change (the four milestones'
-// dates and times and the proof-of-delivery name, recorded or corrected while the job is
-// in operations) and the job events of the milestones a save changed.
+// dates and times and the proof-of-delivery name, recorded or corrected until the job is
+// billed) and the job events of the milestones a save changed.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -56,7 +56,7 @@ bool agentMayWrite(const dict::INV_Record& stored, std::string_view agent, Agent
 
 // Why no save of the agent's can be taken on the job as it stands (`stored`), whatever
 // is typed: not the agent's, its stored values break the job's rules (agentMayWrite), or
-// its stage takes no milestone or delivery from an agent (in accounts, billed, a quote).
+// its stage takes no milestone or delivery from an agent (billed, a quote).
 // None while the agent may record and correct them; the form is drawn read-only otherwise.
 std::optional<AgentRefusal> agentJobClosed(const dict::INV_Record& stored, std::string_view agent);
 

@@ -7,6 +7,7 @@
 #include "web/booking/booking_job_form.h"
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,7 +144,8 @@ std::vector<FormField> generalFields(const BookingPage& page) {
 }
 
 // Number entries, each range told as soon as a value is typed: 1 to 9999 items, a weight
-// of at least 0.1 kg (its entry starts at 0), any cubic metres.
+// of at least 0.1 kg (its entry starts at 0), cubic metres of at least 0 (a negative
+// volume would be priced and shown to the office).
 std::vector<FormField> quantityFields(const BookingPage& page) {
   FormField items = page.field(&INV_Record::ITEMS, "Total Items");
   items.required = true;
@@ -152,7 +154,7 @@ std::vector<FormField> quantityFields(const BookingPage& page) {
   weight.required = true;
   weight.number = FormField::NumberEntry{.min = Decimal(0), .atLeast = Decimal::fromUnits(1, 1)};
   FormField cubic = page.field(&INV_Record::CUBIC, "Total Cubic Metres");
-  cubic.number = FormField::NumberEntry{};
+  cubic.number = FormField::NumberEntry{.min = Decimal(0)};
   return {items, beside(weight), beside(cubic)};
 }
 
@@ -279,17 +281,47 @@ void documentList(RequestContext& ctx, FormCall& call) {
   writeDocumentList(ctx, formJob(ctx, call.formId).value_or(0), call.formId);
 }
 
+// What the files sent with the form came to, for the page after the save (a value of the
+// request, which the checks clear first: no post sets it).
+constexpr const char* kUploadNotice = "_uploadNotice_";
+
+// The files sent with a booking, stored before its save is tried: a document changes no
+// field of the job, so it stays whether or not the save goes through. They go under the
+// job of this form's instance only (a new booking's number while it is still the one
+// open, a saved job of the account while its stage takes documents); a form whose job is
+// neither stores nothing (its save says why). A file that cannot be stored is told at
+// the file fields, and the save waits for it.
+void storeBookingUploads(RequestContext& ctx, FormCall& call) {
+  if (ctx.uploads.empty() && ctx.refusedUploads.empty()) return;
+  const auto job = formJob(ctx, call.formId);
+  if (!job) return;
+  if (!call.adding()) {
+    auto stored = std::make_unique<INV_Record>();
+    const table::RowRead read = dict::readRow(*stored, *job);
+    const jobrules::Verdict verdict = jobrules::check(jobrules::Road::BookingPortal, jobrules::Action::Upload,
+                                                      jobrules::standingOf(read, *stored));
+    if (!verdict) {
+      call.fail(kFirstFile, verdict.message);
+      return;
+    }
+  }
+  if (std::string problem = uploadProblem(ctx, *job); !problem.empty()) {
+    call.fail(kFirstFile, problem);
+    return;
+  }
+  if (std::string notice = storeUploads(ctx, *job); !notice.empty()) ctx.setValue(kUploadNotice, notice);
+}
+
 // The checks of a booking beyond each field's own: the quantities' ranges, the account,
-// the files sent with it; then, when all of those passed, the suburbs, the service, the
-// companies, the weight and the items against the tables, told together.
+// the files sent with it (stored there and then); then, when all of those passed, the
+// suburbs, the service, the companies, the weight and the items against the tables, told
+// together.
 void checkBooking(RequestContext& ctx, FormCall& call) {
+  ctx.values.remove(kUploadNotice);
   if (!call.adding() && !call.changing()) return;
   ctx.deleteSessionValue("UpdateINV_ChainTo");
   if (!call.failed() && call.scope.empty()) call.fail(&INV_Record::JOB_NO, kNoAccount);
-  if (!call.failed()) {
-    if (std::string problem = uploadProblem(ctx, formJobNumber(call)); !problem.empty())
-      call.fail(kFirstFile, problem);
-  }
+  storeBookingUploads(ctx, call);
   // A copy keeps what its job was booked with; a failed field is told first, alone.
   if (call.action == web::FormAction::Copy || call.failed()) return;
   // Against the tables, all together; the first field named is where the form opens.
@@ -392,18 +424,17 @@ web::WriteResult insertBooking(RequestContext&, FormCall& call, INV_Record& row)
 }
 
 // The job rules' answer for what the booking portal does to the stored job; false with
-// the call failed at `field` when refused.
-bool bookingMay(FormCall& call, jobrules::Action action, const INV_Record& stored,
-                const web::FieldName& field = &INV_Record::JOB_NO) {
+// the call failed at the job number when refused.
+bool bookingMay(FormCall& call, jobrules::Action action, const INV_Record& stored) {
   const jobrules::Verdict verdict = jobrules::check(jobrules::Road::BookingPortal, action, stored);
-  if (!verdict) call.fail(field, verdict.message);
+  if (!verdict) call.fail(&INV_Record::JOB_NO, verdict.message);
   return static_cast<bool>(verdict);
 }
 
 // A change: what the clerk changed is written while the job's stage takes a change (asked
 // on the row as stored, locked by the save), and the job is priced again from what it now
-// is; files sent with it while its stage takes documents. A save that changes nothing of
-// the job writes nothing of it, nor prices it again.
+// is (the files sent with it were stored before). A save that changes nothing of the job
+// writes nothing of it, nor prices it again.
 void checkChange(RequestContext& ctx, FormCall& call, const BookingPage::Change& change) {
   const INV_Record& stored = change.stored;
   INV_Record& row = change.row;
@@ -414,9 +445,6 @@ void checkChange(RequestContext& ctx, FormCall& call, const BookingPage::Change&
   markQuote(ctx, call, row);
   const bool changed = !table::changedFields(dict::INV_meta, &change.opened, &row).empty();
   if (changed && !bookingMay(call, jobrules::Action::Change, stored)) return;
-  if ((!ctx.uploads.empty() || !ctx.refusedUploads.empty()) &&
-      !bookingMay(call, jobrules::Action::Upload, stored, kFirstFile))
-    return;
   if (!changed) return;
   row.SERVICE = upperText(row.SERVICE.clip());
   row.FR_LOC = upperText(row.FR_LOC.clip());
@@ -433,12 +461,10 @@ void removeDeletedJobsLines(RequestContext&, FormCall& call, const INV_Record& d
     call.fail(&INV_Record::JOB_NO, "The record could not be deleted.");
 }
 
-// Once the delete is committed, its documents go too (a delete the database undid keeps
-// them all), and the job list follows, as after a cancel.
-void removeDeletedJobsDocuments(RequestContext& ctx, FormCall& call, const INV_Record& deleted) {
-  const std::uint32_t job = deleted.JOB_NO;
-  if (const auto folder = sessionDocumentFolder(ctx)) removeJobDocuments(*folder, job);
-  if (jobNumberOf(ctx.sessionValue(kSessionJob)) == job) ctx.deleteSessionValue(kSessionJob);
+// Once the delete is committed the session's job is no longer this one, and the job list
+// follows. Nothing else is done: the job's documents stay in the account's folder.
+void leaveDeletedJob(RequestContext& ctx, FormCall& call, const INV_Record& deleted) {
+  if (jobNumberOf(ctx.sessionValue(kSessionJob)) == deleted.JOB_NO) ctx.deleteSessionValue(kSessionJob);
   call.nextPage = "BrowseINV";
 }
 
@@ -574,7 +600,8 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   page.insert(insertBooking);
   page.beforeUpdate(checkChange);
   // Deleted while the job's stage allows (asked on the row as stored, locked by the
-  // delete); a job a driver has been given (a driver line is enough) stays.
+  // delete before anything else of it is read): a job with a driver line stays, at any
+  // stage, and so does one delivered, in accounts or billed.
   page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     ctx.deleteSessionValue("UpdateINV_ChainTo");
     if (!bookingMay(call, jobrules::Action::Delete, job)) return;
@@ -582,12 +609,12 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
       call.fail(&INV_Record::JOB_NO, why);
   });
   page.afterDelete(removeDeletedJobsLines);
-  page.deleted(removeDeletedJobsDocuments);
+  page.deleted(leaveDeletedJob);
   f->saved = [](RequestContext& ctx, FormCall& call) {
     const std::uint32_t job = jobNumberOf(call.rowKey);
     if (call.adding()) bookingSaved(ctx, job);
     ctx.deleteSessionValue("ConfirmJob:Notice");
-    std::string notice = storeUploads(ctx, job);
+    std::string notice = ctx.value(kUploadNotice);
     // The box of a quote cleared: the row stays a quote, and the page says why.
     if (call.changing() && call.text(kQuoteBox) != "Y" && dict::readRow(INV, job).found &&
         INV.STATUS.clip() == "Q")

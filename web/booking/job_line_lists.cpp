@@ -2,6 +2,8 @@
 #include "web/booking/job_line_lists.h"
 
 #include "web/booking/job_lines.h"
+#include "web/portal/booked_job.h"
+#include "web/portal/portal_values.h"
 
 namespace vok::booking {
 
@@ -23,6 +25,11 @@ void shareJobLineList(web::ListDecl& l, const char* formPage, Permission right) 
   l.changeText = "Change";
   l.deleteText = "Delete";
   l.deleteQuestion = "Are you sure you want to delete this record?";
+  // A line added, changed or deleted may have priced the job again: its figures above the
+  // form are drawn again from the row as stored (a booking not saved yet has none).
+  l.refreshed = [](web::RequestContext& ctx) {
+    if (const auto job = formJob(ctx)) (void)portal::writeBookedJob(ctx, *job, portal::currentAccount(ctx));
+  };
 }
 
 }  // namespace vok::booking

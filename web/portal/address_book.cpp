@@ -76,9 +76,10 @@ void refuseTakenCode(FormCall& call, const PUDELADDR_Record& address) {
     call.fail(&PUDELADDR_Record::CODE, "Creates Duplicate Record on CODE_KEY --> Address Code, Client Code");
 }
 
-// A new address of the session's account, written in capitals (the fourth line as typed).
-void stampNewAddress(RequestContext& ctx, FormCall& call, PUDELADDR_Record& address) {
-  const std::string account = currentAccount(ctx);
+// A new address of the account its form was opened for, written in capitals (the fourth
+// line as typed).
+void stampNewAddress(RequestContext&, FormCall& call, PUDELADDR_Record& address) {
+  const std::string& account = call.scope;
   if (account.empty()) {
     call.fail(&PUDELADDR_Record::CLIENT_CODE, "Client Code Required");
     return;
@@ -112,6 +113,10 @@ std::shared_ptr<const web::FormDecl> addressForm() {
   f->heading = "Update Address";
   f->cancelButton = true;
   f->nextPage = "BrowsePUDELADDR";
+  // An address is saved under the account its form was opened for, and only while the
+  // session still works for it.
+  f->scope = currentAccount;
+  f->scopeChanged = accountChangedText;
   web::RecordPage<PUDELADDR_Record> page(*f, ACCESS_PUDELADDR, PUDELADDR);
   page.key(&PUDELADDR_Record::REC_ID, PUDELADDR_Record::REC_ID_KEY);
   // Every read and write names the session's account, whatever key a request carries.
@@ -138,8 +143,8 @@ std::shared_ptr<const web::FormDecl> addressForm() {
     call.set(&PUDELADDR_Record::REC_ID, "");
   };
   page.beforeInsert(stampNewAddress);
-  page.beforeUpdate([](RequestContext& ctx, FormCall& call, const auto& change) {
-    if (change.stored.CLIENT_CODE.clip() != currentAccount(ctx)) {
+  page.beforeUpdate([](RequestContext&, FormCall& call, const auto& change) {
+    if (change.stored.CLIENT_CODE.clip() != call.scope) {
       call.fail(&PUDELADDR_Record::CODE, "Record not found");
       return;
     }
