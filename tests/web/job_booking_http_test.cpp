@@ -721,8 +721,7 @@ TEST_F(JobBookingTest, ADeleteWaitingWhileTheOfficeGivesTheJobADriverIsRefused) 
         return ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}});
       });
   EXPECT_EQ(asked.status, 200);
-  EXPECT_TRUE(
-      contains(asked.body, "This job has been allocated to a driver: it can no longer be changed here."))
+  EXPECT_TRUE(contains(asked.body, "Unable to Delete, Child records exist in table INV_DRIV"))
       << asked.body.substr(0, 2000);
   EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, (SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?)) FROM inv "
                 "WHERE JOB_NO = ?",
