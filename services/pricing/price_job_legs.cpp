@@ -73,22 +73,27 @@ std::int64_t driverLineCount() {
   return st.integer(1).value_or(0);
 }
 
-// "LEG_CHG = CASE POSITION ... END, LEG_KM = CASE POSITION ... END" over the legs, with
-// its parameters.
+// "LEG_CHG = CASE POSITION ... END, LEG_KM = CASE POSITION ... END, SERVICE = CASE
+// POSITION ... END" over the legs, with its parameters.
 std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs,
                           std::vector<db::Param>& params) {
   std::string charges = "LEG_CHG = CASE POSITION";
   std::string kms = "LEG_KM = CASE POSITION";
+  std::string services = "SERVICE = CASE POSITION";
   std::vector<db::Param> kmParams;
+  std::vector<db::Param> serviceParams;
   for (const auto& leg : legs) {
     const unsigned position = leg.POSITION;
     charges += " WHEN ? THEN ?";
     kms += " WHEN ? THEN ?";
+    services += " WHEN ? THEN ?";
     params.insert(params.end(), {position, leg.LEG_CHG.toSql()});
     kmParams.insert(kmParams.end(), {position, leg.LEG_KM});
+    serviceParams.insert(serviceParams.end(), {position, std::string(leg.SERVICE.clip())});
   }
   params.insert(params.end(), kmParams.begin(), kmParams.end());
-  return charges + " END, " + kms + " END";
+  params.insert(params.end(), serviceParams.begin(), serviceParams.end());
+  return charges + " END, " + kms + " END, " + services + " END";
 }
 
 }  // namespace
@@ -106,8 +111,9 @@ void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
   if (runKept(sql + ")", params)) return;
   for (const auto& leg : legs) {
     db::Connection::forThread().execute(
-        "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ? WHERE JOB_NO = ? AND POSITION = ?",
-        {leg.LEG_CHG.toSql(), leg.LEG_KM, leg.JOB_NO, static_cast<unsigned>(leg.POSITION)});
+        "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ?, SERVICE = ? WHERE JOB_NO = ? AND POSITION = ?",
+        {leg.LEG_CHG.toSql(), leg.LEG_KM, std::string(leg.SERVICE.clip()), leg.JOB_NO,
+         static_cast<unsigned>(leg.POSITION)});
   }
 }
 
@@ -186,6 +192,9 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
       return;
     }
     leg.LEG_KM = run.legKm;
+    // The service a client's leg was priced on stays with it, so the office prices it and
+    // pays its driver on the same service later.
+    if (leg.SERVICE.clip().empty()) leg.SERVICE = inputs[i + 1].service;
     INV_FOJ = leg;
     INV.INV_CHG = INV.INV_CHG.value() + run.legCharge.value();
     INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);

@@ -690,6 +690,24 @@ TEST_F(PriceRoads, OneTableOfJobsThroughTheOfficeAndBothPortals) {
   }
 }
 
+// A client's leg keeps the service the web priced it on, so the office prices it (and pays
+// its driver) on the same service when it prices the job again: it never rides free.
+TEST_F(PriceRoads, AClientsLegKeepsTheServiceTheWebPricedItOn) {
+  resetWorld();
+  rate("GOLD", "", "", "10.00", [](auto& r) {
+    r.KM_BRK = 1000;
+    r.KM_RATE1 = dec("1.000");
+  });
+  Browser b = loggedIn(*booking_);
+  const std::string web = bookingPortal(b, {.legs = {"EAST END", "ALDER FLAT"}});
+  ASSERT_EQ(web, "19.80|71.10|49|3:15.30:7,4:36.00:30");
+  const auto job = static_cast<std::uint32_t>(std::stoul(roadText("SELECT MAX(JOB_NO) FROM inv")));
+  EXPECT_EQ(roadText("SELECT GROUP_CONCAT(SERVICE ORDER BY POSITION) FROM inv_foj WHERE JOB_NO = ?", {job}),
+            "STD,STD");
+  services::CALCULATECLIENTCHARGE(job, 0, 0);
+  EXPECT_EQ(stored(job), web) << "the office prices the client's legs as the web did";
+}
+
 // A leg booked through the leg form with no rate to price it: the confirmation names it
 // rather than show a total that silently leaves it out.
 TEST_F(PriceRoads, ALegNoRateCanPriceIsNamedOnTheConfirmation) {
