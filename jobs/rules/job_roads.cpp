@@ -202,14 +202,35 @@ Verdict check(Road road, Action action, Standing standing) {
 
 Verdict check(Road road, Action action, Stage stage) { return check(road, action, Standing{stage, false}); }
 
+namespace {
+
+// The roads that write driver lines themselves (the office's line form, the desk).
+bool writesDriverLines(Road road) { return road == Road::JobForm || road == Road::DespatchDesk; }
+
+// Whether a driver line holds the job, as last committed when `current`: a road that never
+// writes driver lines reads them with a shared lock, so a plain read earlier in its work
+// (its session, its form) cannot leave it the lines as they were before another writer
+// committed. The roads that write lines read them plainly after locking the job first: a
+// locked read of a job without lines would hold the index gap that new jobs' lines go into,
+// and two despatchers allocating two new jobs would deadlock.
+bool lineHolds(std::uint32_t jobNo, bool current) {
+  const table::RowRead held = table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo},
+                                               current ? table::ReadLock::Shared : table::ReadLock::None);
+  return held.failed || held.found;
+}
+
+Standing standingFor(Road road, const table::RowRead* read, const dict::INV_Record& stored) {
+  if (read && !read->found) return {};
+  const bool line = lineHolds(stored.JOB_NO, !writesDriverLines(road));
+  return {stageOf(stored, line), line};
+}
+
+}  // namespace
+
 Standing standingOf(const dict::INV_Record& stored) {
   // Every writer of driver lines holds the job's row first, so under that lock the lines
-  // read are the job's own until the caller's work ends. They are read without a lock of
-  // their own: a locked read of a job without lines would hold the index gap that new jobs'
-  // lines go into, and two despatchers allocating two new jobs would deadlock.
-  const table::RowRead held =
-      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {stored.JOB_NO});
-  const bool line = held.failed || held.found;
+  // read are the job's own until the caller's work ends.
+  const bool line = lineHolds(stored.JOB_NO, false);
   return {stageOf(stored, line), line};
 }
 
@@ -235,7 +256,7 @@ Verdict worded(Verdict v, Road road, Action action, const dict::INV_Record& stor
 }  // namespace
 
 Verdict check(Road road, Action action, const dict::INV_Record& stored) {
-  return worded(check(road, action, standingOf(stored)), road, action, stored);
+  return worded(check(road, action, standingFor(road, nullptr, stored)), road, action, stored);
 }
 
 Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
@@ -267,7 +288,7 @@ table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into) {
 Verdict checkLocked(Road road, Action action, std::uint32_t jobNo, dict::INV_Record& stored, bool* failed) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (failed) *failed = read.failed;
-  return worded(check(road, action, standingOf(read, stored)), road, action, stored);
+  return worded(check(road, action, standingFor(road, &read, stored)), road, action, stored);
 }
 
 namespace {

@@ -23,11 +23,14 @@ RowRead readRowByIdentity(FileAccess& table, const void* keyRow, void* into, Rea
   return read;
 }
 
-RowRead rowExists(FileAccess& table, KeyId key, const std::vector<db::Param>& values) {
+RowRead rowExists(FileAccess& table, KeyId key, const std::vector<db::Param>& values, ReadLock lock) {
   const TableMeta& t = table.meta();
   const KeyMeta& k = t.keys[key.key];
   const std::string sql = "SELECT 1 FROM " + quoted(t.sqlName) + " WHERE " +
-                          keyEquals(t, k, static_cast<int>(values.size())) + " LIMIT 1";
+                          keyEquals(t, k, static_cast<int>(values.size())) + " LIMIT 1" +
+                          (lock == ReadLock::ForUpdate ? " FOR UPDATE"
+                           : lock == ReadLock::Shared  ? " LOCK IN SHARE MODE"
+                                                       : "");
   db::Statement& st = db::threadStatement(sql);
   if (!st.execute(values)) return {false, true};
   const bool found = st.fetch();

@@ -15,7 +15,9 @@ struct RowRead {
   explicit operator bool() const { return found; }
 };
 
-enum class ReadLock { None, ForUpdate };  // ForUpdate: inside the caller's transaction
+// ForUpdate and Shared: inside the caller's transaction. A locked read reads the rows as
+// last committed, whatever the transaction's snapshot holds; Shared lets other readers be.
+enum class ReadLock { None, ForUpdate, Shared };
 
 // Reads the row whose identity key (the primary key) holds the values of `keyRow` into
 // `into`, a record of the same table; `into` is cleared when there is none. Read into the
@@ -26,6 +28,7 @@ RowRead readRowByIdentity(FileAccess& table, const void* keyRow, void* into, Rea
 // Whether a row of `table` holds `values` in the components of `key` (in the key's
 // order, at least one; fewer values test the leading components), compared as the key
 // compares them.
-RowRead rowExists(FileAccess& table, KeyId key, const std::vector<db::Param>& values);
+RowRead rowExists(FileAccess& table, KeyId key, const std::vector<db::Param>& values,
+                  ReadLock lock = ReadLock::None);
 
 }  // namespace vok::table

@@ -24,6 +24,7 @@
 #include "platform/web/web_session.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/held_job.h"
 #include "web/booking/booking_pages.h"
 
 using namespace vok;
@@ -393,6 +394,24 @@ TEST_F(BookingLinesHttpTest, NewRowsTakeTheFormsJobAndTheNextPositionWhateverIsP
                      {{"FOJ:TO_LOC", "X"}, {"FOJ:TO_ACTION", "D"}, {"_popup_", "1"}, {"save_btn", "1"}});
   EXPECT_TRUE(linesHold(full.body, "No further leg can be added")) << full.body.substr(0, 400);
   EXPECT_EQ(linesLegCount(602), "1");
+}
+
+// A leg deleted while the office gives its job a driver: the delete waits on the job, then
+// reads the job's lines as the office committed them, and the leg stays.
+TEST_F(BookingLinesHttpTest, ALegDeleteWaitingWhileTheOfficeGivesTheJobADriverIsRefused) {
+  Browser b = clerk();
+  const std::string f500 = openJobForm(b, 500);
+  const long long leg = addLinesLeg(500, 3, "NORTH SIDE", "Mine");
+  b.get(from(f500, "/BrowseINV_FOJ"));
+  const auto asked = test::whileTheOfficeAddsADriverLine<Browser::Reply>(500, 4, [&] {
+    return b.post(
+        "/UpdateINV_FOJ",
+        {{"Delete_btn", "Delete"}, {"FOJ:ID", std::to_string(leg)}, {"_popup_", "1"}, {"LinesOfForm", f500}});
+  });
+  EXPECT_TRUE(
+      linesHold(asked.body, "This job has been allocated to a driver: it can no longer be changed here."))
+      << asked.body.substr(0, 600);
+  EXPECT_EQ(linesLegCount(500), "1");
 }
 
 TEST_F(BookingLinesHttpTest, ARowOfAnotherJobNamedByARequestIsNotFoundAndNothingIsWritten) {
