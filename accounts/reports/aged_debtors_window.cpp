@@ -2,13 +2,10 @@
 
 #include "accounts/reports/report_support.h"
 #include "dictionary/reads/branches.h"
-#include "dictionary/reads/custfile.h"
 #include "dictionary/tables/branches.h"
 #include "dictionary/tables/control.h"
-#include "dictionary/tables/custfile.h"
 #include "platform/base/text_util.h"
 #include "platform/table/levels.h"
-#include "platform/table/row_query.h"
 #include "platform/ui/patterns/criteria_fields.h"
 
 namespace vok::accounts::aged {
@@ -43,22 +40,6 @@ ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, c
   }
   s.sql += c.splitBranches ? " ORDER BY BRANCH, CLIENT_CODE" : " ORDER BY CLIENT_CODE";
   return s;
-}
-
-std::string billedPeriodOfClients() {
-  // The period most clients are billed by (weekly when none is, or on a tie with it).
-  std::string found = "W";
-  long long most = 0;
-  for (const char* period : {"W", "F", "M"}) {
-    table::Rows<dict::CUSTFILE_Record> clients;
-    clients.where(table::eq(&dict::CUSTFILE_Record::BILLING_PER, std::string(period)));
-    const long long n = clients.count().value_or(0);
-    if (n > most) {
-      most = n;
-      found = period;
-    }
-  }
-  return found;
 }
 
 void BranchSplit::take(const std::string& clientBranch) {

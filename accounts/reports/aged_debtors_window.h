@@ -32,11 +32,6 @@ struct ClientSelect {
 // faster than every column of the wide client row).
 ClientSelect clientSelect(const Criteria& c, const std::string& billingPeriod, const std::string& columns);
 
-// The billing period a report by period starts on: the one most clients are billed by
-// (weekly, the period it is designed for, when no client is billed or on a tie), so the
-// report first shows the clients most of the book is in.
-std::string billedPeriodOfClients();
-
 // The split by branch: when a client of another branch comes, the report's totals of the
 // branch just finished print (`closeBranch`), the page header takes the new branch's
 // company name and a new page begins.

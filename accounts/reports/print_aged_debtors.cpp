@@ -167,7 +167,6 @@ void PrintAgedDebtors() {
   ui::Window& w = run.window();
   w.title = "Client Aged Debtors Report";
   aged::declareCriteria(w, l.criteria);
-  l.billingPeriod = aged::billedPeriodOfClients();
   billingPeriodOption(w, "BILLING_PER", "For", Binding::local(l.billingPeriod, 1));
   run.title = "Aged Debtors Ledger";
   run.prepare = [&](report::ReportRun& r) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "integration/library/log_writer.h"
+#include "platform/base/picture.h"
 
 namespace vok::integration {
 
@@ -35,6 +36,23 @@ std::string_view trim(std::string_view t) {
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
   return t;
+}
+
+// A number's text without its blanks and without the thousands separators of its whole
+// part; nullopt when a comma stands anywhere but between groups of three digits ("1,5"
+// is no 15, "0,050" no 50).
+std::optional<std::string> withoutGroupMarks(std::string_view text) {
+  std::string plain;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) plain += c;
+  const std::size_t sign = !plain.empty() && (plain[0] == '-' || plain[0] == '+') ? 1 : 0;
+  const std::size_t point = std::min(plain.find('.'), plain.size());
+  const std::string_view whole = std::string_view(plain).substr(sign, point - sign);
+  if (whole.find(',') == std::string_view::npos) return plain;
+  if (plain.find(',', point) != std::string::npos) return std::nullopt;
+  const std::optional<std::string> digits = ungroupedWholePart(whole, ',');
+  if (!digits) return std::nullopt;
+  return plain.substr(0, sign) + *digits + plain.substr(point);
 }
 
 }  // namespace
@@ -93,9 +111,9 @@ std::optional<Time> readCompactTime(std::string_view text) {
 }
 
 std::optional<Decimal> readNumber(std::string_view text, int digits, int places) {
-  std::string plain;
-  for (char c : text)
-    if (c != ',' && !std::isspace(static_cast<unsigned char>(c))) plain += c;
+  const std::optional<std::string> ungrouped = withoutGroupMarks(text);
+  if (!ungrouped) return std::nullopt;
+  const std::string& plain = *ungrouped;
   if (plain.empty()) return Decimal(0);
   std::size_t i = plain[0] == '-' || plain[0] == '+' ? 1 : 0;
   int whole = 0;
@@ -137,9 +155,9 @@ std::optional<Decimal> readQuantity(std::string_view text, int digits, int place
 }
 
 std::optional<long long> readWhole(std::string_view text, long long low, long long high) {
-  std::string plain;
-  for (char c : text)
-    if (c != ',' && !std::isspace(static_cast<unsigned char>(c))) plain += c;
+  const std::optional<std::string> ungrouped = withoutGroupMarks(text);
+  if (!ungrouped) return std::nullopt;
+  const std::string& plain = *ungrouped;
   if (plain.empty()) return 0;
   const bool negative = plain[0] == '-';
   const std::string_view digits = std::string_view(plain).substr(negative ? 1 : 0);

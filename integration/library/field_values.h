@@ -22,15 +22,16 @@ std::optional<Date> readCompactDate(std::string_view text);
 // "hh:mm:ss" or "hh:mm"; "hhmm" for the compact form.
 std::optional<Time> readColonTime(std::string_view text);
 std::optional<Time> readCompactTime(std::string_view text);
-// A decimal number (thousands separators and blanks ignored) with at most `digits`
-// whole digits; rounded to `places` by the field it is stored into.
+// A decimal number with at most `digits` whole digits; rounded to `places` by the field
+// it is stored into. Blanks are ignored, and a comma only between groups of three
+// digits of the whole part ("1,250.5"): "1,5" is refused, never read as 15.
 std::optional<Decimal> readNumber(std::string_view text, int digits, int places);
 // A quantity or amount of a job (weight, cubic metres, COD amount, a size): read as
 // readNumber, and never negative, as the desktop's entries take them. nullopt with the
 // line that names the value and why (`invalidValueLine` or `negativeValueLine`).
 std::optional<Decimal> readQuantity(std::string_view text, int digits, int places, std::string_view tag,
                                     std::string& whyLine);
-// A whole number within [low, high].
+// A whole number within [low, high], its commas read as readNumber reads them.
 std::optional<long long> readWhole(std::string_view text, long long low, long long high);
 
 // The clock time `now` moved by a branch's offset in minutes and wrapped into one day,

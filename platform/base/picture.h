@@ -98,6 +98,11 @@ std::optional<Decimal> deformatNumber(std::string_view text, std::string_view pi
 // The same number with every place typed (12.5 under "@n6" is 12.5, not 13), so that a
 // whole-number field can refuse a fraction instead of rounding it away.
 std::optional<Decimal> deformatNumberAsTyped(std::string_view text, std::string_view picture);
+// The digits of a number's whole part as typed, its group marks taken out. A mark
+// stands only between groups of three digits, after a first group of one to three that
+// does not start with 0: "1,500" and "12,345,678" read, "1,5", "12,34,5", "0,050",
+// ",500" and "1,500," do not (nullopt), nor anything but digits and marks.
+std::optional<std::string> ungroupedWholePart(std::string_view whole, char mark);
 std::optional<Date> deformatDate(std::string_view text, std::string_view picture);  // @D
 std::optional<Time> deformatTime(std::string_view text, std::string_view picture);  // @T
 

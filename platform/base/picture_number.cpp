@@ -256,18 +256,16 @@ std::optional<Decimal> readTypedNumber(std::string_view text, std::string_view p
   }
   if (minus + open > 1 || open != close) return std::nullopt;
 
-  std::string plain;
-  bool seenPoint = false;
-  for (const char c : s) {
-    if (internal::isDigit(c)) {
+  // A group mark is read only where the picture itself would show one: "1,5" is no 15.
+  const auto point = s.find(p.decimalPoint);
+  const auto whole = ungroupedWholePart(s.substr(0, point), p.groupSeparator);
+  if (!whole) return std::nullopt;
+  std::string plain = *whole;
+  if (point != std::string_view::npos) {
+    plain += '.';
+    for (const char c : s.substr(point + 1)) {
+      if (!internal::isDigit(c)) return std::nullopt;
       plain += c;
-    } else if (c == p.decimalPoint && !seenPoint) {
-      plain += '.';
-      seenPoint = true;
-    } else if (c == p.groupSeparator && !seenPoint) {
-      // Grouping is ignored wherever the user put it in the whole part.
-    } else {
-      return std::nullopt;
     }
   }
   const auto value = Decimal::parse(plain);
@@ -283,6 +281,28 @@ std::optional<Decimal> readTypedNumber(std::string_view text, std::string_view p
 }
 
 }  // namespace
+
+std::optional<std::string> ungroupedWholePart(std::string_view whole, char mark) {
+  std::string digits;
+  digits.reserve(whole.size());
+  std::size_t group = 0;  // digits since the last mark
+  bool grouped = false;
+  for (const char c : whole) {
+    if (internal::isDigit(c)) {
+      digits += c;
+      ++group;
+    } else if (c == mark) {
+      // The first group holds one to three digits and no leading 0, every later one three.
+      if (grouped ? group != 3 : (group < 1 || group > 3 || digits.front() == '0')) return std::nullopt;
+      grouped = true;
+      group = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (grouped && group != 3) return std::nullopt;
+  return digits;
+}
 
 std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture) {
   return readTypedNumber(text, picture, true);

@@ -591,7 +591,10 @@ TEST_F(ClientXmlImportTest, AnUploadThatPausedWaitsThenIsRefusedAfterTheGraceAnd
   EXPECT_NE(body.find("The file cannot be read: the file is not well-formed XML"), std::string::npos) << body;
 }
 
-TEST_F(ClientXmlImportTest, NegativeWeightsCubicMetresAndAmountsAreRefusedWithTheReason) {
+// A number the file cannot mean is refused, never booked as another: negative quantities
+// and amounts, and a comma anywhere but between groups of three digits ("1,5" kg is no
+// 15 kg, "0,050" m3 no 50 m3).
+TEST_F(ClientXmlImportTest, NegativeOrMisgroupedNumbersAreRefusedWithTheReason) {
   const std::string good = sample("xml1_new_job.xml");
   struct Case {
     const char* name;
@@ -606,6 +609,16 @@ TEST_F(ClientXmlImportTest, NegativeWeightsCubicMetresAndAmountsAreRefusedWithTh
        "Value \"-1,250.5\" in TAG \"cod_amount\" is invalid: it cannot be negative."},
       {"leg.xml", replaced(good, "<el_weight>10</el_weight>", "<el_weight>-10</el_weight>"),
        "Value \"-10\" in TAG \"el_weight\" is invalid: it cannot be negative."},
+      {"comma.xml", replaced(good, "<weight>125.25</weight>", "<weight>1,5</weight>"),
+       "Value \"1,5\" in TAG \"weight\" is invalid."},
+      {"decimalcomma.xml", replaced(good, "<cubic>0.4567</cubic>", "<cubic>0,050</cubic>"),
+       "Value \"0,050\" in TAG \"cubic\" is invalid."},
+      {"groups.xml", replaced(good, "<el_weight>10</el_weight>", "<el_weight>12,34,5</el_weight>"),
+       "Value \"12,34,5\" in TAG \"el_weight\" is invalid."},
+      {"items.xml", replaced(good, "<items>3</items>", "<items>1,0</items>"),
+       "Value \"1,0\" in TAG \"items\" is invalid."},
+      {"container.xml", replaced(good, "<weight>21,500</weight>", "<weight>2,15</weight>"),
+       "Value \"2,15\" in TAG \"weight\" is invalid."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -119,7 +119,12 @@ TEST(FieldValues, ReadersTakeOnlyWhatFitsTheField) {
   EXPECT_FALSE(readNumber("1000000", 7, 1));
   EXPECT_FALSE(readNumber("0 OR 1=1", 7, 1));
   EXPECT_FALSE(readNumber("1e5", 7, 1));
+  EXPECT_EQ(readNumber("-12,345,678.5", 9, 1), dec("-12345678.5"));
+  // A comma reads only between groups of three digits of the whole part.
+  for (const char* bad : {"1,5", "12,34,5", "0,050", ",500", "1,500,", "1,5000", "1.5,0", "-1,5"})
+    EXPECT_FALSE(readNumber(bad, 9, 3)) << bad;
   EXPECT_EQ(readWhole("21,500", 0, 4294967295LL), 21500);
+  for (const char* bad : {"21,50", "2,1500", ",215"}) EXPECT_FALSE(readWhole(bad, 0, 4294967295LL)) << bad;
   EXPECT_FALSE(readWhole("40000", 0, 32767));
   EXPECT_EQ(invalidValueLine("X", "Client"), "Value \"X\" in TAG \"Client\" is invalid.\r\n");
 }

@@ -19,9 +19,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -32,7 +34,9 @@
 
 #include "desktop/demo/demo_company.h"
 #include "desktop/startup/desktop_program.h"
+#include "platform/qt/report/report_preview.h"
 #include "platform/qt/text_fit.h"
+#include "platform/report/output_hooks.h"
 #include "platform/ui/procedure_registry.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/qt/qt_test_support.h"
@@ -521,6 +525,73 @@ TEST_F(FormTour, EveryWindowOfTheMenusFitsTheScreenWithPromptsAndNoOverlapsOrCut
 }
 
 }  // namespace
+
+// A report's print preview, reached as a clerk reaches it (the aged debtors ledger's Go),
+// fits the 1280 x 800 screen with its Print and Close in sight: maximized, and as it
+// stands where nothing maximizes it (a display without a window manager). The preview is
+// the application's modal window: it is looked at from within its own event loop.
+TEST_F(FormTour, TheReportPreviewFitsTheScreenWithItsPrintAndCloseInView) {
+  qt::installReportPreview(&renderer.frame());
+  struct Hooks {
+    ~Hooks() {
+      report::setPreviewHook(nullptr);
+      report::setPrintHook(nullptr);
+    }
+  } uninstall;
+  startProgram();
+  logIn();
+  QAction* action = renderer.menus().action("Aged Debtors Report");
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+  qt::WindowView* criteria = nullptr;
+  ASSERT_TRUE(
+      test::waitFor([&] { return (criteria = renderer.window("Client Aged Debtors Report")) != nullptr; }));
+  ASSERT_NE(criteria->widget("Pause"), nullptr);
+
+  auto lookAt = [&](qt::ReportPreview* preview, const std::string& how) {
+    // The whole screen where the platform shows one (a display under Xvfb), else the preview.
+    QPixmap picture;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+      picture = preview->screen()->grabWindow(0);
+    if (picture.isNull()) picture = preview->grab();
+    picture.save(tourFolder() + "/report-preview-" + QString::fromStdString(how) + ".png");
+    const QRect room = preview->screen()->availableGeometry();
+    EXPECT_EQ(room.size(), QSize(1280, 800)) << "the test's screen";
+    const QRect at = preview->frameGeometry();
+    EXPECT_TRUE(room.contains(at)) << how << ": " << at.width() << "x" << at.height() << " at " << at.x()
+                                   << "," << at.y();
+    for (const char* name : {"Print", "Close"}) {
+      QPushButton* button = nullptr;
+      for (QPushButton* b : preview->findChildren<QPushButton*>())
+        if (withoutMarks(b->text()) == QLatin1String(name)) button = b;
+      EXPECT_NE(button, nullptr) << name;
+      if (!button) continue;
+      const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+      EXPECT_TRUE(button->isVisible() && room.contains(place))
+          << how << ": " << name << " at " << place.x() << "," << place.y();
+    }
+  };
+  int ticks = 0;
+  bool looked = false;
+  QTimer looker;
+  QObject::connect(&looker, &QTimer::timeout, [&] {
+    auto* preview = dynamic_cast<qt::ReportPreview*>(QApplication::activeModalWidget());
+    if (!preview || looked) return;
+    if (++ticks == 10) {  // its page drawn
+      lookAt(preview, "maximized");
+      preview->showNormal();
+    } else if (ticks == 20) {
+      lookAt(preview, "normal");
+      looked = true;
+      preview->reject();
+    }
+  });
+  looker.start(30);
+  test::click(criteria->widget("Pause"));
+  EXPECT_TRUE(test::waitFor([&] { return looked; }, 60000)) << "no print preview came";
+  looker.stop();
+  EXPECT_TRUE(closeAll());
+}
 
 // A new job as a clerk opens it: the cursor stands in Client Code, the first field typed,
 // and Tab goes on through the form in the order it is read (down each column, then the

@@ -134,7 +134,9 @@ TEST(ReportPreview, AnswersAReportOnAnotherThread) {
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     report.join();
     EXPECT_TRUE(modal) << "the preview was not the application's modal window";
-    if (modal) EXPECT_EQ(answer, confirm ? 1 : 0);
+    if (modal) {
+      EXPECT_EQ(answer, confirm ? 1 : 0);
+    }
   }
   setPreviewHook(nullptr);
   setPrintHook(nullptr);

@@ -87,13 +87,11 @@ TEST_F(AgedDebtors, WeeklyLedgerListsWhatIsOwedWithTheTotals) {
   expectCleanRun();
 }
 
-// A company whose clients are all billed monthly starts the report on "Monthly" (on the
-// weekly period it would print nothing), and ageing columns the control record has no
-// dates for are headed by their period's number.
-TEST_F(AgedDebtors, MonthlyClientsOnlyStartOnMonthlyAndUndatedPeriodsHaveHeadings) {
+// Ageing columns the control record has no dates for are headed by their period's number.
+TEST_F(AgedDebtors, UndatedPeriodsHaveHeadings) {
   client("CHARLIE", "", "M", "999.00, 999.00, 0, 0, 0, 0");
   test::ReportCapture out;
-  script.check([](ui::Window& w) { EXPECT_EQ(w["BILLING_PER"].value, "M"); }).press("Pause").idle(5000ms);
+  script.press("BILLING_PER_M").press("Pause").idle(5000ms);
   PRINTAGEDDEBTORS();
   const std::string text = out.text();
   EXPECT_NE(text.find("CHARLIE Pty Ltd"), std::string::npos) << text;
@@ -103,19 +101,13 @@ TEST_F(AgedDebtors, MonthlyClientsOnlyStartOnMonthlyAndUndatedPeriodsHaveHeading
   expectCleanRun();
 }
 
-// The report starts on the period most clients are billed by; weekly when none is, or on
-// a tie with it.
-TEST_F(AgedDebtors, StartsOnThePeriodMostClientsAreBilledBy) {
-  const struct {
-    const char* periods;  // one letter per client
-    const char* shown;
-  } cases[] = {{"WMM", "M"}, {"WWM", "W"}, {"FFM", "F"}, {"WF", "W"}, {"", "W"}, {"M", "M"}};
-  for (const auto& c : cases) {
+// The report starts on "Weekly" whatever period the clients are billed by.
+TEST_F(AgedDebtors, StartsOnWeeklyWhateverTheClientsAreBilledBy) {
+  for (const char* periods : {"WMM", "FFM", "M", ""}) {  // one letter per client
     test::emptyTables({"CUSTFILE"});
-    for (std::size_t i = 0; c.periods[i]; ++i)
-      client("C" + std::to_string(i), "", std::string(1, c.periods[i]), "0, 0, 0, 0, 0, 0");
-    script.check([&](ui::Window& w) { EXPECT_EQ(w["BILLING_PER"].value, c.shown) << c.periods; })
-        .press("Cancel");
+    for (std::size_t i = 0; periods[i]; ++i)
+      client("C" + std::to_string(i), "", std::string(1, periods[i]), "0, 0, 0, 0, 0, 0");
+    script.check([&](ui::Window& w) { EXPECT_EQ(w["BILLING_PER"].value, "W") << periods; }).press("Cancel");
     PRINTAGEDDEBTORS();
     expectCleanRun();
   }

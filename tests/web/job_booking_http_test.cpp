@@ -387,6 +387,40 @@ TEST_F(JobBookingTest, ABookingWithoutWhatItNeedsIsRefusedAndTakesNoNumber) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
 }
 
+// A thousands separator is read only between groups of three digits: "1,5" m3 once
+// booked 15 m3 and "12,34,5" kg 12345 kg; they are refused with the field's range.
+TEST_F(JobBookingTest, AGroupMarkIsReadOnlyBetweenGroupsOfThreeDigits) {
+  Browser ann = loggedIn("ACME", "ann");
+  const struct Case {
+    const char* field;
+    const char* value;
+    const char* message;
+  } refused[] = {
+      {"INV:CUBIC", "1,5", "Total Cubic Metres must be a number from"},
+      {"INV:WEIGHT", "12,34,5", "Total Weight (in Kgs) must be a number from"},
+      {"INV:CUBIC", "0,050", "Total Cubic Metres must be a number from"},
+  };
+  for (const Case& k : refused) {
+    auto fields = bookingFields("GROUPS");
+    for (auto& [name, v] : fields)
+      if (name == k.field) v = k.value;
+    Browser::Reply r;
+    EXPECT_TRUE(book(ann, fields, &r).empty()) << k.value;
+    EXPECT_EQ(r.status, 200) << k.value;
+    EXPECT_TRUE(contains(r.body, k.message)) << k.value << r.body.substr(0, 2000);
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+  auto fields = bookingFields("GROUPED");
+  for (auto& [name, v] : fields)
+    if (name == "INV:WEIGHT")
+      v = "1,500.5";
+    else if (name == "INV:CUBIC")
+      v = "1,000.25";
+  Browser::Reply r;
+  ASSERT_FALSE(book(ann, fields, &r).empty()) << r.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT CONCAT(WEIGHT, ' ', CUBIC) FROM inv WHERE REFERENCE = 'GROUPED'"), "1500.5 1000.250");
+}
+
 TEST_F(JobBookingTest, TheEnquiryFindsTheJobsOfTheAccountWithItsTextsTakenLiterally) {
   Browser ann = loggedIn("ACME", "ann");
   for (const char* ref : {"A%B", "AXB", "A_B"}) ASSERT_FALSE(book(ann, bookingFields(ref)).empty()) << ref;

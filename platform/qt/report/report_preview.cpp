@@ -13,9 +13,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/qt/report/page_painter.h"
 #include "platform/report/output_hooks.h"
@@ -42,6 +45,17 @@ class PageView : public QWidget {
   report::Page page_;
   double scale_ = 1;
 };
+
+namespace {
+
+// The part of the screen a window of `parent` opens on that windows may take (the primary
+// screen's without a parent); empty without a screen.
+QRect screenRoom(const QWidget* parent) {
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
 
 ReportPreview::ReportPreview(std::vector<std::string> pageFiles, const QString& title, QWidget* parent)
     : QDialog(parent), pages_(std::move(pageFiles)) {
@@ -87,8 +101,21 @@ ReportPreview::ReportPreview(std::vector<std::string> pageFiles, const QString& 
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  resize(900, 1000);
+  // A page at 100 % wants about 900 x 1000; on a smaller screen the preview takes what
+  // the screen has (less a title bar), its Print and Close in sight, and scrolls the page.
+  QSize size(900, 1000);
+  if (const QRect room = screenRoom(parent); !room.isEmpty())
+    size = size.boundedTo(room.size() - QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+  resize(size);
   updateView();
+}
+
+void ReportPreview::fillScreen() {
+  const QRect room = screenRoom(parentWidget());
+  if (room.isEmpty()) return;
+  winId();  // the platform's window, which knows the frame it draws around the preview
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  setGeometry(room.marginsRemoved(frame));
 }
 
 void ReportPreview::showPage(int index) {
@@ -196,8 +223,11 @@ void installReportPreview(QWidget* parent) {
   report::setPreviewHook([parent](const std::vector<std::string>& pages, const std::string& title) {
     return onGuiThread(parent, [&] {
       ReportPreview preview(pages, QString::fromStdString(title), parent);
-      // Maximized when exec() shows it: a dialog already shown before exec() never becomes
-      // the application's modal window, and the windows beneath it would take input.
+      // The screen's room first: without a window manager nothing maximizes, and the
+      // preview still takes the screen as the main window does. Maximized when exec()
+      // shows it: a dialog already shown before exec() never becomes the application's
+      // modal window, and the windows beneath it would take input.
+      preview.fillScreen();
       preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
       return preview.exec() == QDialog::Accepted;
     });

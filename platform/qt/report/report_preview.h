@@ -19,6 +19,10 @@ class ReportPreview : public QDialog {
  public:
   ReportPreview(std::vector<std::string> pageFiles, const QString& title, QWidget* parent = nullptr);
 
+  // Takes all the room of its screen, its frame included: what a window manager's
+  // maximize gives, where no window manager maximizes it.
+  void fillScreen();
+
   int pageCount() const { return static_cast<int>(pages_.size()); }
   int currentPage() const { return current_; }  // 0-based
   void showPage(int index);
