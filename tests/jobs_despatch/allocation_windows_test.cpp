@@ -432,30 +432,14 @@ TEST_F(AllocationTest, TwoDespatchersSendingOneDriversPreAllocatedJobsSendEachOn
   const std::uint32_t jobs[] = {600, 601, 602, 603};
   for (std::uint32_t no : jobs) putOpenJob(no, today, 7);
 
-  db::Connection holder;
-  ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()));
-  ASSERT_TRUE(holder.begin());
-  {
-    db::Statement hold(holder);
-    ASSERT_TRUE(hold.run("SELECT REC_ID FROM mdtxout WHERE REC_ID >= 0 FOR UPDATE"));
-    hold.closeCursor();
-  }
+  HeldDeviceQueue queue;
   // The statements of this database's other sessions that are running now: the server's
   // lock-wait table does not show a wait at the queue, its process list does.
   const std::string running =
       "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND COMMAND = 'Query' "
       "AND ID <> CONNECTION_ID() AND INFO NOT LIKE '%PROCESSLIST%'";
   // Lets the held queue go once both despatchers wait (or after ten seconds).
-  std::thread release([&holder, &running] {
-    db::Connection watch;
-    if (watch.connect(db::Connection::defaultConnectionString()))
-      for (int i = 0; i < 1000; ++i) {
-        db::Statement waits(watch);
-        if (waits.run(running) && waits.fetch() && waits.integer(1).value_or(0) >= 2) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    (void)holder.rollback();
-  });
+  std::thread release = queue.releaseOnceWaiting(running);
   despatch::PreAllocatedRun first;
   std::thread firstDespatcher([&first] {
     GLO.MDT_SYSTEM = "Y";

@@ -5,7 +5,9 @@
 // booking tests that run windows from a script: despatch_booking_fixture.h.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary/tables/drivfile.h"
@@ -65,5 +67,36 @@ inline void putDevicedDriver(std::int16_t code, const char* device, Date left = 
 
 // The date `offset` days from today as typed into a selection's date entry.
 inline std::string typedDay(int offset) { return formatDate(Date::today() + offset, "@D6"); }
+
+// Another session holding the end of the drivers' device queue, so that a despatcher
+// writing to it waits there. `releaseOnceWaiting` lets it go (rolls back) on a thread of
+// its own once `running` (a count of this database's other sessions' statements) reaches
+// two, or after ten seconds.
+class HeldDeviceQueue {
+ public:
+  HeldDeviceQueue() {
+    EXPECT_TRUE(holder_.connect(db::Connection::defaultConnectionString()));
+    EXPECT_TRUE(holder_.begin());
+    db::Statement hold(holder_);
+    EXPECT_TRUE(hold.run("SELECT REC_ID FROM mdtxout WHERE REC_ID >= 0 FOR UPDATE"));
+    hold.closeCursor();
+  }
+
+  std::thread releaseOnceWaiting(std::string running) {
+    return std::thread([this, running = std::move(running)] {
+      db::Connection watch;
+      if (watch.connect(db::Connection::defaultConnectionString()))
+        for (int i = 0; i < 1000; ++i) {
+          db::Statement waits(watch);
+          if (waits.run(running) && waits.fetch() && waits.integer(1).value_or(0) >= 2) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      (void)holder_.rollback();
+    });
+  }
+
+ private:
+  db::Connection holder_;
+};
 
 }  // namespace vok::test

@@ -636,14 +636,7 @@ TEST_F(JobActionTest, TwoDespatchersTakingOneDriverOffAtOnceTakeItOffOnce) {
   putDriverLine(500, 3);
   putDriverLine(500, 4);
 
-  db::Connection holder;
-  ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()));
-  ASSERT_TRUE(holder.begin());
-  {
-    db::Statement hold(holder);
-    ASSERT_TRUE(hold.run("SELECT REC_ID FROM mdtxout WHERE REC_ID >= 0 FOR UPDATE"));
-    hold.closeCursor();
-  }
+  HeldDeviceQueue queue;
   // The statements of this database's other sessions running now (a wait at the queue
   // shows in the process list).
   const std::string running =
@@ -660,16 +653,7 @@ TEST_F(JobActionTest, TwoDespatchersTakingOneDriverOffAtOnceTakeItOffOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // Lets the queue go once the second despatcher waits for the job too (or after ten
   // seconds).
-  std::thread release([&holder, &running] {
-    db::Connection watch;
-    if (watch.connect(db::Connection::defaultConnectionString()))
-      for (int i = 0; i < 1000; ++i) {
-        db::Statement waits(watch);
-        if (waits.run(running) && waits.fetch() && waits.integer(1).value_or(0) >= 2) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    (void)holder.rollback();
-  });
+  std::thread release = queue.releaseOnceWaiting(running);
   script.answer("This job is NOT allocated to driver 3", Button::Ok);
   const despatch::DeskWrite second = despatch::takeDriverOffJob(500, 3);
   firstDespatcher.join();
