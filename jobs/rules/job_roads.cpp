@@ -105,10 +105,12 @@ Verdict deviceRoad(Action, Stage s) {
   }
 }
 
-// An update file rewrites a job, its legs and its containers only while it is booked.
+// An update file rewrites a job, its legs and its containers only while no driver has it
+// (a quote's too).
 Verdict xmlRoad(Action, Stage s) {
   switch (s) {
     case Stage::Booked:
+    case Stage::Quote:
       return allowed();
     case Stage::Despatched:
       return refused(Reason::Despatched);
@@ -116,8 +118,6 @@ Verdict xmlRoad(Action, Stage s) {
       return refused(Reason::PickedUp);
     case Stage::Delivered:
       return refused(Reason::Delivered);
-    case Stage::Quote:
-      return refused(Reason::Quote);
     default:
       return refused(Reason::InAccounts);
   }

@@ -162,8 +162,8 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
       {Road::DeviceReply, Action::Deliver, "device delivery, late ones in accounts", "NyyyyBQC y"},
       {Road::FleetPacket, Action::PickUp, "fleet pick-up", "NyyyyBQC y"},
       {Road::FleetPacket, Action::Deliver, "fleet delivery", "NyyyyBQC y"},
-      {Road::XmlImport, Action::Change, "XML update", "yDPVABQC D"},
-      {Road::XmlImport, Action::Lines, "XML update's legs and containers", "yDPVABQC D"},
+      {Road::XmlImport, Action::Change, "XML update", "yDPVAByC D"},
+      {Road::XmlImport, Action::Lines, "XML update's legs and containers", "yDPVAByC D"},
       {Road::PartnerImport, Action::Change, "partner file", "OOOOOBOC O"},
   };
   for (const Case& c : cases) EXPECT_EQ(row(c.road, c.action), c.letters) << c.name;
