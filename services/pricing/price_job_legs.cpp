@@ -2,12 +2,14 @@
 #include <string>
 #include <utility>
 
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/control.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/service.h"
 #include "platform/db/connection.h"
+#include "platform/table/row_query.h"
 #include "services/pricing/charge_run.h"
 #include "services/pricing/job_reads.h"
 #include "services/pricing/joined_rows.h"
@@ -109,11 +111,12 @@ void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
     params.emplace_back(static_cast<unsigned>(legs[i].POSITION));
   }
   if (runKept(sql + ")", params)) return;
+  using Leg = vok::dict::INV_FOJ_Record;
   for (const auto& leg : legs) {
-    db::Connection::forThread().execute(
-        "UPDATE inv_foj SET LEG_CHG = ?, LEG_KM = ?, SERVICE = ? WHERE JOB_NO = ? AND POSITION = ?",
-        {leg.LEG_CHG.toSql(), leg.LEG_KM, std::string(leg.SERVICE.clip()), leg.JOB_NO,
-         static_cast<unsigned>(leg.POSITION)});
+    (void)vok::table::updateWhere<Leg>(
+        {vok::table::set(&Leg::LEG_CHG, leg.LEG_CHG.value()), vok::table::set(&Leg::LEG_KM, leg.LEG_KM),
+         vok::table::set(&Leg::SERVICE, leg.SERVICE.clip())},
+        vok::table::eq(&Leg::JOB_NO, leg.JOB_NO) && vok::table::eq(&Leg::POSITION, leg.POSITION));
   }
 }
 

@@ -132,27 +132,23 @@ bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Ti
 }
 
 DeskWrite markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
-  // Removing a mark gives the job to nobody: it needs no rule.
-  if (driver == 0)
-    return table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
-                                      table::eq(&JobRow::JOB_NO, jobNo))
-               ? DeskWrite::Done
-               : DeskWrite::Failed;
-  // A mark proposes the driver for the job's allocation: the job is held and asked of the
-  // rules as the allocation asks them, so a billed job, or one cancelled since the board
-  // showed it, is not marked.
   std::string refusal;
   const db::Outcome done = db::runWork([&](db::Work& work) {
     refusal.clear();
-    JobRow stored;
-    bool failed = false;
-    const jobrules::Verdict may = jobrules::checkLocked(
-        jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, jobNo, stored, &failed);
-    if (!work.step(!failed)) return;
-    if (!may) {
-      refusal = may.message;
-      work.refuse("Error", refusal);
-      return;
+    // A mark proposes the driver for the job's allocation: the job is held and asked of
+    // the rules as the allocation asks them, so a billed job, or one cancelled since the
+    // board showed it, is not marked. Removing a mark gives the job to nobody: no rule.
+    if (driver != 0) {
+      JobRow stored;
+      bool failed = false;
+      const jobrules::Verdict may = jobrules::checkLocked(
+          jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, jobNo, stored, &failed);
+      if (!work.step(!failed)) return;
+      if (!may) {
+        refusal = may.message;
+        work.refuse("Error", refusal);
+        return;
+      }
     }
     work.step(table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, driver)},
                                          table::eq(&JobRow::JOB_NO, jobNo)));
