@@ -15,23 +15,22 @@ namespace vok::services {
 
 struct LegRows;
 
-// What a pricing takes into account. The office prices by every rule, each extra leg on
-// its own service (a leg without one finds no rate and is priced 0, as the driver's pay
-// takes it). The web portals leave out the rate's weight-break rows, the client's own
-// cubic factor and the rates' length bounds, take the job's own waiting time for its main
-// leg, and price a leg booked without a service (the booking portal's leg form has none)
-// on the job's: a client's leg never rides free. A refused pricing tells the office what
-// to check, and a client to have the office price the job.
+// What a pricing takes into account. The office prices by every rule. The web portals
+// leave out the rate's weight-break rows, the client's own cubic factor and the rates'
+// length bounds, and take the job's own waiting time for its main leg. Every road prices
+// each extra leg on the service stored on it (a leg without one finds no rate and is
+// priced 0, as the driver's pay takes it) and writes no leg's service: one stored job has
+// one price whichever road prices it. A refused pricing tells the office what to check,
+// and a client to have the office price the job.
 struct PricingRules {
-  bool weightBreaks = true;           // the rate's RATES_WBREAK rows before its own weight rates
-  bool clientCubicFactor = true;      // the client's CUSTCUBCONV factor before the service's
-  bool lengthLimits = true;           // VALID_TO_LENGTH against the job's longest dimension
-  bool ownWaitingTime = false;        // main leg: WAIT_TIME, not WT_AT_PICKUP + WT_AT_DELIVERY
-  bool blankLegOnJobService = false;  // an extra leg without a service priced on the job's
-  bool clientWords = false;           // refusals in the words a client reads
+  bool weightBreaks = true;       // the rate's RATES_WBREAK rows before its own weight rates
+  bool clientCubicFactor = true;  // the client's CUSTCUBCONV factor before the service's
+  bool lengthLimits = true;       // VALID_TO_LENGTH against the job's longest dimension
+  bool ownWaitingTime = false;    // main leg: WAIT_TIME, not WT_AT_PICKUP + WT_AT_DELIVERY
+  bool clientWords = false;       // refusals in the words a client reads
 };
 inline constexpr PricingRules kOfficePricing{};
-inline constexpr PricingRules kWebPricing{false, false, false, true, true, true};
+inline constexpr PricingRules kWebPricing{false, false, false, true, true};
 
 struct ChargeRun {
   PricingRules rules;
@@ -70,15 +69,14 @@ void GetLegDistance(ChargeRun& run);
 void FindClientRate(ChargeRun& run);
 void CalcLegCharge(ChargeRun& run);
 // Prices the main leg and the extra legs, totals them on INV, applies the site-edition
-// driver multiplier and the round-up. The priced extra legs are left in run.pricedLegs.
-// An extra leg without a service of its own is priced on the job's only where the rules
-// say so (the web's). A leg whose charge
-// does not fit its column stops the pricing with run.refusal set; the job's figures in
-// INV are then those it had, and nothing is to be written.
+// driver multiplier and the round-up. The priced extra legs are left in run.pricedLegs,
+// each priced on its own stored service. A leg whose charge does not fit its column stops
+// the pricing with run.refusal set; the job's figures in INV are then those it had, and
+// nothing is to be written.
 void PriceJobLegs(ChargeRun& run, bool siteEdition);
-// The extra legs' charges and kilometres written to their rows: in one statement, or
-// each on its own should that fail, so that a leg the database refuses does not hold
-// back the others.
+// The extra legs' charges and kilometres written to their rows (nothing else of them):
+// in one statement, or each on its own should that fail, so that a leg the database
+// refuses does not hold back the others.
 void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs);
 
 // Kilometres between two named locations: their grid numbers, then the distance row in

@@ -38,8 +38,8 @@ void priceLeg(ChargeRun& run, const LegInputs& leg, const LegRows* rows) {
 }
 
 // The inputs of the main leg and of each extra leg, each leg starting where the previous
-// one ended. A leg booked without a service goes on the job's service where the rules say
-// so (the web's leg form has none); otherwise it finds no rate and is priced 0.
+// one ended. Every extra leg goes on the service stored on it, on every road: a leg
+// without one finds no rate and is priced 0.
 std::vector<LegInputs> legInputs(const PricingRules& rules,
                                  const std::vector<vok::dict::INV_FOJ_Record>& legs) {
   std::vector<LegInputs> inputs;
@@ -48,9 +48,7 @@ std::vector<LegInputs> legInputs(const PricingRules& rules,
   inputs.push_back({INV.SERVICE.clip(), INV.FR_LOC.clip(), INV.TO_LOC.clip(), INV.ITEMS, waiting,
                     INV.HIRE_TIME.value(), INV.WEIGHT, INV.CUBIC});
   for (const auto& leg : legs) {
-    std::string service = leg.SERVICE.clip();
-    if (service.empty() && rules.blankLegOnJobService) service = inputs.front().service;
-    inputs.push_back({std::move(service), inputs.back().toLoc, leg.TO_LOC.clip(), leg.ITEMS,
+    inputs.push_back({std::string(leg.SERVICE.clip()), inputs.back().toLoc, leg.TO_LOC.clip(), leg.ITEMS,
                       leg.WAIT_TIME.value(), leg.HIRE_TIME.value(), leg.WEIGHT, leg.CUBIC});
   }
   return inputs;
@@ -75,27 +73,22 @@ std::int64_t driverLineCount() {
   return st.integer(1).value_or(0);
 }
 
-// "LEG_CHG = CASE POSITION ... END, LEG_KM = CASE POSITION ... END, SERVICE = CASE
-// POSITION ... END" over the legs, with its parameters.
+// "LEG_CHG = CASE POSITION ... END, LEG_KM = CASE POSITION ... END" over the legs, with
+// its parameters. Pricing writes a leg's charge and kilometres, never its service.
 std::string legColumnsSet(const std::vector<vok::dict::INV_FOJ_Record>& legs,
                           std::vector<db::Param>& params) {
   std::string charges = "LEG_CHG = CASE POSITION";
   std::string kms = "LEG_KM = CASE POSITION";
-  std::string services = "SERVICE = CASE POSITION";
   std::vector<db::Param> kmParams;
-  std::vector<db::Param> serviceParams;
   for (const auto& leg : legs) {
     const unsigned position = leg.POSITION;
     charges += " WHEN ? THEN ?";
     kms += " WHEN ? THEN ?";
-    services += " WHEN ? THEN ?";
     params.insert(params.end(), {position, leg.LEG_CHG.toSql()});
     kmParams.insert(kmParams.end(), {position, leg.LEG_KM});
-    serviceParams.insert(serviceParams.end(), {position, std::string(leg.SERVICE.clip())});
   }
   params.insert(params.end(), kmParams.begin(), kmParams.end());
-  params.insert(params.end(), serviceParams.begin(), serviceParams.end());
-  return charges + " END, " + kms + " END, " + services + " END";
+  return charges + " END, " + kms + " END";
 }
 
 }  // namespace
@@ -114,8 +107,7 @@ void writeLegs(const std::vector<vok::dict::INV_FOJ_Record>& legs) {
   using Leg = vok::dict::INV_FOJ_Record;
   for (const auto& leg : legs) {
     (void)vok::table::updateWhere<Leg>(
-        {vok::table::set(&Leg::LEG_CHG, leg.LEG_CHG.value()), vok::table::set(&Leg::LEG_KM, leg.LEG_KM),
-         vok::table::set(&Leg::SERVICE, leg.SERVICE.clip())},
+        {vok::table::set(&Leg::LEG_CHG, leg.LEG_CHG.value()), vok::table::set(&Leg::LEG_KM, leg.LEG_KM)},
         vok::table::eq(&Leg::JOB_NO, leg.JOB_NO) && vok::table::eq(&Leg::POSITION, leg.POSITION));
   }
 }
@@ -195,9 +187,6 @@ void PriceJobLegs(ChargeRun& run, bool siteEdition) {
       return;
     }
     leg.LEG_KM = run.legKm;
-    // The service a client's leg was priced on stays with it, so the office prices it and
-    // pays its driver on the same service later.
-    if (leg.SERVICE.clip().empty()) leg.SERVICE = inputs[i + 1].service;
     INV_FOJ = leg;
     INV.INV_CHG = INV.INV_CHG.value() + run.legCharge.value();
     INV.KM = static_cast<std::int16_t>(INV.KM + run.legKm);

@@ -358,22 +358,20 @@ std::vector<Case> cases() {
        },
        {.days = 30},
        {"54.00"}},
-      // --- Extra legs, booked without a service
-      // 10.00 + 1.000 a km, less 10 %: NORTH SIDE-SOUTH BANK 12 km 19.80. The office prices
-      // each leg on its own service: none, so no rate, 0.00. The web prices them on the
-      // job's: SOUTH BANK-EAST END 7 km 15.30, EAST END-ALDER FLAT 30 km 36.00; 71.10 for
-      // 49 km.
-      {"extra legs without a service",
+      // --- Extra legs
+      // 10.00 + 1.000 a km, less 10 %: NORTH SIDE-SOUTH BANK 12 km 19.80, SOUTH BANK-EAST
+      // END 7 km 15.30, EAST END-ALDER FLAT 30 km 36.00; 71.10 for 49 km. Every leg is priced
+      // on the service stored on it: the office's leg form types the job's, and the booking
+      // portal's leg form stores the job's on a client's new leg.
+      {"extra legs on the job's service",
        [] {
          rate("GOLD", "", "", "10.00", [](auto& r) {
            r.KM_BRK = 1000;
            r.KM_RATE1 = dec("1.000");
          });
        },
-       {.legs = {"EAST END", "ALDER FLAT"}},
-       {"19.80", "19.80", 49, "3:0.00:7,4:0.00:30"},
-       Figures{"19.80", "71.10", 49, "3:15.30:7,4:36.00:30"},
-       "a leg without a service is priced on the job's"},
+       {.legs = {"EAST END", "ALDER FLAT"}, .legService = "STD"},
+       {"19.80", "71.10", 49, "3:15.30:7,4:36.00:30"}},
       // --- The round-up
       // 33.33 (blank code) up to the next 0.05: 33.35; the leg keeps 33.33.
       {"the job total rounded up",
@@ -552,6 +550,8 @@ class PriceRoads : public ::testing::Test {
     INV.JOB_NO = job;
     INV.CLIENT_CODE = "ACME";
     INV.SERVICE = "STD";
+    INV.FR_DET1 = "Acme Ltd";
+    INV.TO_DET1 = "Beta Pty";
     INV.FR_LOC = "NORTH SIDE";
     INV.TO_LOC = j.to;
     INV.JOB_DATE = Date::today() + j.days;
@@ -690,9 +690,10 @@ TEST_F(PriceRoads, OneTableOfJobsThroughTheOfficeAndBothPortals) {
   }
 }
 
-// A client's leg keeps the service the web priced it on, so the office prices it (and pays
-// its driver) on the same service when it prices the job again: it never rides free.
-TEST_F(PriceRoads, AClientsLegKeepsTheServiceTheWebPricedItOn) {
+// A client's new leg goes on the job's service, on a new booking (its legs are added
+// before the booking has one: its save gives them its service) and on a saved job alike,
+// so the office prices it (and pays its driver) as the web did: it never rides free.
+TEST_F(PriceRoads, AClientsNewLegGoesOnTheJobsService) {
   resetWorld();
   rate("GOLD", "", "", "10.00", [](auto& r) {
     r.KM_BRK = 1000;
@@ -701,11 +702,76 @@ TEST_F(PriceRoads, AClientsLegKeepsTheServiceTheWebPricedItOn) {
   Browser b = loggedIn(*booking_);
   const std::string web = bookingPortal(b, {.legs = {"EAST END", "ALDER FLAT"}});
   ASSERT_EQ(web, "19.80|71.10|49|3:15.30:7,4:36.00:30");
-  const auto job = static_cast<std::uint32_t>(std::stoul(roadText("SELECT MAX(JOB_NO) FROM inv")));
+  const std::string job = roadText("SELECT MAX(JOB_NO) FROM inv");
+  const auto jobNo = static_cast<std::uint32_t>(std::stoul(job));
   EXPECT_EQ(roadText("SELECT GROUP_CONCAT(SERVICE ORDER BY POSITION) FROM inv_foj WHERE JOB_NO = ?", {job}),
             "STD,STD");
-  services::CALCULATECLIENTCHARGE(job, 0, 0);
-  EXPECT_EQ(stored(job), web) << "the office prices the client's legs as the web did";
+  services::CALCULATECLIENTCHARGE(jobNo, 0, 0);
+  EXPECT_EQ(stored(jobNo), web) << "the office prices the client's legs as the web did";
+
+  // A leg added to the saved job: SOUTH BANK-EAST END-ALDER FLAT-NORTH SIDE, 24 km more at
+  // 30.60.
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  b.get("/UpdateINV_FOJ?Insert_btn=Insert&_popup_=1&LinesOfForm=" + b.form);
+  auto leg = b.post("/UpdateINV_FOJ", {{"FOJ:TO_DET1", "Stop"},
+                                       {"FOJ:TO_LOC", "NORTH SIDE"},
+                                       {"FOJ:TO_ACTION", "D"},
+                                       {"_popup_", "1"},
+                                       {"save_btn", "1"}});
+  ASSERT_EQ(roadText("SELECT COUNT(*) FROM inv_foj WHERE JOB_NO = ?", {job}), "3") << alertIn(leg.body);
+  EXPECT_EQ(roadText("SELECT GROUP_CONCAT(SERVICE ORDER BY POSITION) FROM inv_foj WHERE JOB_NO = ?", {job}),
+            "STD,STD,STD");
+  const std::string withLeg = "19.80|101.70|73|3:15.30:7,4:36.00:30,5:30.60:24";
+  EXPECT_EQ(stored(jobNo), withLeg);
+  services::CALCULATECLIENTCHARGE(jobNo, 0, 0);
+  EXPECT_EQ(stored(jobNo), withLeg) << "the office agrees";
+}
+
+// A leg the office stored without a service finds no rate on any road: the office's
+// pricing, a client's save on the booking portal that changes only the reference, and the
+// booking portal's pricing after a line change give the stored job one total, and none of
+// them writes the leg a service.
+TEST_F(PriceRoads, AnOfficeLegWithoutAServiceHasOnePriceOnEveryRoad) {
+  resetWorld();
+  rate("GOLD", "", "", "10.00", [](auto& r) {
+    r.KM_BRK = 1000;
+    r.KM_RATE1 = dec("1.000");
+  });
+  constexpr std::uint32_t job = 6100;
+  const std::string officeTotal = "19.80|19.80|19|3:0.00:7";
+  EXPECT_EQ(office(job, {.legs = {"EAST END"}}), officeTotal);
+  const auto legService = [] {
+    return roadText("SELECT CONCAT('[', SERVICE, ']') FROM inv_foj WHERE JOB_NO = ?", {job});
+  };
+  EXPECT_EQ(legService(), "[]");
+
+  Browser b = loggedIn(*booking_);
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + std::to_string(job));
+  auto saved = b.post("/UpdateINV", {{"FormState", b.form},
+                                     {"INV:CON_NOTE", ""},
+                                     {"INV:JOB_DATE", typedDate(0)},
+                                     {"INV:TIME_READY", ""},
+                                     {"INV:SERVICE", "STD"},
+                                     {"INV:REFERENCE", "PO-77"},
+                                     {"INV:ORDER_NO", ""},
+                                     {"INV:ITEMS", "1"},
+                                     {"INV:WEIGHT", "1.0"},
+                                     {"INV:CUBIC", "0.000"},
+                                     {"INV:FR_DET1", "Acme Ltd"},
+                                     {"INV:TO_DET1", "Beta Pty"},
+                                     {"INV:FR_LOC", "NORTH SIDE"},
+                                     {"INV:TO_LOC", "SOUTH BANK"},
+                                     {"INV:DRIVER_INSTR", ""},
+                                     {"save_btn", "1"}});
+  ASSERT_EQ(saved.status, 303) << alertIn(saved.body);
+  ASSERT_EQ(roadText("SELECT REFERENCE FROM inv WHERE JOB_NO = ?", {job}), "PO-77");
+  EXPECT_EQ(stored(job), officeTotal) << "the booking portal's save";
+  EXPECT_EQ(legService(), "[]");
+
+  roadSql("UPDATE inv SET INV_CHG = 0, LEG_CHG = 0, KM = 0 WHERE JOB_NO = ?", {job});
+  EXPECT_TRUE(booking::repriceBooking(job));
+  EXPECT_EQ(stored(job), officeTotal) << "the booking portal's pricing after a line change";
+  EXPECT_EQ(legService(), "[]");
 }
 
 // A leg booked through the leg form with no rate to price it: the confirmation names it

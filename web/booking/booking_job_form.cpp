@@ -21,6 +21,7 @@
 #include "dictionary/reads/pudeladdr.h"
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_cont.h"
+#include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/pudeladdr.h"
 #include "dictionary/tables/service.h"
@@ -408,6 +409,17 @@ void stampBooking(RequestContext& ctx, FormCall& call, INV_Record& row) {
 // Prices the new booking (its legs written under its number included) and inserts it,
 // in the save's transaction: no booking is stored unpriced.
 web::WriteResult insertBooking(RequestContext&, FormCall& call, INV_Record& row) {
+  // The legs under a new booking's number are the client's own, added through the leg
+  // form before the booking had a service: they go on the service it is saved with.
+  using Leg = dict::INV_FOJ_Record;
+  if (const table::Changed legs = table::updateWhere<Leg>(
+          {table::set(&Leg::SERVICE, std::string(row.SERVICE.clip()))},
+          table::eq(&Leg::JOB_NO, row.JOB_NO) && table::eq(&Leg::SERVICE, std::string()));
+      !legs) {
+    if (legs.error.kind == db::ErrorKind::Deadlock) return web::WriteResult::TryAgain;
+    call.fail(&INV_Record::JOB_NO, "The job could not be saved. Please try again.");
+    return web::WriteResult::Failed;
+  }
   if (const std::string refusal = portal::priceWebJob(); !refusal.empty()) {
     call.fail(&INV_Record::JOB_NO, refusal);
     return web::WriteResult::Failed;

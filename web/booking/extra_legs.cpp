@@ -1,8 +1,10 @@
 // The extra legs of the job being booked: BrowseINV_FOJ and UpdateINV_FOJ.
 #include "web/booking/extra_legs.h"
 
+#include <memory>
 #include <string>
 
+#include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_foj.h"
 #include "platform/web/record_page.h"
 #include "web/booking/booking_pages.h"
@@ -33,6 +35,12 @@ const LinePositions& legPositions() {
                                [] { return static_cast<int>(INV_FOJ.POSITION); },
                                [](int position) { INV_FOJ.POSITION = static_cast<std::uint8_t>(position); }};
   return p;
+}
+
+// The service of the job as stored; blank when it has no row yet (a new booking).
+std::string storedJobService(std::uint32_t job) {
+  auto stored = std::make_unique<dict::INV_Record>();
+  return dict::readRow(*stored, job).found ? std::string(stored->SERVICE.clip()) : std::string();
 }
 
 // A typed position of a changed leg: 3 or more (another leg's position is refused as
@@ -117,6 +125,10 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
     }
     leg.ID = 0;
     leg.JOB_NO = job;
+    // A client's new leg goes on the job's service (the form has none of its own), so it
+    // never rides free and every road prices it alike. A new booking has no row yet: its
+    // save gives its legs its service.
+    leg.SERVICE = storedJobService(job);
     return insertLineAtNextPosition(ctx, call, legPositions(), job);
   });
   return f;
