@@ -157,6 +157,8 @@ std::string_view messageOf(Reason reason) {
       return "The delivery of this job has been recorded already and cannot be changed here.";
     case Reason::NotSent:
       return "The job has not been sent to a driver.";
+    case Reason::NotDespatched:
+      return "This job has not been despatched";
     case Reason::NotThisDriver:
       return "The job is not allocated to this driver.";
     case Reason::NewJobsOnly:
@@ -247,10 +249,22 @@ Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored) {
 namespace {
 // The move's refusal of a billed job names its direction: the invoice's words for a move
 // back to operations; a billed job still in operations is never moved to accounts.
+//
+// The despatch stamp decides for two roads, whatever the stage says. An update file
+// rewrites no job despatched to a driver: a quote whose despatch is stamped is refused as
+// despatched (a later stage keeps its own words). The despatcher's pick-up entry stands in
+// for the device of the driver the job was despatched to: a job without the stamp (held
+// only by a line the driver-line form added, or an agent's) takes none, at any stage a
+// pick-up could be entered at.
 Verdict worded(Verdict v, Road road, Action action, const dict::INV_Record& stored) {
   if (road == Road::DespatchDesk && action == Action::Move && v.reason == Reason::Billed &&
       stored.STATUS.empty())
     v.message = kBilledText;
+  const bool stamped = !stored.TIME_DESPATCHED.empty();
+  if (road == Road::XmlImport && v && stamped) return refused(Reason::Despatched);
+  if (road == Road::DespatchDesk && action == Action::PickUp && !stamped &&
+      (v || v.reason == Reason::NotSent))
+    return refused(Reason::NotDespatched);
   return v;
 }
 }  // namespace

@@ -63,6 +63,7 @@ enum class Reason : std::uint8_t {
   PickedUp,       // picked up
   Delivered,      // delivered
   NotSent,        // never allocated to a driver: no device has it
+  NotDespatched,  // no despatch stamp (the despatcher's pick-up entry)
   NotThisDriver,  // allocated, but not to the driver whose device answers
   NewJobsOnly,    // the road books new jobs and never changes a stored one
   DriverRow,      // a driver line holds it (the booking portal's delete)
@@ -93,7 +94,10 @@ struct Standing {
 Verdict check(Road road, Action action, Standing standing);
 Verdict check(Road road, Action action, Stage stage);
 // The same for a stored row, at its storedStage. A device's reply is checked further by
-// checkDevice.
+// checkDevice. Two roads read the row's despatch stamp besides its stage: an update file
+// is refused for a job whose despatch is stamped, whatever its stage (a quote's too), and
+// the despatcher's pick-up entry takes only a job whose despatch is stamped (a driver line
+// alone, as the desktop's driver-line form adds one, is not enough).
 Verdict check(Road road, Action action, const dict::INV_Record& stored);
 
 // A stored job as every road sees it: its row, and whether a driver line holds it (read in

@@ -11,6 +11,7 @@
 
 #include "dictionary/tables/inv_cont.h"
 #include "integration/library/field_values.h"
+#include "jobs/despatch/boards/allocation_steps.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/jobs_rules/stage_rows.h"
 
@@ -286,13 +287,15 @@ TEST_F(ClientXmlImportTest, UpdatesOfJobsTheFolderDoesNotOwnOrCannotChangeAreRef
 // (also when it only carries a pre-allocation mark, as a job given back as unreachable
 // does: nothing was sent): at every later stage (also billed or delivered without a
 // despatch stamp, or held by a driver line) the file is refused with the stage in the
-// mail, and the job, its legs and its containers stay as they were.
+// mail, and the job, its legs and its containers stay as they were. A quote is updated
+// until its despatch is stamped.
 TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
   struct Case {
     const char* name;
     void (*fill)(dict::INV_Record&);
     const char* mailText;     // empty: updated
     bool driverLine = false;  // a driver line on the job
+    bool allocated = false;   // allocated to driver 7 by the despatcher
   };
   const Case cases[] = {
       {"booked", [](auto& j) { reachStage(j, Stage::Booked); }, ""},
@@ -316,8 +319,11 @@ TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
          j.INVOICE_BILLED = 77;
        },
        "has been billed"},
-      // Only a despatch stops an update: a quote takes it.
+      // A quote takes an update until it is despatched: the despatch stamp decides,
+      // whatever the stage.
       {"quote", [](auto& j) { reachStage(j, Stage::Quote); }, ""},
+      {"quote allocated to a driver", [](auto& j) { reachStage(j, Stage::Quote); },
+       "has already been despatched", false, true},
   };
   const std::string update = sample("xml1_update_job.xml");
   std::uint32_t no = 5100;
@@ -331,6 +337,12 @@ TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
       c.fill(j);
     });
     if (c.driverLine) putDriverLine(no, 7);
+    if (c.allocated) {
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+      ASSERT_EQ(text("SELECT CONCAT_WS('/', STATUS, TIME_DESPATCHED) FROM inv WHERE JOB_NO = ?",
+                     {static_cast<long long>(no)}),
+                "Q/08:00:00.00");
+    }
     putLeg(no, 3, [](auto& l) { l.TO_LOC = "OLD LEG"; });
     runOk("INSERT INTO inv_cont (JOB_NO, POSITION, CONTAINER_NO, IMP_EXP) VALUES (?, 1, 'OLD', 'IMP')",
           {static_cast<long long>(no)});

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/service.h"
+#include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/ui/procedure_thread.h"
+#include "platform/ui/request.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
@@ -200,16 +203,48 @@ TEST_F(DriverBoard, ButtonsCheckTheLineAndTheTimesFirst) {
       .choose("Drivers", 1)
       .press("UpdateDelivery")
       .answer("This job has not been pickup up", Button::Ok)
-      // Job 100 has no despatch stamp, but driver 8's line despatches it: its pick-up is
-      // entered like any other's.
+      // Job 100 has no despatch stamp: driver 8's line alone does not despatch it.
       .press("UpdatePickup")
-      .expectWindow("Update Job Pickup")
-      .press("Cancel")
-      .expectWindow("Driver Jobs")
+      .answer("This job has not been despatched", Button::Ok)
       .press("Close");
   BrowseDRIVERjobs_STD();
   expectCleanRun();
-  EXPECT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(script.messages().size(), 3u);
+  EXPECT_EQ(text("SELECT COALESCE(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = 100"), "-");
+}
+
+// A driver given to a job on the job's driver-line form has the job on the board, but the
+// job was never despatched (the form tells no device): "Update Pickup" on either board
+// says so and records no pick-up.
+TEST_F(DriverBoard, UpdatePickupRefusesAJobHeldOnlyByADriverLine) {
+  putJob(300, [this](dict::INV_Record& j) { j.JOB_DATE = today_; });
+  (void)ACCESS_INV_DRIV.tryPrimeRecord();
+  GLOBALREQUEST = request::Insert;
+  script.expectWindow("Driver Record").type("INVD:DRIVER_CODE", "9").press("&OK");
+  UpdateINV_DRIV();
+  expectCleanRun();
+  ASSERT_EQ(text("SELECT CONCAT_WS('/', DRIVER_CODE, JOB_DATE = CURDATE()) FROM inv_driv WHERE JOB_NO = 300"),
+            "9/1");
+  ASSERT_EQ(text("SELECT COALESCE(TIME_DESPATCHED, '-') FROM inv WHERE JOB_NO = 300"), "-");
+  struct Edition {
+    const char* caption;
+    void (*board)();
+  } editions[] = {{"Driver Jobs", BrowseDRIVERjobs_STD}, {"Driver Jobs (ZENTA)", BrowseDRIVERjobs_ZENTA}};
+  for (const Edition& e : editions) {
+    SCOPED_TRACE(e.caption);
+    const auto said = script.messages().size();
+    script.expectWindow(e.caption)
+        .choose("Drivers", 2)
+        .check([](Window& w) { EXPECT_EQ(listColumn(w, "Jobs", 0), V{"300"}); })
+        .choose("Jobs", 0)
+        .press("UpdatePickup")
+        .answer("This job has not been despatched", Button::Ok)
+        .press("Close");
+    e.board();
+    expectCleanRun();
+    EXPECT_EQ(script.messages().size(), said + 1);
+    EXPECT_EQ(text("SELECT COALESCE(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = 300"), "-");
+  }
 }
 
 // Deleting (cancelling) a job from the board needs the "Delete Job" right.

@@ -43,6 +43,8 @@ char letterOf(Reason r) {
       return 'V';
     case Reason::NotSent:
       return 'N';
+    case Reason::NotDespatched:
+      return 'S';
     case Reason::NotThisDriver:
       return 'T';
     case Reason::DriverRow:
@@ -143,7 +145,7 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
       {Road::JobForm, Action::Deliver, "office's manual delivery", "yyyyyBQC y"},
       {Road::JobForm, Action::PickUp, "office's pick-up", "yyyyyBQC y"},
       {Road::DespatchDesk, Action::Deliver, "driver board's Update Delivery", "NyyyyBQC y"},
-      {Road::DespatchDesk, Action::PickUp, "driver board's Update Pickup, site pick-up stamp", "NyyyyBQC y"},
+      {Road::DespatchDesk, Action::PickUp, "driver board's Update Pickup, site pick-up stamp", "NyyyyBQC S"},
       {Road::DespatchDesk, Action::DriverLines, "allocation, mark, un-allocation, hand-over", "yyyyyByC y"},
       {Road::DespatchDesk, Action::Move, "move between operations and accounts", "yyyyyBQC y"},
       {Road::ClientPortal, Action::Change, "client change", "yDPVAByC D"},
@@ -201,6 +203,44 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
   EXPECT_EQ(messageOf(Reason::Delivered),
             "The delivery of this job has been recorded already and cannot be changed here.");
   EXPECT_EQ(messageOf(Reason::Quote), "The job is a quote: make it into a job first.");
+}
+
+// The despatch stamp decides for two roads on a stored row, whatever its stage: an update
+// file is refused for a quote despatched to a driver, and the despatcher enters a pick-up
+// only for a job whose despatch is stamped.
+TEST_F(RoadTable, TheDespatchStampDecidesForTheUpdateFileAndTheDesksPickup) {
+  dict::INV_Record quote = jobAt(Stage::Quote);
+  EXPECT_TRUE(check(Road::XmlImport, Action::Change, quote));
+  quote.DATE_DESPATCHED = Date::today();
+  quote.TIME_DESPATCHED = Time::fromHms(8, 0, 0);
+  ASSERT_EQ(storedStage(quote), Stage::Quote);
+  const Verdict update = check(Road::XmlImport, Action::Change, quote);
+  EXPECT_EQ(update.reason, Reason::Despatched);
+  EXPECT_EQ(update.message, messageOf(Reason::Despatched));
+  EXPECT_EQ(check(Road::XmlImport, Action::Change, jobAt(Stage::PickedUp)).reason, Reason::PickedUp)
+      << "a later stage keeps its own words";
+
+  struct Case {
+    const char* name;
+    dict::INV_Record job;
+    Reason pickup;
+  };
+  dict::INV_Record agentDelivered = jobAt(Stage::Booked);
+  agentDelivered.DATE_DELIVERED = Date::today();
+  const Case cases[] = {
+      {"booked", jobAt(Stage::Booked), Reason::NotDespatched},
+      {"despatched", jobAt(Stage::Despatched), Reason::Allowed},
+      {"delivered", jobAt(Stage::Delivered), Reason::Allowed},
+      {"delivered by an agent, never despatched", agentDelivered, Reason::NotDespatched},
+      {"billed", jobAt(Stage::Billed), Reason::Billed},
+      {"quote", jobAt(Stage::Quote), Reason::Quote},
+  };
+  for (const Case& c : cases) {
+    const Verdict v = check(Road::DespatchDesk, Action::PickUp, c.job);
+    EXPECT_EQ(v.reason, c.pickup) << c.name;
+    EXPECT_EQ(v.message, messageOf(c.pickup)) << c.name;
+  }
+  EXPECT_EQ(messageOf(Reason::NotDespatched), "This job has not been despatched");
 }
 
 TEST(JobStages, ADeviceReplyNamingADriverComesFromADriverOnTheJob) {

@@ -332,9 +332,12 @@ class DriverJobsBoard : public WindowManager {
   void updatePickup() {
     const std::uint32_t jobNo = INV_DRIV.JOB_NO;
     if (!readJobIntoBuffer(jobNo)) return;
-    // A driver line despatches a job as much as the despatch stamp does.
-    if (jobrules::storedStage(INV) == jobrules::Stage::Booked) {
-      message("This job has not been despatched", "Warning", Icon::Exclamation);
+    // A pick-up is entered only for a job despatched to its driver: a driver line alone
+    // (the job form's driver-line form adds one without a despatch) is not enough.
+    if (const jobrules::Verdict may =
+            jobrules::check(jobrules::Road::DespatchDesk, jobrules::Action::PickUp, INV);
+        may.reason == jobrules::Reason::NotDespatched) {
+      message(std::string(may.message), "Warning", Icon::Exclamation);
       return;
     }
     if (!INV.TIME_PICKED_UP.empty()) return;
