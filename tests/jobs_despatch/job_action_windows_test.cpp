@@ -403,7 +403,11 @@ TEST_F(JobActionTest, DeliveryAndPickupAreWrittenOnlyWhenComplete) {
     SCOPED_TRACE(c.name);
     reset();
     GLO.POD_REQUIRED = c.podRequired;
-    putJob(600, [](dict::INV_Record& j) { j.POD_NAME = "SMITH"; });
+    putJob(600, [](dict::INV_Record& j) {
+      j.POD_NAME = "SMITH";
+      j.DATE_DESPATCHED = day(2026, 3, 2);
+      j.TIME_DESPATCHED = hm(8, 0);
+    });
     putDriverLine(600, 7);  // the board shows a job by its driver line
     const auto said = script.messages().size();
     auto& s = script.expectWindow(c.pickup ? "Update Job Pickup" : "Update Job POD");
@@ -509,8 +513,8 @@ TEST_F(JobActionTest, ADeliveryEnteredByHandIsAuditedAndToldLikeTheJobFormsOne) 
 }
 
 // Drivers are given and taken on the board short of billing: a billed job keeps its
-// drivers and its delivery; a job held by a driver line without a despatch stamp is
-// despatched to the desk.
+// drivers and its delivery; a pick-up is stamped only on a job despatched (a driver line
+// without a despatch stamp is not enough).
 TEST_F(JobActionTest, DriverChangesAndTheSitePickupStampAskTheJobsRules) {
   const char* const billed = "The job has been billed: it can no longer be changed.";
   putDespatchedJob();
@@ -527,8 +531,8 @@ TEST_F(JobActionTest, DriverChangesAndTheSitePickupStampAskTheJobsRules) {
   EXPECT_TRUE(deviceRows().empty());
   EXPECT_EQ(audits(), "");
 
-  // The site board's pick-up stamp: a billed job keeps its missing pick-up; a job that
-  // only a driver line despatches is stamped.
+  // The site board's pick-up stamp: a billed job keeps its missing pick-up, and so does
+  // a job only a driver line holds (it was never despatched); a despatched job is stamped.
   reset();
   putJob(601, [](dict::INV_Record& j) {
     reachStage(j, Stage::Despatched);
@@ -536,15 +540,22 @@ TEST_F(JobActionTest, DriverChangesAndTheSitePickupStampAskTheJobsRules) {
   });
   putJob(602, [](dict::INV_Record&) {});
   putDriverLine(602, 7);
-  script.answer("The job has been billed: it can no longer be changed.", Button::Ok);
+  putJob(603, [](dict::INV_Record& j) { reachStage(j, Stage::Despatched); });
+  putDriverLine(603, 7);
+  script.answer("The job has been billed: it can no longer be changed.", Button::Ok)
+      .answer("This job has not been despatched", Button::Ok);
   EXPECT_EQ(despatch::stampPickupNow(601), despatch::DeskWrite::Refused);
-  EXPECT_EQ(despatch::stampPickupNow(602), despatch::DeskWrite::Done);
+  EXPECT_EQ(despatch::stampPickupNow(602), despatch::DeskWrite::Refused);
+  EXPECT_EQ(despatch::stampPickupNow(603), despatch::DeskWrite::Done);
   expectCleanRun();
-  EXPECT_EQ(text("SELECT COALESCE(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = 601"), "-");
   EXPECT_EQ(
-      text("SELECT DATE_PICKED_UP = CURDATE() AND TIME_PICKED_UP IS NOT NULL FROM inv WHERE JOB_NO = 602"),
+      text("SELECT GROUP_CONCAT(COALESCE(TIME_PICKED_UP, '-') ORDER BY JOB_NO) FROM inv WHERE JOB_NO IN "
+           "(601, 602)"),
+      "-,-");
+  EXPECT_EQ(
+      text("SELECT DATE_PICKED_UP = CURDATE() AND TIME_PICKED_UP IS NOT NULL FROM inv WHERE JOB_NO = 603"),
       "1");
-  EXPECT_EQ(despatch::stampPickupNow(602), despatch::DeskWrite::Refused) << "picked up: left alone";
+  EXPECT_EQ(despatch::stampPickupNow(603), despatch::DeskWrite::Refused) << "picked up: left alone";
 }
 
 // A job in accounts and a quote that holds a line change drivers on the board as a job in
@@ -624,6 +635,44 @@ TEST_F(JobActionTest, AWindowOpenedBeforeItsDriverWasTakenOffWritesNothing) {
   EXPECT_EQ(shares(), "") << "no driver was added";
   EXPECT_EQ(deviceRows(), queued);
   EXPECT_EQ(audits(), audited);
+}
+
+// "Message Only" changes nothing of the job and tells the current driver's device
+// nothing: from a window opened before driver 3 was taken off, it still adds driver 8 with
+// the message and the whole charge, and leaves what was recorded since as it is.
+TEST_F(JobActionTest, AMessageOnlyHandOverFromADriverTakenOffMeanwhileStillAddsTheDriver) {
+  putDevicedDriver(3, "Y");
+  putDevicedDriver(8, "Y");
+  putDespatchedJob();
+  putDriverLine(500, 3);
+  logOn(8, day(2026, 3, 2));
+  EXPECT_EQ(despatch::takeDriverOffJob(500, 3), despatch::DeskWrite::Done);
+  runOk(
+      "UPDATE inv SET DATE_PICKED_UP = '2026-03-02', TIME_PICKED_UP = '09:40', POD_NAME = 'J SMITH' WHERE "
+      "JOB_NO = 500");
+  const std::string recorded = jobTimes();
+  const std::string recordedLegs = legs();
+  const V queued = deviceRows();
+  ASSERT_EQ(queued.size(), 1u);
+  const auto said = script.messages().size();
+
+  INV = {};
+  script.expectWindow("Add New Driver to the Job")
+      .press("Message Only")
+      .type("DRIVER_MSG", "Take it over at Joe's")
+      .type("NEW_DRIVER", "8")
+      .press("&OK");
+  AddNewDriverToJob(500, 3);
+  expectCleanRun();
+  EXPECT_EQ(script.messages().size(), said) << "nothing refused";
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(jobTimes(), recorded);
+  EXPECT_EQ(legs(), recordedLegs);
+  EXPECT_EQ(shares(), "8=90.00");
+  V rows = queued;
+  rows.push_back("8/MESSAGE/N/500/2026-03-02/08:30:00.00/UNIT8//Job not sent/TESTER/Take it over at Joe's/1");
+  EXPECT_EQ(deviceRows(), rows) << "no un-allocation for driver 3";
+  EXPECT_NE(audits().find("500/TESTER/Add Driver to Job//Driver: 8/1"), std::string::npos) << audits();
 }
 
 // Two despatchers take driver 3 off job 500 at once. The first is held before its commit
