@@ -220,7 +220,7 @@ TEST_F(DriverBoard, UpdatePickupRefusesAJobHeldOnlyByADriverLine) {
   putJob(300, [this](dict::INV_Record& j) { j.JOB_DATE = today_; });
   (void)ACCESS_INV_DRIV.tryPrimeRecord();
   GLOBALREQUEST = request::Insert;
-  script.expectWindow("Driver Record").type("INVD:DRIVER_CODE", "9").press("&OK");
+  script.expectWindow("Adding a Job Driver Line").type("INVD:DRIVER_CODE", "9").press("&OK");
   UpdateINV_DRIV();
   expectCleanRun();
   ASSERT_EQ(text("SELECT CONCAT_WS('/', DRIVER_CODE, JOB_DATE = CURDATE()) FROM inv_driv WHERE JOB_NO = 300"),
