@@ -634,9 +634,8 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
       if (st->failed()) return std::nullopt;
       st->closeCursor();
       if (stored) return false;
-      const std::optional<bool> used = db::DatabaseLock::heldByAnyone(lockName(owner));
-      if (!used) return std::nullopt;
-      return !*used;
+      // Not known: as if held, so the operator is asked.
+      return !db::DatabaseLock::heldByAnyone(lockName(owner)).value_or(true);
     };
     const std::optional<bool> gone = leftBehind();
     if (!gone) return refuse(dbFail(*st));
