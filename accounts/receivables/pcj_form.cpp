@@ -3,7 +3,10 @@
 // allocates it to the client's statements (pending claims) and OK posts it: the entry,
 // its lines, the statements and the client's balances in one transaction. Delete
 // reverses the entry after the operator confirmed it. Claims the form leaves unposted
-// (Cancel, the window closed) are released.
+// (Cancel, the window closed) are released; a Cancel whose release fails says so and
+// keeps the form, so that the operator may try again. The claims are this program's
+// while the form is open (see letGoEntry); a program that ends without releasing them
+// leaves them to be taken by the next entry that claims the statement.
 #include <array>
 #include <string>
 
@@ -17,6 +20,8 @@
 #include "dictionary/tables/pcjitems.h"
 #include "dictionary/tables/stmnt.h"
 #include "platform/base/text_util.h"
+#include "platform/db/connection.h"
+#include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/record_form.h"
@@ -24,6 +29,7 @@
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
 #include "platform/ui/rights.h"
+#include "platform/ui/unsaved_windows.h"
 #include "services/settings/company_row.h"
 #include "services/settings/counters.h"
 #include "services/settings/period_dates.h"
@@ -36,6 +42,7 @@ namespace {
 
 enum Right { kUpdate = 1 };
 constexpr const char* kFutureLiteral = "Future Period Transaction";
+constexpr const char* kUnreachable = "The database server cannot be reached. Please try again.";
 
 class EntryForm : public RecordForm {
  public:
@@ -91,6 +98,7 @@ class EntryForm : public RecordForm {
   }
 
   int takeEvent(const Event& e) override {
+    vok::pcj::renewHolds();  // the server may have restarted under the form
     if (lines_.takeEvent(e)) return Level::Notify;
     // Another desktop copy posted or reversed entries: the lines are read again.
     if ((e.kind == EventKind::Refresh || e.kind == EventKind::GainFocus) &&
@@ -153,16 +161,44 @@ class EntryForm : public RecordForm {
     return Level::Benign;
   }
 
+  // Cancel: the claims go before the window does. When they cannot, the operator is told
+  // and the form stays as it was, to try again or to post; only the program's own close
+  // goes on, its claims then standing in no one's way (see letGoEntry).
+  int takeCloseEvent() override {
+    window().updateAll();
+    const dict::PCJFILE_Record typed = PCJFILE;
+    const int level = RecordForm::takeCloseEvent();
+    if (level != Level::Benign || !claiming() || response() == response::Completed) return level;
+    const auto released = vok::pcj::releaseClaims(PCJFILE.REC_NO);
+    if (released || closingOverChanges()) {
+      released_ = bool(released);
+      return level;
+    }
+    PCJFILE = typed;
+    setResponse(0);
+    window().display();
+    tellRefusal(released);
+    selectFirstField();
+    return Level::Notify;
+  }
+
   int kill() override {
-    // Claims this form set and did not post go (Cancel, or the window closed otherwise).
-    if (!posted_ && (request() == request::Insert || request() == request::Change) && PCJFILE.REC_NO != 0) {
-      vok::pcj::releaseClaims(PCJFILE.REC_NO);
+    if (claiming()) {
+      // Claims the form did not post and Cancel did not release (the window closed
+      // otherwise) go now; what cannot go is let go with the entry's lock below.
+      if (!released_) (void)vok::pcj::releaseClaims(PCJFILE.REC_NO);
       PCJFILE.UNALLOC_AMT = vok::pcj::unallocatedOf(PCJFILE.REC_NO, PCJFILE.AMOUNT.value());
     }
+    if (PCJFILE.REC_NO != 0) vok::pcj::letGoEntry(PCJFILE.REC_NO);
     return RecordForm::kill();
   }
 
  private:
+  // The form may hold claims: an entry being added or changed, and not posted.
+  bool claiming() const {
+    return !posted_ && (request() == request::Insert || request() == request::Change) && PCJFILE.REC_NO != 0;
+  }
+
   // The failed step's own message first, then what became of the whole.
   void tellRefusal(const vok::pcj::Result& r) {
     if (!r.stepMessage.empty()) message(r.stepMessage, r.stepCaption, Icon::Exclamation);
@@ -205,15 +241,34 @@ class EntryForm : public RecordForm {
     if (typed.empty()) return true;
     const std::string before = clip(CUSTFILE.CLIENT_CODE.view());
     CUSTFILE.CLIENT_CODE = typed;
+    const bool toldBefore = db::Connection::forThread().operatorTold();
     if (ACCESS_CUSTFILE.tryFetch(dict::CUSTFILE_Record::CODE_KEY) != 0) {
+      if (ACCESS_CUSTFILE.errorCode() != table::errcode::NoRecord) {
+        // Not read, which says nothing of whether the client is there: no selection. A
+        // lost server the connection's prompt told of just now is not told again.
+        const bool lost = db::connectionLost(ACCESS_CUSTFILE.dbError());
+        if (!lost)
+          message("The client could not be read. Please try again.", "Warning", Icon::Exclamation);
+        else if (toldBefore || !db::Connection::forThread().operatorTold())
+          message(kUnreachable, "Database Connection", Icon::Exclamation);
+        return false;
+      }
       GLOBALREQUEST = request::Select;
       SELECTCUSTFILE_SQL(typed);
       if (GLOBALRESPONSE != response::Completed) return false;
       PCJFILE.CLIENT_CODE = CUSTFILE.CLIENT_CODE.view();
     }
-    // Claims made for another client are let go when the client changes.
+    // Claims made for another client are let go when the client changes; while they
+    // cannot be, the client stays as it was.
     if (!before.empty() && before != clip(CUSTFILE.CLIENT_CODE.view())) {
-      vok::pcj::releaseClaims(PCJFILE.REC_NO);
+      if (const auto released = vok::pcj::releaseClaims(PCJFILE.REC_NO); !released) {
+        tellRefusal(released);
+        PCJFILE.CLIENT_CODE = before;
+        CUSTFILE.CLIENT_CODE = before;
+        readClient();
+        window().display();
+        return false;
+      }
       GLO.AMT_ALLOCATED = Decimal(0);
     }
     if (request() == request::Insert && clip(PCJFILE.CHQ_NAME.view()).empty()) {
@@ -243,6 +298,7 @@ class EntryForm : public RecordForm {
   SqlList& lines_;
   RefreshMark mark_;
   bool posted_ = false;
+  bool released_ = false;  // Cancel let the claims go
 };
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "dictionary/library/glo.h"
 #include "platform/base/money_text.h"
 #include "platform/base/text_util.h"
+#include "platform/db/connection.h"
+#include "platform/db/database_lock.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
@@ -26,6 +29,10 @@ namespace {
 constexpr const char* kRolledBack = "SQL error: Transaction rolled back. No updates performed.";
 // Amounts reach SQL as exact decimals, never through a floating-point conversion.
 constexpr const char* kAmount = "CAST(? AS DECIMAL(15,2))";
+// What the lines of one entry add up to.
+constexpr const char* kOnLines = "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?";
+// A stored entry's amount (no row: the entry is stored nowhere).
+constexpr const char* kEntryAmount = "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?";
 
 Result fail(std::string message, std::string caption = "Warning") {
   Result r;
@@ -202,6 +209,30 @@ Decimal gstCreditOf(const Decimal& amount, Date statementDate, const Decimal& gs
 
 namespace {
 
+// The entries whose claims this thread's connection holds the lock of, each with the
+// connection it was taken on: a connection made anew (the server restarted) holds none.
+struct Hold {
+  std::unique_ptr<db::DatabaseLock> lock;
+  unsigned connection = 0;
+};
+std::map<std::uint32_t, Hold>& holds() {
+  thread_local std::map<std::uint32_t, Hold> held;
+  return held;
+}
+
+std::string lockName(std::uint32_t recNo) { return "vok.pcj." + std::to_string(recNo) + "."; }
+
+// The lock of entry `recNo` held by this thread's connection (taken at once or not at
+// all: held elsewhere, the entry is open in another program, which then keeps it).
+void holdEntry(std::uint32_t recNo) {
+  Hold& h = holds()[recNo];
+  const unsigned connection = db::Connection::forThread().connectCount();
+  if (h.lock && h.lock->held() && h.connection == connection) return;
+  h.lock.reset();
+  h.lock = std::make_unique<db::DatabaseLock>(lockName(recNo), 0);
+  h.connection = connection;
+}
+
 // What the posting holds of one claimed statement and the lines on it.
 struct Claim {
   Date date;
@@ -282,10 +313,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     st->closeCursor();
     if (storedClient != client) return fail("This entry belongs to another client. Nothing was posted.");
     if (status == "OLD") return fail("This entry is closed and fully allocated. Nothing was posted.");
-    if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?",
-              {recNo}) ||
-        !st->fetch())
-      return dbFail(*st);
+    if (!exec(&work, st, kOnLines, {recNo}) || !st->fetch()) return dbFail(*st);
     onLines = money(*st, "ON_LINES");
     st->closeCursor();
   }
@@ -430,6 +458,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   }
   if (!work.finish().done) return fail(kRolledBack, "Information");
   if (allocated) *allocated = total;
+  letGoEntry(recNo);  // no claim of the entry is left
   return posted();
 }
 
@@ -529,19 +558,30 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   return posted();
 }
 
-void releaseClaims(std::uint32_t recNo) {
+Result releaseClaims(std::uint32_t recNo) {
   db::Statement* st = nullptr;
-  // Nothing to undo when it fails: the claims stay and the next posting or release takes them.
-  (void)exec(nullptr, st, "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?",
-             {recNo});
+  if (exec(nullptr, st, "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?",
+           {recNo})) {
+    letGoEntry(recNo);
+    return posted();
+  }
+  // The claims stay: the operator hears so, and may try again or post the entry.
+  const bool unreachable = st->error().kind == db::ErrorKind::Connection;
+  return fail(std::string(unreachable ? "The database server cannot be reached, so the" : "The") +
+              " allocations of this entry to statements were not released. Please try again.");
+}
+
+void letGoEntry(std::uint32_t recNo) { holds().erase(recNo); }
+
+void renewHolds() {
+  const unsigned connection = db::Connection::forThread().connectCount();
+  for (auto& [recNo, h] : holds())
+    if (h.connection != connection) holdEntry(recNo);
 }
 
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
   db::Statement* st = nullptr;
-  if (!exec(nullptr, st, "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?",
-            {recNo}) ||
-      !st->fetch())
-    return amount;
+  if (!exec(nullptr, st, kOnLines, {recNo}) || !st->fetch()) return amount;
   const Decimal left = (amount - money(*st, "ON_LINES")).rescaled(2);
   st->closeCursor();
   return left;
@@ -585,8 +625,24 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   const Decimal held = money(*st, "PCJ_AMT_APPLIED");
   st->closeCursor();
   if (owner != 0 && owner != recNo && !held.isZero() && owner != replace) {
-    r.heldBy = owner;
-    return refuse(fail("This statement is being allocated by record " + std::to_string(owner) + "."));
+    // A claim left by a form that exists no more: its entry is stored nowhere and no
+    // connection holds its lock. Read under the client row this transaction holds, so
+    // the owner cannot post meanwhile.
+    auto leftBehind = [&]() -> std::optional<bool> {
+      if (!exec(&work, st, kEntryAmount, {owner})) return std::nullopt;
+      const bool stored = st->fetch();
+      if (st->failed()) return std::nullopt;
+      st->closeCursor();
+      if (stored) return false;
+      // Not known: as if held, so the operator is asked.
+      return !db::DatabaseLock::heldByAnyone(lockName(owner)).value_or(true);
+    };
+    const std::optional<bool> gone = leftBehind();
+    if (!gone) return refuse(dbFail(*st));
+    if (!*gone) {
+      r.heldBy = owner;
+      return refuse(fail("This statement is being allocated by record " + std::to_string(owner) + "."));
+    }
   }
   LineTotals lines;
   if (!linesOn(work, client, statementDate, lines, st)) return refuse(dbFail(*st));
@@ -594,14 +650,11 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   // What the entry has left: its amount as stored (or as typed while new), less its
   // lines and its claims on other statements.
   Decimal amount = entryAmount;
-  if (!exec(&work, st, "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?", {recNo})) return refuse(dbFail(*st));
+  if (!exec(&work, st, kEntryAmount, {recNo})) return refuse(dbFail(*st));
   if (st->fetch()) amount = money(*st, "AMOUNT");
   if (st->failed()) return refuse(dbFail(*st));
   st->closeCursor();
-  if (!exec(&work, st, "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?",
-            {recNo}) ||
-      !st->fetch())
-    return refuse(dbFail(*st));
+  if (!exec(&work, st, kOnLines, {recNo}) || !st->fetch()) return refuse(dbFail(*st));
   Decimal left = amount - money(*st, "ON_LINES");
   st->closeCursor();
   if (!exec(&work, st,
@@ -616,6 +669,8 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   st->closeCursor();
   Decimal a = std::min({wanted.rescaled(2), r.outstanding, left});
   if (a.sign() < 0) a = zero();
+  // The claim is this connection's from now on (see letGoEntry).
+  if (!a.isZero()) holdEntry(recNo);
   if (!exec(&work, st,
             "UPDATE stmnt SET PCJ_REC_NO = ?, PCJ_AMT_APPLIED = " + std::string(kAmount) +
                 ", STMNT_AMT_OS = " + kAmount + " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",

@@ -46,8 +46,22 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
 // ("FUT") can be reversed.
 Result reverseAndDeleteEntry(std::uint32_t recNo);
 
-// Clears every claim entry `recNo` holds on statements (the operator cancelled).
-void releaseClaims(std::uint32_t recNo);
+// Clears every claim entry `recNo` holds on statements (the operator cancelled). Not
+// done (the server could not be reached, say): the claims stay, and `message` tells the
+// operator so.
+[[nodiscard]] Result releaseClaims(std::uint32_t recNo);
+
+// Who holds a claim. The connection that makes a claim for an entry holds the entry's
+// named lock from then on (setClaim takes it, again after a connection is made anew);
+// the posting and the release let it go once no claim of the entry is left, the form
+// with letGoEntry when it closes, and the server when the program ends or its
+// connection dies. A claim whose entry is stored nowhere and whose
+// lock no connection holds was left by a form that exists no more: the next entry that
+// claims the statement takes it without asking.
+void letGoEntry(std::uint32_t recNo);
+// Takes again the locks this thread's entries lost with a connection that was made anew
+// (the server restarted under an open form); costs nothing otherwise.
+void renewHolds();
 
 // The part of `amount` not on a line of entry `recNo`.
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount);
@@ -60,7 +74,8 @@ Decimal claimedBy(std::uint32_t recNo);
 // amount, less its lines and its claims on other statements). An amount of zero
 // withdraws the claim. `entryAmount` is the entry's amount while it is not stored yet.
 // The statement may carry another entry's claim: that is replaced only when `replace`
-// names that entry; otherwise the result is not done and `heldBy` names it.
+// names that entry, or when the claim was left by a form that exists no more (above);
+// otherwise the result is not done and `heldBy` names it.
 struct ClaimResult : Result {
   std::uint32_t heldBy = 0;
   Decimal stored;       // the claim as written

@@ -14,6 +14,15 @@ DatabaseLock::DatabaseLock(std::string name, int waitSeconds) : name_(std::move(
   st.closeCursor();
 }
 
+std::optional<bool> DatabaseLock::heldByAnyone(const std::string& name) {
+  Statement st;
+  if (!st.run("SELECT IS_USED_LOCK(CONCAT(?, DATABASE())) IS NOT NULL AS USED", {name}) || !st.fetch())
+    return std::nullopt;
+  const bool used = integerOf(st, "USED").value_or(1) != 0;
+  st.closeCursor();
+  return used;
+}
+
 DatabaseLock::~DatabaseLock() {
   if (!held_) return;
   Statement st;

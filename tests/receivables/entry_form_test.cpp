@@ -3,7 +3,12 @@
 // the books are checked and the client's balances compared with figures worked out by
 // hand from the fixture (books_fixture.h).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -387,6 +392,82 @@ TEST_F(EntryForms, TwoOperatorsOnOneStatementNeverOverAllocate) {
   EXPECT_EQ(test::statements().front(), "501|0.00|0|0.00");
   EXPECT_EQ(test::balances(),
             test::expectBalances("150.00", "30.00", {{2, "100.00"}, {5, "70.00"}}, "-50.00"));
+  EXPECT_BOOKS_BALANCE();
+}
+
+// A program killed while its new entry holds a claim leaves the claim on the statement.
+// While that program runs, another clerk is asked before taking it; once it is gone
+// (its entry stored nowhere), the claim stands in no one's way: the next allocation
+// takes it without the question.
+TEST_F(EntryForms, AClaimOfAKilledProgramIsTakenWithoutTheQuestion) {
+  auto sessions = [] {
+    return test::column("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE()").at(0);
+  };
+  const std::string sessionsBefore = sessions();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    // The first clerk's program: its form on a thread of its own, with a connection of
+    // its own; it holds the claim, then waits to be killed.
+    ::close(ready[0]);
+    std::thread clerk([&] {
+      ScriptedEventSource s;
+      setEventSource(&s);
+      s.expectWindow("Record Will Be Added").type("PCJ:CLIENT_CODE", "ACME").type("PCJ:AMOUNT", "50.00");
+      s.press("&Allocate to Statements").expectWindow(kStatements);
+      allocate(s, kPeriod1, nullptr, "50.00");
+      s.check([&](Window&) {
+        const char claimed = 'c';
+        if (::write(ready[1], &claimed, 1) == 1)
+          for (;;) ::pause();
+      });
+      GLOBALREQUEST = request::Insert;
+      UpdatePCJFILE();
+    });
+    clerk.join();
+    ::_exit(1);  // only when the script went wrong
+  }
+  ::close(ready[1]);
+  pollfd wait{ready[0], POLLIN, 0};
+  char claimed = 0;
+  const bool heard = ::poll(&wait, 1, 120000) == 1 && ::read(ready[0], &claimed, 1) == 1;
+  ::close(ready[0]);
+  if (!heard) ::kill(first, SIGKILL);
+  ASSERT_TRUE(heard) << "the first clerk's program never claimed";
+  EXPECT_EQ(test::statements().front(), "501|50.00|1|50.00");
+
+  script.expectWindow(kList).press("&Add").expectWindow("Record Will Be Added");
+  script.type("PCJ:CLIENT_CODE", "ACME").type("PCJ:AMOUNT", "50.00");
+  script.press("&Allocate to Statements").expectWindow(kStatements);
+  // The program runs: its claim is asked about.
+  script.choose("List", kPeriod1).press(kAllocate).expectWindow(kClaim).press("&OK");
+  script.answer("Statement Allocated", Button::No).press("&Cancel").expectWindow(kStatements);
+  script.check([&](Window&) {
+    ::kill(first, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    // The server has seen the program go.
+    for (int i = 0; i < 200 && sessions() != sessionsBefore; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sessions(), sessionsBefore);
+    EXPECT_EQ(test::statements().front(), "501|50.00|1|50.00");  // the claim outlived it
+  });
+  // Gone: the allocation takes the claim without asking.
+  allocate(script, kPeriod1, nullptr, "50.00");
+  script.press("Return to Main Screen").press("&OK").expectWindow(kList).key(Key::Esc);
+  BrowsePCJFILE();
+  expectCleanRun();
+  int asked = 0;
+  for (const auto& m : script.messages()) asked += m.caption == "Statement Allocated";
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(test::rowsOf("SELECT REC_NO, STMNT_NO, AMOUNT FROM pcjitems JOIN stmnt USING (CLIENT_CODE, "
+                         "STMNT_DATE)"),
+            (V{"2|501|50.00"}));
+  EXPECT_EQ(test::statements().front(), "501|0.00|0|0.00");
+  EXPECT_EQ(test::balances(), test::expectBalances("200.00", "30.00", {{2, "100.00"}, {5, "70.00"}}, "0.00"));
   EXPECT_BOOKS_BALANCE();
 }
 

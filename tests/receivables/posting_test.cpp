@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "dictionary/library/glo.h"
@@ -140,6 +142,49 @@ TEST_F(Posting, ClaimsAreCutToWhatTheStatementOwesAndTheEntryHolds) {
   other = pcj::setClaim(4, "ACME", test::periodEnd(2), dec("10.00"), dec("10.00"), 3);
   EXPECT_TRUE(other.done);
   EXPECT_EQ(test::statements()[1], "502|100.00|4|10.00");
+}
+
+// Another entry's claim is asked about while that entry is stored or the connection
+// that made it lives; a claim whose entry is stored nowhere and whose connection is gone
+// (the program that made it ended without releasing it) is taken without asking.
+TEST_F(Posting, AClaimLeftByAConnectionThatIsGoneIsTakenWithoutAsking) {
+  struct Case {
+    bool stored, alive, asked;
+  } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "stored " << c.stored << ", alive " << c.alive);
+    test::setUpBooks();
+    std::mutex m;
+    std::condition_variable cv;
+    bool claimed = false, asked = false;
+    std::thread holder([&] {
+      dict::DictionaryInit();
+      if (c.stored) {
+        auto e = newEntry(17, "CSH", "20.00", Date::today());
+        EXPECT_TRUE(pcj::postEntry(e, true, nullptr).done);
+      }
+      claim(17, 1, "20.00", "20.00");
+      std::unique_lock lock(m);
+      claimed = true;
+      cv.notify_all();
+      if (c.alive) cv.wait(lock, [&] { return asked; });
+    });  // the thread's end ends its connection
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return claimed; });
+    }
+    if (!c.alive) holder.join();
+    auto r = pcj::setClaim(8, "ACME", test::periodEnd(1), dec("10.00"), dec("10.00"));
+    {
+      std::lock_guard lock(m);
+      asked = true;
+    }
+    cv.notify_all();
+    if (c.alive) holder.join();
+    EXPECT_EQ(r.done, !c.asked) << r.message;
+    EXPECT_EQ(r.heldBy, c.asked ? 17u : 0u);
+    EXPECT_EQ(test::statements().front(), c.asked ? "501|50.00|17|20.00" : "501|50.00|8|10.00");
+  }
 }
 
 TEST_F(Posting, OverPaymentStaysUnallocatedAndIsAllocatedLater) {

@@ -342,6 +342,9 @@ bool SqlList::takeEvent(const Event& e) {
 }
 
 void SqlList::showSqlError(const db::DbError& e) {
+  // A lost connection was told once already, through the connection's prompt, in words
+  // of its own: the driver's text would say nothing more.
+  if (db::connectionLost(e)) return;
   message(std::to_string(e.nativeCode) + ":" + e.message, "SQL Error...", Icon::Exclamation);
 }
 
