@@ -285,9 +285,9 @@ TEST_F(ClientXmlImportTest, UpdatesOfJobsTheFolderDoesNotOwnOrCannotChangeAreRef
 }
 
 // An update rewrites a job, its legs and its containers only while the job is booked
-// (a job given back as unreachable is booked again: below): at every later stage (also billed or delivered without a
-// despatch stamp, or held by a driver line) the file is refused with the stage in the
-// mail, and the job, its legs and its containers stay as they were.
+// (a job given back as unreachable is booked again: below): at every later stage (also billed or delivered
+// without a despatch stamp, or held by a driver line) the file is refused with the stage in the mail, and the
+// job, its legs and its containers stay as they were.
 TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
   struct Case {
     const char* name;
@@ -377,9 +377,10 @@ TEST_F(ClientXmlImportTest, AnUpdateOfAJobGivenBackAsUnreachableIsTaken) {
     ASSERT_EQ(jobrules::giveBackUnreachable(work, 5201, 7, why), jobrules::GiveBack::GivenBack) << why;
     ASSERT_TRUE(work.finish());
   }
-  ASSERT_EQ(text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(TIME_DESPATCHED, '-'), (SELECT "
-                 "COUNT(*) FROM inv_driv d WHERE d.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = 5201"),
-            "Unreachable|7|-|0");
+  ASSERT_EQ(
+      text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(TIME_DESPATCHED, '-'), (SELECT "
+           "COUNT(*) FROM inv_driv d WHERE d.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = 5201"),
+      "Unreachable|7|-|0");
   dropFile(acmeDir, "update-5201.xml",
            replaced(sample("xml1_update_job.xml"), "<job_no>5000</job_no>", "<job_no>5201</job_no>"));
   ASSERT_TRUE(importer.cycle());

@@ -103,8 +103,9 @@ class JobStages : public DeviceServerTest {
                          const std::function<void(std::uint32_t)>& lateDelivery) {
     putDeviceDriver(9);
     // Both drivers' devices logged on today: the servers send to them.
-    runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
-          "CURDATE(), '06:00:00')");
+    runOk(
+        "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
+        "CURDATE(), '06:00:00')");
     const std::vector<std::uint32_t> jobs{first, first + 1, first + 2};
     for (const std::uint32_t no : jobs) {
       putTodaysJob(no);
@@ -604,8 +605,9 @@ TEST_F(FleetStages, AJobGivenBackByTheRetryPassIsBookedAgain) {
         const std::vector<db::Param> range{static_cast<long long>(jobs.front()),
                                            static_cast<long long>(jobs.back())};
         cycle(link);  // sent, never confirmed
-        EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_STATUS = 'X' AND JOB_NO BETWEEN ? AND ?", range),
-                  3);
+        EXPECT_EQ(
+            number("SELECT COUNT(*) FROM mdtxout WHERE MSG_STATUS = 'X' AND JOB_NO BETWEEN ? AND ?", range),
+            3);
         // Each pass comes after the delay between retries: the first sends the rows again,
         // the second gives their jobs up.
         for (int pass = 0; pass <= server.retryLimit; ++pass) {

@@ -681,7 +681,8 @@ TEST_F(BookingJobFormTest, AJobGivenBackAsUnreachableIsChangedAgain) {
   ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
   b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
   auto refused = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "DESPATCHED"}}));
-  EXPECT_EQ(alertOf(refused.body), "This job has been allocated to a driver: it can no longer be changed here.");
+  EXPECT_EQ(alertOf(refused.body),
+            "This job has been allocated to a driver: it can no longer be changed here.");
   {
     db::Work work;
     std::string_view why;
