@@ -58,7 +58,7 @@ Outcome deliveryReport(DeviceServer& server, db::Work& work, std::uint32_t recId
 // A job given back to the despatcher because its driver's device could not be reached
 // (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
 // deleted, and the job given back as the job rules give it (jobrules::giveBackUnreachable:
-// only while it waits for its pick-up in operations; the driver's line stays). A job the
+// only while it waits for its pick-up in operations; that driver's line goes). A job the
 // rules keep is logged with the reason. Steps of the caller's work; Failed when a
 // statement failed (the work keeps it).
 using jobrules::GiveBack;

@@ -1,6 +1,7 @@
 #include "jobs/rules/device_stamps.h"
 
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/inv_driv.h"
 #include "dictionary/reads/inv_foj.h"
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_roads.h"
@@ -14,6 +15,7 @@ namespace {
 
 using Job = dict::INV_Record;
 using Leg = dict::INV_FOJ_Record;
+using Line = dict::INV_DRIV_Record;
 
 template <class Record>
 bool update(db::Work& w, const std::vector<table::Assignment<Record>>& sets,
@@ -150,15 +152,17 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
     why = messageOf(keptBy(stage));
     return GiveBack::Kept;
   }
-  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again.
-  return update<Job>(
-             w,
-             {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
-              table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
-              table::set(&Job::PRE_ALLOCATED_DRIVER, driver), table::set(&Job::JOB_CLASS, "Unreachable")},
-             table::eq(&Job::JOB_NO, jobNo))
-             ? GiveBack::GivenBack
-             : GiveBack::Failed;
+  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again, and no
+  // longer held by that driver's line: the job is booked again, for him or another.
+  const bool done =
+      update<Job>(
+          w,
+          {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
+           table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
+           table::set(&Job::PRE_ALLOCATED_DRIVER, driver), table::set(&Job::JOB_CLASS, "Unreachable")},
+          table::eq(&Job::JOB_NO, jobNo)) &&
+      w.step(table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver)));
+  return done ? GiveBack::GivenBack : GiveBack::Failed;
 }
 
 bool writeOfficeDelivery(db::Work& w, const Job& stored, Date day, Time at, std::string_view pod,

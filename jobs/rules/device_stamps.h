@@ -65,12 +65,12 @@ std::optional<bool> legStillOpen(std::uint32_t jobNo);
 
 // A job given back to the despatcher because its driver's device could not be reached
 // (the job message reported unreachable too often, or never confirmed): no despatch or
-// acceptance, `driver` kept as its pre-allocated driver and the class "Unreachable", so
-// the boards offer it for allocation again. The driver's line stays (a device that got
-// the job after all still reports it as the driver's, and a job done is paid). Only a job
-// waiting for its pick-up in operations (despatched, as its locked row reads) is given
-// back; any other is left as it is, stamps and lines, and `why` tells the stage that
-// kept it.
+// acceptance, `driver` kept as its pre-allocated driver, the class "Unreachable" and that
+// driver's line removed, so the boards offer it for allocation again, to him or another,
+// and no reply of his device is taken for it. Only a job waiting for its pick-up in
+// operations (despatched, as its locked row reads) is given back; any other (picked up,
+// delivered, in accounts, billed) is left as it is, stamps and lines, and `why` tells the
+// stage that kept it.
 enum class GiveBack : std::uint8_t { GivenBack, Kept, Failed };
 GiveBack giveBackUnreachable(db::Work& work, std::uint32_t jobNo, std::int16_t driver, std::string_view& why);
 

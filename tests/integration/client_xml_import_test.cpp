@@ -12,6 +12,7 @@
 #include "dictionary/tables/inv_cont.h"
 #include "integration/library/field_values.h"
 #include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/rules/device_stamps.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/jobs_rules/stage_rows.h"
 
@@ -284,11 +285,10 @@ TEST_F(ClientXmlImportTest, UpdatesOfJobsTheFolderDoesNotOwnOrCannotChangeAreRef
 }
 
 // An update rewrites a job, its legs and its containers only while the job is booked
-// (also when it only carries a pre-allocation mark, as a job given back as unreachable
-// does: nothing was sent): at every later stage (also billed or delivered without a
-// despatch stamp, or held by a driver line) the file is refused with the stage in the
-// mail, and the job, its legs and its containers stay as they were. A quote is updated
-// until its despatch is stamped.
+// (a job given back as unreachable is booked again: below): at every later stage (also
+// billed or delivered without a despatch stamp, or held by a driver line) the file is
+// refused with the stage in the mail, and the job, its legs and its containers stay as
+// they were. A quote is updated until its despatch is stamped.
 TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
   struct Case {
     const char* name;
@@ -299,12 +299,6 @@ TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
   };
   const Case cases[] = {
       {"booked", [](auto& j) { reachStage(j, Stage::Booked); }, ""},
-      {"given back as unreachable: pre-allocated, never sent",
-       [](auto& j) {
-         j.PRE_ALLOCATED_DRIVER = 7;
-         j.JOB_CLASS = "Unreachable";
-       },
-       ""},
       {"held by a driver line, no despatch stamp", [](auto&) {}, "has already been despatched", true},
       {"despatched", [](auto& j) { reachStage(j, Stage::Despatched); }, "has already been despatched"},
       {"picked up", [](auto& j) { reachStage(j, Stage::PickedUp); }, "has already been picked up"},
@@ -373,6 +367,41 @@ TEST_F(ClientXmlImportTest, UpdatesRewriteOnlyBookedJobs) {
     EXPECT_NE(body.find("Job (JobNo: " + job + ") " + c.mailText + ", update refused."), std::string::npos)
         << body;
   }
+}
+
+// A job allocated at the despatch desk and then given back because its driver's device
+// could not be reached is booked again, pre-allocated to that driver, class "Unreachable",
+// with no driver line: the client's update rewrites it as a job never despatched.
+TEST_F(ClientXmlImportTest, AnUpdateOfAJobGivenBackAsUnreachableIsTaken) {
+  putCurrentDriver(7);
+  putJob(5201, [](auto& j) {
+    j.CLIENT_CODE = "ACME";
+    j.REFERENCE = "OLD";
+    j.TO_LOC = "RYDE";
+    j.INV_CHG = dec("90.00");
+  });
+  putLeg(5201, 3, [](auto& l) { l.TO_LOC = "OLD LEG"; });
+  ASSERT_TRUE(despatch::allocateJobToDriver(5201, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  {
+    db::Work work;
+    std::string_view why;
+    ASSERT_EQ(jobrules::giveBackUnreachable(work, 5201, 7, why), jobrules::GiveBack::GivenBack) << why;
+    ASSERT_TRUE(work.finish());
+  }
+  ASSERT_EQ(
+      text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(TIME_DESPATCHED, '-'), (SELECT "
+           "COUNT(*) FROM inv_driv d WHERE d.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = 5201"),
+      "Unreachable|7|-|0");
+  dropFile(acmeDir, "update-5201.xml",
+           replaced(sample("xml1_update_job.xml"), "<job_no>5000</job_no>", "<job_no>5201</job_no>"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_TRUE(fs::exists(acmeDir / "processed" / "update-5201.xml"));
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "Job updated in XML file for account ACME");
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', REFERENCE, TO_LOC, (SELECT GROUP_CONCAT(TO_LOC) FROM inv_foj f WHERE "
+                 "f.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = 5201"),
+            "PO-4471-B|PENRITH|BLACKTOWN");
 }
 
 TEST_F(ClientXmlImportTest, NewJobNamingAnotherClientIsNotBookedForEither) {

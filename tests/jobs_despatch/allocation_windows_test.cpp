@@ -397,27 +397,27 @@ TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {
   EXPECT_EQ(shares(500), "7=90.00");
   EXPECT_EQ(deviceRows(), V{"7/JOB/N/500/" + today.toSql() + "/08:30:00.00/UNIT7/Job not sent/TESTER/"});
 
-  // A job the driver is on already is despatched without a second line or device row,
-  // and the despatcher is told why; the rest of the run goes through.
+  // A marked job the driver is on already (a line from the job form, which sends nothing
+  // to his device) cannot be despatched as the others are: the despatcher is told which,
+  // and the whole run is undone. No job is stamped despatched without its device row.
   runOk("DELETE FROM mdtxout");
   logOn(7, today + 3);
   putOpenJob(503, today, 7);
   putDriverLine(503, 7);
+  const auto said = script.messages().size();
   script.expectWindow("Allocate Pre-Allocated  Jobs to Driver")
       .type("DRIVER_NUMBER", "7")
       .press("&OK")
-      .answer("Driver 7 is already allocated to job 503. The job was not allocated again.", Button::Ok);
+      .answer("Driver 7 is already allocated to job 503. The job was not allocated again.", Button::Ok)
+      .answer("Some records could not be updated. Allocation has failed. Please try again.", Button::Ok);
   AllocatePreAllocated();
   expectCleanRun();
-  EXPECT_EQ(text("SELECT CONCAT_WS('/', JOB_NO, PRE_ALLOCATED_DRIVER, DATE_DESPATCHED IS NOT NULL) FROM inv "
-                 "WHERE JOB_NO IN (501, 503) ORDER BY JOB_NO"),
-            "501/0/1");
-  EXPECT_EQ(text("SELECT CONCAT_WS('/', JOB_NO, PRE_ALLOCATED_DRIVER, DATE_DESPATCHED IS NOT NULL) FROM inv "
-                 "WHERE JOB_NO = 503"),
-            "503/0/1");
-  EXPECT_EQ(shares(501), "7=90.00");
+  EXPECT_EQ(messagesSince(script, said).size(), 2u);
+  EXPECT_EQ(job(501), "-/-/7/12.50") << "rolled back with the run: still marked";
+  EXPECT_EQ(job(503), "-/-/7/12.50") << "not despatched: no device row was sent";
+  EXPECT_EQ(shares(501), "");
   EXPECT_EQ(shares(503), "7=0.00");  // its one line, untouched
-  EXPECT_EQ(deviceRows().size(), 1u);
+  EXPECT_TRUE(deviceRows().empty());
 }
 
 // Two despatchers send the same driver's pre-allocated jobs at once. The first is held

@@ -3,10 +3,14 @@
 // in accounts too, never on a billed job nor a quote; a reply naming a driver who is not on
 // the job is refused; what is refused is set aside with its reason and leaves the job, its
 // proof of delivery, its events and its audit as they were. A job whose device cannot be
-// reached is given back only while it waits for its pick-up.
+// reached is given back only while it waits for its pick-up, and is then booked again.
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "devices/fleet/fleet_server.h"
+#include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/despatch/boards/board_selection.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/service/stop_signal.h"
 #include "tests/jobs_rules/stage_rows.h"
@@ -77,9 +81,78 @@ class JobStages : public DeviceServerTest {
   std::string despatchOf(std::uint32_t no) {
     return text(
         "SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(TIME_DESPATCHED, '-'), "
-        "IFNULL(TIME_ACCEPTED, '-'), IFNULL(TIME_PICKED_UP, '-'), (SELECT GROUP_CONCAT(DRIVER_CODE) FROM "
-        "inv_driv d WHERE d.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = ?",
+        "IFNULL(TIME_ACCEPTED, '-'), IFNULL(TIME_PICKED_UP, '-'), IFNULL((SELECT GROUP_CONCAT(DRIVER_CODE) "
+        "FROM inv_driv d WHERE d.JOB_NO = i.JOB_NO), 'no line')) FROM inv i WHERE JOB_NO = ?",
         {static_cast<long long>(no)});
+  }
+  std::string shares(std::uint32_t no) {
+    return text(
+        "SELECT IFNULL(GROUP_CONCAT(CONCAT(DRIVER_CODE, '=', JOB_REVENUE) ORDER BY DRIVER_CODE), '') FROM "
+        "inv_driv WHERE JOB_NO = ?",
+        {static_cast<long long>(no)});
+  }
+  // Jobs `first` to `first` + 2, charge 90.00, allocated to driver 7 at the despatch desk
+  // and given back by `giveBack` (the road under test, which sends their device rows and
+  // finds driver 7's device unreachable). Then: each is on the despatchers' board with no
+  // driver line; allocated again, to driver 7 (`first` + 1) or to driver 9 (`first` + 2),
+  // it is sent to that driver's device and its whole revenue is his; a late delivery from
+  // driver 7 (`lateDelivery`) is set aside with its reason, on the job left on the board
+  // as on the one driver 9 has now, and changes neither.
+  void expectBookedAgain(std::uint32_t first,
+                         const std::function<void(const std::vector<std::uint32_t>&)>& giveBack,
+                         const std::function<void(std::uint32_t)>& lateDelivery) {
+    putDeviceDriver(9);
+    // Both drivers' devices logged on today: the servers send to them.
+    runOk(
+        "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
+        "CURDATE(), '06:00:00')");
+    const std::vector<std::uint32_t> jobs{first, first + 1, first + 2};
+    for (const std::uint32_t no : jobs) {
+      putTodaysJob(no);
+      runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+      ASSERT_EQ(shares(no), "7=90.00");
+    }
+    giveBack(jobs);
+    std::vector<std::uint32_t> board;
+    {
+      table::Rows<dict::INV_Record> rows;
+      rows.where(despatch::initialUnallocatedCondition({}, false, Date::today()));
+      for (dict::INV_Record job; rows.next(job);) board.push_back(job.JOB_NO);
+      EXPECT_FALSE(rows.failed());
+    }
+    for (const std::uint32_t no : jobs) {
+      SCOPED_TRACE(no);
+      EXPECT_EQ(despatchOf(no), "Unreachable|7|-|-|-|no line");
+      EXPECT_NE(std::find(board.begin(), board.end(), no), board.end()) << "on the board again";
+      EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ?", {static_cast<long long>(no)}), 0);
+    }
+    const std::int16_t drivers[] = {7, 9};
+    for (int i = 0; i < 2; ++i) {
+      const std::uint32_t no = first + 1 + i;
+      const std::string driver = std::to_string(drivers[i]);
+      SCOPED_TRACE("allocated again to driver " + driver);
+      EXPECT_TRUE(despatch::allocateJobToDriver(no, drivers[i], Date::today(), Time::fromHms(10, 0, 0)));
+      EXPECT_EQ(shares(no), driver + "=90.00") << "the whole revenue is the new driver's";
+      EXPECT_EQ(text("SELECT CONCAT_WS('|', PRE_ALLOCATED_DRIVER, TIME_DESPATCHED) FROM inv WHERE JOB_NO = ?",
+                     {static_cast<long long>(no)}),
+                "0|10:00:00.00");
+      EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('|', DRIVER, MSG_TYPE, MDT_ID)) FROM mdtxout WHERE "
+                     "JOB_NO = ?",
+                     {static_cast<long long>(no)}),
+                driver + "|JOB|UNIT" + driver)
+          << "sent to the driver's device";
+    }
+    const std::string before = jobState(first) + "/" + jobState(first + 2);
+    const long long notSent = setAside(refusedFor(jobrules::messageOf(Reason::NotSent)));
+    const long long notHis = setAside(refusedFor(jobrules::messageOf(Reason::NotThisDriver)));
+    lateDelivery(first);
+    lateDelivery(first + 2);
+    EXPECT_EQ(jobState(first) + "/" + jobState(first + 2), before) << "neither is delivered";
+    EXPECT_EQ(setAside(refusedFor(jobrules::messageOf(Reason::NotSent))), notSent + 1);
+    EXPECT_EQ(setAside(refusedFor(jobrules::messageOf(Reason::NotThisDriver))), notHis + 1);
+    EXPECT_EQ(shares(first), "");
+    EXPECT_EQ(shares(first + 2), "9=90.00");
   }
   std::string logText(const DeviceServer& s) { return fileText(s.logFileName()); }
 };
@@ -419,7 +492,7 @@ TEST_F(FleetStages, ADeliveryReportedAgainOnADeliveredJob) {
 
 // A job message reported unreachable too often gives the job back to the despatcher
 // (no despatch or acceptance, pre-allocated to the driver, class "Unreachable", the
-// driver's line kept) only while it waits for its pick-up in operations. A job picked up
+// driver's line removed) only while it waits for its pick-up in operations. A job picked up
 // by hand meanwhile, delivered, in accounts or billed keeps its stamps and lines, and the
 // log says why; the dead queue row goes either way.
 TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
@@ -446,7 +519,7 @@ TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
     EXPECT_EQ(gateway.waiting(), 0);
     EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {row}), 0);
     if (c.kept == Reason::Allowed) {
-      EXPECT_EQ(despatchOf(no), "Unreachable|7|-|-|-|7");
+      EXPECT_EQ(despatchOf(no), "Unreachable|7|-|-|-|no line");
       continue;
     }
     EXPECT_EQ(despatchOf(no), before);
@@ -459,8 +532,8 @@ TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
 }
 
 // tarnCon's retry pass gives up a job whose message was never confirmed the same way: the
-// job waiting for its pick-up comes back to the despatcher with its driver's line; the one
-// the office picked up by hand meanwhile is left as it is.
+// job waiting for its pick-up comes back to the despatcher without its driver's line; the
+// one the office picked up by hand meanwhile is left as it is, line and all.
 TEST_F(FleetStages, TheRetryPassGivesBackNoJobPickedUpByHand) {
   putStage(1701, Stage::Despatched);
   putStage(1702, Stage::Despatched);
@@ -477,11 +550,77 @@ TEST_F(FleetStages, TheRetryPassGivesBackNoJobPickedUpByHand) {
   ASSERT_TRUE(fleet.accept());
   cycle(link);
   EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO IN (1701, 1702)"), 0);
-  EXPECT_EQ(despatchOf(1701), "Unreachable|7|-|-|-|7");
+  EXPECT_EQ(despatchOf(1701), "Unreachable|7|-|-|-|no line");
   EXPECT_EQ(despatchOf(1702), pickedUp);
   EXPECT_NE(logText(server).find("Job 1702 not given back although driver 7 is unreachable: " +
                                  std::string(jobrules::messageOf(Reason::PickedUp))),
             std::string::npos);
+}
+
+// The device road: QuilloCon sends driver 7's job messages through the gateway, which
+// reports them unreachable until the jobs are given back; his late delivery comes through
+// the gateway too.
+TEST_F(JobStages, AJobGivenBackByUnreachableReportsIsBookedAgain) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  const std::string today = Date::today().toSql();
+  expectBookedAgain(
+      1801,
+      [&](const std::vector<std::uint32_t>& jobs) {
+        sendPendingMessages(server);
+        std::vector<long long> rows;
+        for (const std::uint32_t no : jobs)
+          rows.push_back(number("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND MSG_STATUS = 'X'",
+                                {static_cast<long long>(no)}));
+        for (int report = 0; report <= server.retryLimit + 1; ++report) {
+          for (const long long row : rows) gateway.reply("MsgType=MSGSTATUS|Status=UNREACHABLE", row);
+          readDeviceMessages(server);
+        }
+      },
+      [&](std::uint32_t no) {
+        gateway.reply("MsgType=D|JobID=" + std::to_string(no) + "|UID=7|AtPos=2|Date=" + today +
+                      "|Time=11:30:00|POD=LATE POD");
+        const long long waiting = gateway.waiting();
+        readDeviceMessages(server);
+        EXPECT_EQ(gateway.waiting(), waiting) << "the reply is kept";
+      });
+}
+
+// The fleet road: tarnCon sends driver 7's job messages, which are never confirmed, and its
+// retry pass gives the jobs back; his late delivery comes from his device through the
+// fleet system.
+TEST_F(FleetStages, AJobGivenBackByTheRetryPassIsBookedAgain) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 1;
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  const std::string today = Date::today().toSql();
+  expectBookedAgain(
+      1811,
+      [&](const std::vector<std::uint32_t>& jobs) {
+        const std::vector<db::Param> range{static_cast<long long>(jobs.front()),
+                                           static_cast<long long>(jobs.back())};
+        cycle(link);  // sent, never confirmed
+        EXPECT_EQ(
+            number("SELECT COUNT(*) FROM mdtxout WHERE MSG_STATUS = 'X' AND JOB_NO BETWEEN ? AND ?", range),
+            3);
+        // Each pass comes after the delay between retries: the first sends the rows again,
+        // the second gives their jobs up.
+        for (int pass = 0; pass <= server.retryLimit; ++pass) {
+          runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE JOB_NO BETWEEN ? AND ?",
+                range);
+          cycle(link);
+        }
+      },
+      [&](std::uint32_t no) {
+        receive(fleet, link,
+                ",2MsgType=D|JobID=" + std::to_string(no) + "|UID=7|AtPos=2|Date=" + today +
+                    "|Time=11:30:00|POD=LATE POD\\l\r\n");
+      });
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(SendCycle, UnreachableReportsCountThenGiveTheJobBack) {
   runOk("UPDATE inv SET DATE_DESPATCHED = ?, TIME_DESPATCHED = '08:00:00' WHERE JOB_NO = 1001",
         {Date::today().toSql()});
   putDriverLine(1001, 7, "60");
-  putDriverLine(1001, 8, "40");  // a second driver on the job keeps his line
+  putDriverLine(1001, 8, "40");  // a second driver on the job
   const long long job = queue("JOB", 1001, Date::today(), "08:00:00", "Y", "X");
   const long long message = queue("MESSAGE", 0, Date::today(), "08:01:00", "Y", "X");
   DeviceServer server(Variant::Msglane);
@@ -108,9 +108,9 @@ TEST_F(SendCycle, UnreachableReportsCountThenGiveTheJobBack) {
       text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(DATE_DESPATCHED, '-')) FROM inv "
            "WHERE JOB_NO = 1001"),
       "Unreachable|7|-");
-  // No driver line goes: the unreachable driver keeps his, and so does the second.
+  // The unreachable driver's line goes; the second driver keeps his.
   EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE ORDER BY DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 1001"),
-            "7,8");
+            "8");
   EXPECT_EQ(text("SELECT CONCAT(MSG_SENT_FLAG, '|', MSG_STATUS_DESCR, '|', RETRY_COUNT) FROM mdtxout WHERE "
                  "REC_ID = ?",
                  {message}),

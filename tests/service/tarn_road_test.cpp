@@ -174,7 +174,7 @@ TEST_F(TarnRoad, UnconfirmedJobsAreSentAgainThenGivenBack) {
                  "inv WHERE "
                  "JOB_NO = 1004"),
             "Unreachable|7|-");
-  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 1004"), 1) << "the driver's line stays";
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 1004"), 0) << "the driver's line goes";
   EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {confirmed}), 0)
       << "a confirmed row waits";
 }

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/rules/device_stamps.h"
 #include "platform/base/date.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
@@ -663,6 +665,37 @@ TEST_F(BookingJobFormTest, AFailedNumberingIsToldAndJobNoughtIsNeverSaved) {
   EXPECT_EQ(saved.status, 200);
   EXPECT_EQ(alertOf(saved.body), "Failed to obtain next record number. Please cancel and try again.");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "0");
+}
+
+// A job the despatch desk allocated and then gave back because its driver's device could
+// not be reached is booked again (no despatch, no driver line): the clerk changes it as
+// before its despatch.
+TEST_F(BookingJobFormTest, AJobGivenBackAsUnreachableIsChangedAgain) {
+  test::emptyTables({"DRIVFILE", "MDTXOUT"});
+  jobSql("INSERT INTO drivfile (DRIVER_CODE, NAME) VALUES (7, 'Driver 7')");
+  Browser b = browser();
+  logIn(b);
+  const std::string job = openNew(b);
+  ASSERT_EQ(b.post("/UpdateINV", goodBooking()).status, 303);
+  const auto no = static_cast<std::uint32_t>(std::stoul(job));
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto refused = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "DESPATCHED"}}));
+  EXPECT_EQ(alertOf(refused.body),
+            "This job has been allocated to a driver: it can no longer be changed here.");
+  {
+    db::Work work;
+    std::string_view why;
+    ASSERT_EQ(jobrules::giveBackUnreachable(work, no, 7, why), jobrules::GiveBack::GivenBack) << why;
+    ASSERT_TRUE(work.finish());
+  }
+  b.get("/UpdateINV?Change_btn=Change&INV:JOB_NO=" + job);
+  auto changed = b.post("/UpdateINV", with(goodBooking(), {{"INV:REFERENCE", "GIVEN BACK"}}));
+  EXPECT_EQ(changed.status, 303) << alertOf(changed.body);
+  EXPECT_EQ(jobText("SELECT CONCAT_WS('|', REFERENCE, JOB_CLASS, PRE_ALLOCATED_DRIVER, (SELECT COUNT(*) FROM "
+                    "inv_driv d WHERE d.JOB_NO = i.JOB_NO)) FROM inv i WHERE JOB_NO = ?",
+                    {job}),
+            "GIVEN BACK|Unreachable|7|0");
 }
 
 TEST_F(BookingJobFormTest, AChangedJobIsPricedAgainUntilItIsDespatched) {

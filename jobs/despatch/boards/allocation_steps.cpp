@@ -208,8 +208,10 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
         if (!booking::splitJobRevenue(j.jobNo, j.charge)) ++errors;
         break;
       case LineAdd::AlreadyOn:
-        // The driver is on this job already (and its device has it): the job is
-        // despatched and its mark cleared, and the despatcher is told why no line came.
+        // The driver is on this job already (a line added on the job form, which sends
+        // nothing to his device): the run cannot despatch it as it despatches the others,
+        // so the whole run is undone, and the despatcher told which job stopped it.
+        ++errors;
         tellAlreadyOn(driver, j.jobNo);
         break;
       case LineAdd::Failed:

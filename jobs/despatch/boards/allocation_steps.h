@@ -43,7 +43,9 @@ struct PreAllocatedRun {
 // today's date and `time`: each job whose date the driver is logged on for gets its
 // driver line, its revenue split and its device row, and loses its mark; the others
 // are told and keep their mark. A job the rules give no driver loses its mark and is
-// told once, after the commit. A single failure rolls the whole run back.
+// told once, after the commit. A single failure rolls the whole run back, and so does a
+// marked job the driver is on already (told by its number): no job is despatched without
+// its device row.
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time);
 
 }  // namespace vok::despatch
