@@ -64,39 +64,6 @@ std::string fieldPrompt(const FormField& field) {
   return p.empty() ? field.name : p;
 }
 
-// A number entry's range as its check words it ("More than or equal to 1, Less than or
-// equal to 9999").
-std::string rangeText(const FormField::NumberEntry& n) {
-  std::string out;
-  if (const auto& least = n.atLeast ? n.atLeast : n.min) out = "More than or equal to " + least->toString();
-  if (n.max) out += (out.empty() ? "" : ", ") + std::string("Less than or equal to ") + n.max->toString();
-  return out;
-}
-
-// The number typed into a number entry, read as its column holds it (0.04 in a field of
-// one place is 0.0), or as written when its column cannot hold it (40000 items); nullopt
-// when blank or not a number (the field's own check says why).
-std::optional<Decimal> typedNumber(const FormField& field, std::string_view value) {
-  const std::string typed = clip(left(value));
-  if (typed.empty()) return std::nullopt;
-  if (!field.column) return Decimal::parse(typed);
-  const auto plain = table::readTyped(table::valueKindOf(*field.column), table::valueLimitsOf(*field.column),
-                                      value, field.picture);
-  return Decimal::parse(plain ? *plain : typed);
-}
-
-// A typed number outside its entry's range: the field's message; empty when within.
-std::string outOfRange(const FormField& field, std::string_view value) {
-  if (!field.number) return {};
-  const auto n = typedNumber(field, value);
-  if (!n) return {};
-  const FormField::NumberEntry& range = *field.number;
-  const auto& least = range.atLeast ? range.atLeast : range.min;
-  if ((least && *n < *least) || (range.max && *n > *range.max))
-    return fieldPrompt(field) + " " + rangeText(range);
-  return {};
-}
-
 // Checks one field; on failure marks it in `call`.
 void validateField(RequestContext& ctx, FormCall& call, const FormField& field) {
   if (field.kind == FieldKind::File) return;  // its files are the page's to judge
@@ -108,13 +75,8 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
     for (const auto& [v, text] : field.choices(ctx)) known = known || v == value;
     if (!known) call.fields.set(field.name, value = "");
   }
-  // A number outside its entry's range is told in that range's words, whether or not its
-  // column could hold it.
-  if (std::string problem = outOfRange(field, value); !problem.empty()) {
-    call.fail(field, problem);
-    return;
-  }
-  // Text the field cannot hold is refused with the field's message, never cut unseen.
+  // Text the field cannot hold is refused with the field's message, never cut unseen (a
+  // number entry's tells the range it takes).
   if (field.column) {
     if (std::string problem = record_rows::typedProblem(field, value); !problem.empty()) {
       call.fail(field, problem);
@@ -190,14 +152,15 @@ void datePickerBeside(RequestContext& ctx, const std::string& id) {
           "_calendar\" title=\"Select a date from the calendar\" aria-label=\"Calendar\" />");
 }
 
-// A number entry's attributes: its bounds, and any step for a field with places.
-std::string numberBounds(const FormField& field) {
-  std::string out;
-  if (field.number->min) out += " min=\"" + field.number->min->toString() + "\"";
-  if (field.number->max) out += " max=\"" + field.number->max->toString() + "\"";
-  const bool decimal = !field.column || table::valueKindOf(*field.column) == table::ValueKind::Decimal;
-  if (decimal) out += " step=\"any\"";
-  return out;
+// The keyboard a phone offers for a number entry: digits, with a point where the field
+// keeps places; the full one where a minus may be typed.
+std::string numberKeyboard(const FormField& field) {
+  const table::ValueKind kind = table::valueKindOf(*field.column);
+  const auto range = table::integerRange(*field.column);
+  bool negative = kind == table::ValueKind::Decimal || !range || range->first < 0;
+  if (field.number && field.number->min) negative = *field.number->min < Decimal(0);
+  if (negative) return {};
+  return std::string(" inputmode=\"") + (kind == table::ValueKind::Decimal ? "decimal" : "numeric") + "\"";
 }
 
 void writeValue(RequestContext& ctx, const FormCall& call, const FormField& field, bool focus) {
@@ -243,12 +206,14 @@ void writeValue(RequestContext& ctx, const FormCall& call, const FormField& fiel
             "\"" + (readOnly ? " readonly" : "") + ">");
     ctx.text(value);
     ctx.raw("</textarea>");
-  } else if (field.number) {
-    // The browser's own number entry with its bounds; decimals in any step (the field's
-    // places are its column's to keep).
-    ctx.raw("<input type=\"number\"" + common + " value=\"");
+  } else if (record_rows::numberEntry(field)) {
+    // A number is a text entry: what was typed is shown and posted as typed, never cut to
+    // a length nor read by the browser first (its own number entry turns "1,5" into 15
+    // and "0x10" into 10 while the keys are typed); the field's check is the one reading.
+    ctx.raw("<input type=\"text\"" + numberKeyboard(field) + common + " value=\"");
     ctx.text(value);
-    ctx.raw("\"" + numberBounds(field) + " autocomplete=\"off\"" + (readOnly ? " readonly" : "") + " />");
+    ctx.raw("\" size=\"" + std::to_string(field.width) + "\" autocomplete=\"off\"" +
+            (readOnly ? " readonly" : "") + " />");
   } else {
     const bool password = field.kind == FieldKind::Password;
     ctx.raw("<input type=\"" + std::string(password ? "password" : "text") + "\"" + common + " value=\"");

@@ -125,15 +125,16 @@ struct FormField {
   // A date entry with a calendar beside it (shown by the page script): the chosen day is
   // written into the entry as dd/mm/yyyy and checked like typed text.
   bool datePicker = false;
-  // A number entry (an input of type number) and the range its check holds a typed value
-  // to, at the field's value event as at the save, with the message "Total Items More
-  // than or equal to 1, Less than or equal to 9999". `atLeast` is a lower bound the check
-  // holds above the entry's own `min` (a weight of at least 0.1 in an entry from 0). A
-  // blank entry is the required check's to judge.
+  // The range a number entry holds a typed value to beyond what its column holds (1 to
+  // 9999 items, a weight of at least 0.1). Every typed field whose column holds a number
+  // is a number entry: a text entry that shows exactly what was typed (no length cut, no
+  // reading of the browser's own) and whose check, at the field's value event as at the
+  // save, is the save's own reading (platform/table/typed_text.h) and refuses whatever the
+  // save refuses in one text that tells the range it takes: "Total Items must be a whole
+  // number from 1 to 9999." A blank entry is the required check's to judge.
   struct NumberEntry {
     std::optional<Decimal> min;
     std::optional<Decimal> max;
-    std::optional<Decimal> atLeast;
   };
   std::optional<NumberEntry> number;
   // Run when a value request changed the field and it passed its check (a typed code that

@@ -81,7 +81,8 @@ bool takeTyped(FormCall& call, void* buffer) {
         continue;
       std::string why;
       if (!table::acceptField(buffer, *field.column, call.fields.get(field.name), field.picture, &why)) {
-        call.fail(field, promptOf(field) + " " + why);
+        const std::string told = typedProblem(field, call.fields.get(field.name));
+        call.fail(field, told.empty() ? promptOf(field) + " " + why : told);
         return false;
       }
     }
@@ -201,10 +202,10 @@ namespace {
 
 // The range a number entry takes, in the words a column's refusal uses ("a whole number
 // from 1 to 9999"): its own bounds, the column's where it sets none.
-std::string entryRange(const FormField::NumberEntry& entry, table::ValueKind kind,
+std::string entryRange(const std::optional<FormField::NumberEntry>& entry, table::ValueKind kind,
                        const table::ValueLimits& column) {
-  std::optional<Decimal> least = entry.atLeast ? entry.atLeast : entry.min;
-  std::optional<Decimal> most = entry.max;
+  std::optional<Decimal> least = entry ? entry->min : std::nullopt;
+  std::optional<Decimal> most = entry ? entry->max : std::nullopt;
   if (column.range) {
     if (!least) least = Decimal(column.range->first);
     if (!most) most = Decimal(column.range->second);
@@ -221,19 +222,42 @@ std::string entryRange(const FormField::NumberEntry& entry, table::ValueKind kin
   return out;
 }
 
+bool holdsNumber(table::ValueKind kind) {
+  return kind == table::ValueKind::Integer || kind == table::ValueKind::Decimal;
+}
+
+// Whether a number the column reads (its plain text) lies outside the entry's own range,
+// compared as the column keeps it (0.04 in a field of one place is 0.0).
+bool outsideEntry(const FormField& field, const table::ValueLimits& column, const std::string& plain) {
+  if (!field.number) return false;
+  auto value = Decimal::parse(plain);
+  if (!value) return true;
+  if (column.digits > 0) value = value->rescaled(column.places);
+  return (field.number->min && *value < *field.number->min) ||
+         (field.number->max && *value > *field.number->max);
+}
+
 }  // namespace
+
+bool numberEntry(const FormField& field) {
+  if (!field.column || field.kind != FieldKind::Text) return false;
+  const std::string_view picture = field.picture;
+  const bool shownAsNumber = picture.size() < 2 || picture[1] == 'n' || picture[1] == 'N';
+  return shownAsNumber && holdsNumber(table::valueKindOf(*field.column));
+}
 
 std::string typedProblem(const FormField& field, std::string_view typed) {
   if (!field.column) return {};
   const table::ValueKind kind = table::valueKindOf(*field.column);
   const table::ValueLimits limits = table::valueLimitsOf(*field.column);
   std::string why;
-  if (table::readTyped(kind, limits, typed, field.picture, &why)) return {};
-  // A number entry tells what it takes itself (its own range), not what its column could
-  // hold; text that is no text at all keeps its own reason.
-  const bool number = kind == table::ValueKind::Integer || kind == table::ValueKind::Decimal;
-  if (field.number && number && table::readTyped(table::ValueKind::Text, {}, typed, {}))
-    why = "must be " + entryRange(*field.number, kind, limits) + ".";
+  const auto plain = table::readTyped(kind, limits, typed, field.picture, &why);
+  const bool blank = clipRight(typed).find_first_not_of(' ') == std::string_view::npos;
+  if (plain && (blank || !numberEntry(field) || !outsideEntry(field, limits, *plain))) return {};
+  // A number entry tells the one range it takes (its own, else its column's), whatever
+  // made the save refuse it; text that is no text at all keeps its own reason.
+  if (numberEntry(field) && table::readTyped(table::ValueKind::Text, {}, typed, {}))
+    why = "must be " + entryRange(field.number, kind, limits) + ".";
   return promptOf(field) + " " + why;
 }
 

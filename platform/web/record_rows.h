@@ -26,8 +26,12 @@ NamedValues rowValues(const RecordSource& r, const void* row);
 void restoreRow(const RecordSource& r, const NamedValues& values, void* into);
 std::string keyText(const RecordSource& r, const void* row);
 
-// The message for typed text a column field cannot hold ("Total Items must be ..."; a
-// number entry's in its own range: "a whole number from 1 to 9999"), empty when it fits.
+// Whether the field is a number entry (FormField::NumberEntry): typed, on a column that
+// holds a number.
+bool numberEntry(const FormField& field);
+// The message for typed text a column field cannot hold ("Reference holds at most 20
+// characters."); a number entry's, for anything its save refuses, tells the one range it
+// takes ("Total Items must be a whole number from 1 to 9999."). Empty when it fits.
 std::string typedProblem(const FormField& field, std::string_view typed);
 
 // Writes the instance's row from the call's fields; false with the call failed when

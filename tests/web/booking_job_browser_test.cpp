@@ -116,9 +116,11 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 
-// The quantities are number entries whose ranges are told as soon as a value is typed,
-// at a phone's width and a desktop's, before any Save; nothing is booked.
-TEST(BookingJobBrowser, TheQuantitiesRangesAreToldAsTheyAreTyped) {
+// The quantities typed key by key at a phone's width and a desktop's show exactly what was
+// typed, and each is taken or refused by the field's one check, with the one message that
+// tells the range its save takes ("1,5", "1 5", "0x10" and "1e3" are no numbers; a Save
+// with "1,500.5" items is refused); nothing is booked.
+TEST(BookingJobBrowser, TheQuantitiesShowAndCheckExactlyWhatIsTyped) {
   if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
     GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
   const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
@@ -141,15 +143,14 @@ TEST(BookingJobBrowser, TheQuantitiesRangesAreToldAsTheyAreTyped) {
   web::PortalServer server(site, booking::bookingRoutes());
   ASSERT_TRUE(server.start()) << server.problem();
   ASSERT_EQ(
-      test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/booking_quantities_browser.py",
-                        std::to_string(server.port()), shots, demo::data::kBookingLogin.company,
+      test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/number_entries_browser.py",
+                        std::to_string(server.port()), shots, "booking", demo::data::kBookingLogin.company,
                         demo::data::kBookingLogin.login, password}),
       0);
   ASSERT_TRUE(st.run("SELECT COUNT(*) FROM inv") && st.fetch());
   EXPECT_EQ(st.text(1).value_or(""), jobsBefore) << "nothing was booked";
-  for (const char* name : {"booking-quantities-items-phone", "booking-quantities-weight-phone",
-                           "booking-quantities-cubic-phone", "booking-quantities-items-desktop",
-                           "booking-quantities-weight-desktop", "booking-quantities-cubic-desktop"})
+  for (const char* name : {"number-entries-booking-phone", "number-entries-booking-desktop",
+                           "number-entries-booking-saved-phone", "number-entries-booking-saved-desktop"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 

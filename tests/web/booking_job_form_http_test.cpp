@@ -270,17 +270,23 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
     std::map<std::string, std::string> changes;
     const char* alert;  // empty: the booking is saved
   } cases[] = {
-      {{{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
-      {{{"INV:ITEMS", "10000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
-      {{{"INV:ITEMS", "-1"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
-      {{{"INV:ITEMS", "40000"}}, "Total Items More than or equal to 1, Less than or equal to 9999"},
-      // What is no whole number is told in the field's own range, not its column's.
+      // Each quantity tells the one range its save takes, whatever was wrong with it.
+      {{{"INV:ITEMS", "0"}}, "Total Items must be a whole number from 1 to 9999."},
+      {{{"INV:ITEMS", "10000"}}, "Total Items must be a whole number from 1 to 9999."},
+      {{{"INV:ITEMS", "-1"}}, "Total Items must be a whole number from 1 to 9999."},
+      {{{"INV:ITEMS", "40000"}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:ITEMS", "1.5"}}, "Total Items must be a whole number from 1 to 9999."},
+      {{{"INV:ITEMS", "1,5"}}, "Total Items must be a whole number from 1 to 9999."},
+      {{{"INV:ITEMS", "1e3"}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:WEIGHT", "heavy"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
-      {{{"INV:CUBIC", "-1"}}, "Total Cubic Metres More than or equal to 0"},
-      {{{"INV:CUBIC", "-0.001"}}, "Total Cubic Metres More than or equal to 0"},
+      {{{"INV:WEIGHT", "0"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
+      {{{"INV:WEIGHT", "1 5"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
+      {{{"INV:CUBIC", "-1"}}, "Total Cubic Metres must be a number from 0 to 9999.999."},
+      {{{"INV:CUBIC", "-0.001"}}, "Total Cubic Metres must be a number from 0 to 9999.999."},
+      {{{"INV:CUBIC", "0x10"}}, "Total Cubic Metres must be a number from 0 to 9999.999."},
+      {{{"INV:CUBIC", "10000"}}, "Total Cubic Metres must be a number from 0 to 9999.999."},
       // Typed text is read as the field holds it (one place): 0.04 is 0.0.
-      {{{"INV:WEIGHT", "0.04"}}, "Total Weight (in Kgs) More than or equal to 0.1"},
+      {{{"INV:WEIGHT", "0.04"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
       {{{"INV:WEIGHT", ""}}, "Total Weight (in Kgs) Required"},
       {{{"INV:SERVICE", ""}}, "Service Code Required"},
       {{{"INV:SERVICE", "HID"}}, "Service Code Required"},  // not offered on the web
@@ -1411,7 +1417,7 @@ TEST_F(BookingJobFormTest, FilesSentWithASaveAreStoredWhetherOrNotTheSaveGoesThr
        {{"INV:REFERENCE", "LATE CHANGE"}},
        "The job has been moved to accounts: it can no longer be changed here.",
        true},
-      {"", {{"INV:ITEMS", "0"}}, "Total Items More than or equal to 1, Less than or equal to 9999", true},
+      {"", {{"INV:ITEMS", "0"}}, "Total Items must be a whole number from 1 to 9999.", true},
       {"gone", {}, "Record not found", false},
   };
   for (const auto& c : cases) {

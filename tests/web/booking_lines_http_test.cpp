@@ -505,9 +505,10 @@ TEST_F(BookingLinesHttpTest, ChangeAndDeleteWriteExactlyTheRowShown) {
   struct Case {
     const char* position;
     const char* message;
-  } cases[] = {{"2", "Position More than or equal to 3"},
+  } cases[] = {{"2", "Position must be a whole number from 3 to 255."},
+               {"1,5", "Position must be a whole number from 3 to 255."},
                {"4", "Creates Duplicate Record on JOB_NO_KEY --&gt; Job Number, Position"},
-               {"300", "Position"}};
+               {"300", "Position must be a whole number from 3 to 255."}};
   for (const auto& c : cases) {
     b.get(open);
     auto reply =

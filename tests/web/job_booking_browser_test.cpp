@@ -44,4 +44,30 @@ TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsIt
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 
+// The client's quantities typed key by key at a phone's width and a desktop's show exactly
+// what was typed ("1,500.5" items is no longer cut to "1,500." by a length limit), and
+// each is taken or refused by the field's one check with the one message that tells the
+// range its save takes; a Save with a refused value books nothing.
+TEST(JobBookingBrowser, TheQuantitiesShowAndCheckExactlyWhatIsTyped) {
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
+  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  test::jobs::loadJobFixture();
+  web::SiteSettings site = portal::clientSite();
+  site.port = 0;
+  site.listenAddress = "127.0.0.1";
+  web::PortalServer server(site, portal::clientRoutes());
+  ASSERT_TRUE(server.start()) << server.problem();
+  const std::string shots = std::filesystem::absolute("web-screenshots").string();
+  EXPECT_EQ(
+      test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/number_entries_browser.py",
+                        std::to_string(server.port()), shots, "client", "ACME", "ann", "Secret-1"}),
+      0);
+  EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv"), "0") << "nothing was booked";
+  for (const char* name : {"number-entries-client-phone", "number-entries-client-desktop",
+                           "number-entries-client-saved-phone", "number-entries-client-saved-desktop"})
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
+}
+
 }  // namespace

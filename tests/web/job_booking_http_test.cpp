@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -357,9 +358,9 @@ TEST_F(JobBookingTest, ABookingWithoutWhatItNeedsIsRefusedAndTakesNoNumber) {
       {"INV:JOB_TYPE", "XYZ", ""},  // a drop list takes only its own choices: blank, refused
       {"INV:JOB_DATE", "31/02/2026", "Job Date must be a date like 31/12/2026."},
       {"INV:ITEMS", "abc", "Total Items"},
-      {"INV:WEIGHT", "-1", "Total Weight (in Kgs) must not be negative."},
+      {"INV:WEIGHT", "-1", "Total Weight (in Kgs) must be a number from 0 to 999999.9."},
       // More than the field holds is refused, never cut (40000 once booked 4000 items).
-      {"INV:ITEMS", "40000", "Total Items must be a whole number from -32768 to 32767."},
+      {"INV:ITEMS", "40000", "Total Items must be a whole number from 0 to 32767."},
       {"INV:REFERENCE", std::string(21, 'R'), "Reference holds at most 20 characters."},
       // Bytes that are not text are refused by the field, not by a failing server.
       {"INV:REFERENCE", "PO \xff\xfe",
@@ -396,9 +397,12 @@ TEST_F(JobBookingTest, AGroupMarkIsReadOnlyBetweenGroupsOfThreeDigits) {
     const char* value;
     const char* message;
   } refused[] = {
-      {"INV:CUBIC", "1,5", "Total Cubic Metres must be a number from"},
-      {"INV:WEIGHT", "12,34,5", "Total Weight (in Kgs) must be a number from"},
-      {"INV:CUBIC", "0,050", "Total Cubic Metres must be a number from"},
+      {"INV:CUBIC", "1,5", "Total Cubic Metres must be a number from 0 to 9999.999."},
+      {"INV:WEIGHT", "12,34,5", "Total Weight (in Kgs) must be a number from 0 to 999999.9."},
+      {"INV:CUBIC", "0,050", "Total Cubic Metres must be a number from 0 to 9999.999."},
+      // Negative cubic metres are told in the same one text as what is no number.
+      {"INV:CUBIC", "-1,5", "Total Cubic Metres must be a number from 0 to 9999.999."},
+      {"INV:CUBIC", "-1.5", "Total Cubic Metres must be a number from 0 to 9999.999."},
   };
   for (const Case& k : refused) {
     auto fields = bookingFields("GROUPS");
@@ -741,6 +745,57 @@ TEST_F(JobBookingTest, AClientDeletesOnlyJobsNoDriverHoldsAndGivesTheDeliveryOfA
                 "AUD_ID SEPARATOR ';') FROM inv_audit WHERE JOB_NO = ?",
                 {std::stoul(delivered)}),
             "Date Delivered|06/01/2026|07/01/2026;POD Name|Device POD|Client POD");
+}
+
+// A job the client can no longer give a delivery (billed by the invoice run or the period
+// end, a quote) opens for change read-only: the reason above it before anything is typed,
+// a Close and no Save, no entry to type in. Its form posted all the same is refused on the
+// server and writes nothing. A job still open to it opens with Save.
+TEST_F(JobBookingTest, AJobTheClientCanNoLongerChangeOpensReadOnlyWithTheReason) {
+  Browser ann = loggedIn("ACME", "ann");
+  static const std::regex closed("id=\"updateinv_job_closed\"[^>]*>([^<]*)<");
+  static const std::regex pod("<input[^>]*name=\"INV:POD_NAME\"[^>]*>");
+  const struct Case {
+    const char* reference;
+    const char* office;  // what the office did with the job
+    const char* refusal;
+  } cases[] = {
+      {"OPEN", "", nullptr},
+      {"DELIVERED", "DATE_DELIVERED = CURDATE(), POD_NAME = 'Device POD'", nullptr},
+      {"INVOICED", "STATUS = 'A', DATE_BILLED = CURDATE(), INVOICE_BILLED = 7",
+       "The job has been billed: it can no longer be changed."},
+      {"BILLED", "STATUS = 'B', DATE_BILLED = CURDATE(), INVOICE_BILLED = 7",
+       "The job has been billed: it can no longer be changed."},
+      {"QUOTE", "STATUS = 'Q'", "The job is a quote: make it into a job first."},
+  };
+  for (const Case& k : cases) {
+    const std::string job = book(ann, bookingFields(k.reference));
+    ASSERT_FALSE(job.empty()) << k.reference;
+    if (*k.office) sql(std::string("UPDATE inv SET ") + k.office + " WHERE JOB_NO = ?", {std::stoul(job)});
+    const std::string before = one("SELECT POD_NAME FROM inv WHERE JOB_NO = ?", {std::stoul(job)});
+    const auto page = ann.get("/UpdateINV?Change_btn=Change&INV%3AJOB_NO=" + job);
+    ASSERT_EQ(page.status, 200) << k.reference;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page.body, m, pod)) << k.reference;
+    const std::string entry = m.str();
+    if (!k.refusal) {
+      EXPECT_FALSE(std::regex_search(page.body, m, closed)) << k.reference;
+      EXPECT_TRUE(contains(page.body, "name=\"save_btn\"")) << k.reference;
+      EXPECT_FALSE(contains(entry, " readonly")) << entry;
+      continue;
+    }
+    ASSERT_TRUE(std::regex_search(page.body, m, closed)) << k.reference << page.body.substr(0, 2000);
+    EXPECT_EQ(m[1].str(), k.refusal) << k.reference;
+    EXPECT_FALSE(contains(page.body, "name=\"save_btn\"")) << k.reference;
+    EXPECT_TRUE(contains(page.body, "name=\"close_btn\"")) << k.reference;
+    EXPECT_TRUE(contains(entry, " readonly")) << entry;
+    // The form posted all the same (forged): refused on the server, nothing written.
+    auto r = ann.post("/UpdateINV", {{"INV:POD_NAME", "Client POD"}, {"save_btn", "1"}});
+    EXPECT_EQ(r.status, 200) << k.reference;
+    EXPECT_TRUE(contains(r.body, k.refusal)) << k.reference << r.body.substr(0, 2000);
+    EXPECT_EQ(one("SELECT POD_NAME FROM inv WHERE JOB_NO = ?", {std::stoul(job)}), before) << k.reference;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ?", {std::stoul(job)}), "0") << k.reference;
+  }
 }
 
 // A delete waiting on the job's lock while the office's driver-line form commits a line

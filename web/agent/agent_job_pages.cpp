@@ -285,9 +285,9 @@ std::shared_ptr<const web::FormDecl> agentJobForm(std::shared_ptr<const web::Lis
               {"Pickup Details", "Delivery Details"}},
              {"Shipment Lines", {}, listOfFormJob(lines)},
              {"Total Quantities",
-              {page.shown(&R::ITEMS, "Total Items", "@n4"),
-               beside(page.shown(&R::WEIGHT, "Total Weight (in Kgs)", "@n8.1")),
-               beside(page.shown(&R::CUBIC, "Total Cubic Metres", "@n7.3"))}},
+              // In full, as the job holds them (a picture four wide showed 1500 items as "####").
+              {page.shown(&R::ITEMS, "Total Items"), beside(page.shown(&R::WEIGHT, "Total Weight (in Kgs)")),
+               beside(page.shown(&R::CUBIC, "Total Cubic Metres"))}},
              {"Driver Instructions and Pack ID's", {instructions}, listOfFormJob(packs)},
              // Picked up, delivered, then the customs milestones, as the form has always shown them.
              {"POD Details",

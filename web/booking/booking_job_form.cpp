@@ -145,15 +145,15 @@ std::vector<FormField> generalFields(const BookingPage& page) {
 }
 
 // Number entries, each range told as soon as a value is typed: 1 to 9999 items, a weight
-// of at least 0.1 kg (its entry starts at 0), cubic metres of at least 0 (a negative
-// volume would be priced and shown to the office).
+// of at least 0.1 kg, cubic metres of at least 0 (a negative volume would be priced and
+// shown to the office); the column holds the rest.
 std::vector<FormField> quantityFields(const BookingPage& page) {
   FormField items = page.field(&INV_Record::ITEMS, "Total Items");
   items.required = true;
   items.number = FormField::NumberEntry{.min = Decimal(1), .max = Decimal(9999)};
   FormField weight = page.field(&INV_Record::WEIGHT, "Total Weight (in Kgs)");
   weight.required = true;
-  weight.number = FormField::NumberEntry{.min = Decimal(0), .atLeast = Decimal::fromUnits(1, 1)};
+  weight.number = FormField::NumberEntry{.min = Decimal::fromUnits(1, 1)};
   FormField cubic = page.field(&INV_Record::CUBIC, "Total Cubic Metres");
   cubic.number = FormField::NumberEntry{.min = Decimal(0)};
   return {items, beside(weight), beside(cubic)};

@@ -24,7 +24,6 @@ using web::RequestContext;
 namespace {
 
 constexpr int kFirstExtraLeg = 3;  // positions 1 and 2 are the job's own pick-up and delivery
-constexpr const char* kLegPositionRule = "Position More than or equal to 3";
 
 const LinePositions& legPositions() {
   static const LinePositions p{"inv_foj",
@@ -41,15 +40,6 @@ const LinePositions& legPositions() {
 std::string storedJobService(std::uint32_t job) {
   auto stored = std::make_unique<dict::INV_Record>();
   return dict::readRow(*stored, job).found ? std::string(stored->SERVICE.clip()) : std::string();
-}
-
-// A typed position of a changed leg: 3 or more (another leg's position is refused as
-// the row is written).
-void checkLegPosition(RequestContext&, FormCall& call) {
-  if (call.failed() || call.adding() || call.viewOnly) return;
-  const auto position = call.typed(&INV_FOJ_Record::POSITION);
-  if (!position) return;  // the field's own check says why
-  if (*position < kFirstExtraLeg) call.fail(&INV_FOJ_Record::POSITION, kLegPositionRule);
 }
 
 }  // namespace
@@ -86,8 +76,10 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
                 });
 
   // A new leg's position is given when it is written (one above the job's highest).
-  FormField position = page.field(&R::POSITION, "Position", "@n3", kLegPositionRule);
+  // A changed leg's position is 3 or more (1 and 2 are the job's own pick-up and delivery).
+  FormField position = page.field(&R::POSITION, "Position", "@n3", "From 3 to 255");
   position.readOnlyOnInsert = true;
+  position.number = FormField::NumberEntry{.min = Decimal(kFirstExtraLeg)};
   FormField suburb = page.field(&R::TO_LOC, "Suburb/Town", "@s30");
   suburb.required = true;
   suburb.lookup = "SelectLOCFILE";
@@ -115,7 +107,6 @@ std::shared_ptr<const web::FormDecl> extraLegForm() {
     call.set(&R::POSITION, next > 0 ? std::to_string(next) : std::string());
     call.set(&R::TO_ACTION, "D");
   };
-  f->validate = checkLegPosition;
   // Written under the job its instance holds (never the request's) at the next free position.
   page.insert([line](RequestContext& ctx, FormCall& call, R& leg) {
     const std::uint32_t job = instanceJob(call, line);

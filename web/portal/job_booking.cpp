@@ -70,6 +70,12 @@ FormField pod(const JobPage& page, T INV_Record::*member, const char* prompt, co
   return f;
 }
 
+// A quantity: counted, weighed or measured, never below nought (the column holds the rest).
+FormField counted(FormField f) {
+  f.number = FormField::NumberEntry{.min = Decimal(0)};
+  return f;
+}
+
 // The cubic conversion of a service offered on the web; none when it is not offered.
 std::optional<std::int16_t> offeredServiceCubicFactor(std::string_view code) {
   if (code.empty()) return std::nullopt;
@@ -159,16 +165,6 @@ void checkNewJob(RequestContext&, FormCall& call) {
   const std::string service = call.text(&INV_Record::SERVICE);
   if (!serviceOffered(web::clipRight(service)))
     call.fail(&INV_Record::SERVICE, "Service: choose a service from the list");
-  // Quantities are counted and weighed, never below nought (a value the field cannot hold
-  // is told by its own check).
-  const auto notNegative = [&](auto member) {
-    const auto value = call.typed(member);
-    if (value && *value < std::remove_cvref_t<decltype(*value)>{})
-      call.fail(member, call.declared(member)->prompt + " must not be negative.");
-  };
-  notNegative(&INV_Record::ITEMS);
-  notNegative(&INV_Record::WEIGHT);
-  notNegative(&INV_Record::CUBIC);
 }
 
 // A new job in INV (the typed fields on the primed row), stamped for the account its form
@@ -243,6 +239,18 @@ void checkDelivery(RequestContext&, FormCall& call, const JobPage::Change& chang
   clientMay(call, jobrules::Action::Deliver, stored, &INV_Record::POD_NAME);
 }
 
+// Why the job a change form opened takes no save of the client's (its proof of delivery is
+// all the client changes), as the job stands now; none while it takes one.
+std::optional<jobrules::Verdict> closedToClient(const FormCall& call) {
+  dict::INV_Record job;
+  const auto no = rowIdOf(call.rowKey);
+  if (!call.changing() || !no || !dict::readRow(job, *no).found) return std::nullopt;
+  const jobrules::Verdict verdict =
+      jobrules::check(jobrules::Road::ClientPortal, jobrules::Action::Deliver, job);
+  if (verdict) return std::nullopt;
+  return verdict;
+}
+
 // The job's audit row of each delivery field the client changed, in the save's transaction.
 void auditDelivery(RequestContext& ctx, FormCall& call, const JobPage::Change& change) {
   if (!jobrules::auditDelivery(change.stored, change.row, ctx.login().LOGIN_ID.clip()))
@@ -295,9 +303,9 @@ std::shared_ptr<const web::FormDecl> jobForm() {
                 web::ListEngine::draw(ctx, *lines);
               }},
              {"Total Quantities",
-              {booking(page, &INV_Record::ITEMS, "Total Items"),
-               beside(booking(page, &INV_Record::WEIGHT, "Total Weight (in Kgs)")),
-               beside(booking(page, &INV_Record::CUBIC, "Total Cubic Metres"))}},
+              {counted(booking(page, &INV_Record::ITEMS, "Total Items")),
+               beside(counted(booking(page, &INV_Record::WEIGHT, "Total Weight (in Kgs)"))),
+               beside(counted(booking(page, &INV_Record::CUBIC, "Total Cubic Metres")))}},
              {"Other Details", {instructions}},
              {"POD Details",
               {pod(page, &INV_Record::DATE_DELIVERED, "Date Delivered", kDatePicture, "dd/mm/yyyy"),
@@ -331,8 +339,23 @@ std::shared_ptr<const web::FormDecl> jobForm() {
     call.show(&INV_Record::JOB_DATE, Date::today());
   };
   f->validate = checkNewJob;
-  // The job just booked is shown once with word of its booking and its price.
+  // A job the client can no longer save (billed, a quote) opens read-only and says why
+  // before anything is typed; the save still asks the same of the row it locks, so a post
+  // of such a form is refused all the same.
+  f->opened = [](RequestContext&, FormCall& call) {
+    if (closedToClient(call)) call.viewOnly = true;
+  };
+  // The reason takes the focus (there is no field to type in), so the form opens on it;
+  // the job just booked is shown once with word of its booking and its price.
   f->beforeForm = [](RequestContext& ctx, FormCall& call) {
+    if (call.viewOnly) {
+      if (const auto why = closedToClient(call)) {
+        ctx.raw(
+            "<div class=\"alert\" id=\"updateinv_job_closed\" tabindex=\"-1\" autofocus data-focus=\"1\">");
+        ctx.text(why->message);
+        ctx.raw("</div>\r\n");
+      }
+    }
     if (call.action != web::FormAction::View || call.rowKey.empty() ||
         ctx.sessionValue(kJustBooked) != call.rowKey)
       return;
