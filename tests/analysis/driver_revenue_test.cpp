@@ -1,11 +1,13 @@
 // The driver revenue report on the March company: the cost of a line (its pay, else its
 // override, else the job's cost), detailed and summary, the branch, the exports and the
-// proposed names.
+// proposed names. Driver 11's line on ALPHA's quote (march_quote.h) earns nothing: no
+// figure counts it.
 #include "accounts/analysis/driver_revenue.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/analysis/march_quote.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
@@ -22,6 +24,7 @@ class DriverRevenue : public test::ScriptedTest {
     test::ScriptedTest::SetUp();
     test::emptyTables({"CONTROL", "CUSTFILE", "DRIVFILE", "INV", "INV_DRIV", "BRANCHES", "SYSTABLE"});
     test::loadMarch();
+    test::bookMarchQuote();
     SET_SYSTABLE_VALUE("Ad-Hoc Reports Folder", dir.path().string());
     // 11: job 1 paid 30.00 (70.00 revenue), job 2 by its override 12.50 (100.00).
     // 12: job 2 at the job's cost 150.00 (100.00), job 3 20.00 (30.00), job 4 of branch

@@ -1,11 +1,12 @@
 // The job booking analysis on the March company: web and other bookings per client,
 // the client choices, the operator's branch, the date defaults, and the CSV and
-// workbook exports.
+// workbook exports. ALPHA's quote (march_quote.h) is no booking: no figure counts it.
 #include "accounts/analysis/job_booking_analysis.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/analysis/march_quote.h"
 
 using namespace vok;
 using namespace std::chrono_literals;
@@ -22,6 +23,7 @@ class JobBookingAnalysis : public test::ScriptedTest {
     test::ScriptedTest::SetUp();
     test::emptyTables({"CONTROL", "CUSTFILE", "DRIVFILE", "INV", "INV_DRIV", "BRANCHES"});
     test::loadMarch();
+    test::bookMarchQuote();
     test::exec("INSERT INTO branches (BRANCH) VALUES ('MEL'), ('SYD')");
     SET_SYSTABLE_VALUE("Job Booking Analysis Folder", dir.path().string());
   }

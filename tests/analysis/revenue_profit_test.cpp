@@ -1,12 +1,14 @@
 // The revenue and profit report on the March company: per client and per driver (a job
 // counts in full for each of its drivers), subtotals and totals worked out by hand, the
 // export as CSV and as a workbook (numbers, sums as formulas, a frozen heading row),
-// the right to export, the defaults and the margin rule.
+// the right to export, the defaults and the margin rule. ALPHA's quote with driver 11
+// (march_quote.h) earns nothing: neither the client's nor the driver's figures count it.
 #include "accounts/analysis/revenue_profit.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/analysis/march_quote.h"
 #include "tests/ui/rights_fixture.h"
 
 using namespace vok;
@@ -24,6 +26,7 @@ class RevenueProfit : public test::ScriptedTest {
     test::ScriptedTest::SetUp();
     test::emptyTables({"CONTROL", "CUSTFILE", "DRIVFILE", "INV", "INV_DRIV"});
     test::loadMarch();
+    test::bookMarchQuote();
     SET_SYSTABLE_VALUE("Revenue And Profit Reports", dir.path().string());
   }
   std::vector<std::string> run(const std::function<void(ui::ScriptedEventSource&)>& steps) {

@@ -1,10 +1,12 @@
 // The client trading pattern on the March company: days and 7-day blocks per client,
 // client totals, the class filter, the two sort orders, the defaults and the PDF name.
+// ALPHA's quote of 02/03/2026 (march_quote.h) is no trade: no figure counts it.
 #include "accounts/analysis/trading_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/analysis/analysis_fixture.h"
+#include "tests/analysis/march_quote.h"
 #include "tests/ui/rights_fixture.h"
 
 using namespace vok;
@@ -22,6 +24,7 @@ class TradingPattern : public test::ScriptedTest {
     test::ScriptedTest::SetUp();
     test::emptyTables({"CONTROL", "CUSTFILE", "DRIVFILE", "INV", "INV_DRIV", "BRANCHES"});
     test::loadMarch();
+    test::bookMarchQuote();
   }
   std::vector<std::string> run(const std::function<void(ui::ScriptedEventSource&)>& steps) {
     ui::ScriptedEventSource s;

@@ -22,8 +22,10 @@
 #include "dictionary/tables/ratedates.h"
 #include "dictionary/tables/systable.h"
 #include "dictionary/tables/webusera.h"
+#include "jobs/library/job_procedures.h"
 #include "maintenance/clients/client_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
 #include "tests/jobs_despatch/despatch_fixture.h"
 #include "tests/ui/rights_fixture.h"
@@ -311,6 +313,54 @@ TEST_F(ClientForm, ASaveAfterLookUpsOfOtherClientsChangesOnlyTheFormsClient) {
       EXPECT_EQ(test::column("SELECT DISTINCT CLIENT_CODE FROM custfile_audit"), (V{"ACME"}));
     }
   }
+}
+
+// "&Jobs Enquiry" opens the jobs list of the edition on the form's client (its jobs in
+// accounts). What the list reads, another client's job opened on the job form included,
+// changes nothing of the form: it keeps what was typed, and OK saves its own client.
+TEST_F(ClientForm, JobsEnquiryListsTheClientsJobsInItsEdition) {
+  ui::registerProcedures(jobs::jobProcedures());
+  test::exec(
+      "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, BILLING_PER) VALUES ('OTHER', 'A', 'Other', 'W')");
+  test::exec(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, STATUS, JOB_DATE) VALUES (31, 'ACME', 'A', CURDATE()), "
+      "(32, 'OTHER', 'A', CURDATE()), (33, 'ACME', '', CURDATE())");
+  struct Case {
+    const char* version;
+    const char* list;
+    const char* form;
+    int jobColumn;
+  };
+  for (const Case& c : {Case{"", "Jobs File", "Changing a Job Record", 16},
+                        Case{"ZENTA", "Jobs File (ZENTA)", "Changing a Job Record", 13}}) {
+    SCOPED_TRACE(c.list);
+    GLO.SYSTEM_VERSION = c.version;
+    const std::string name = std::string("Acme ") + (*c.version ? c.version : "STD");
+    ScriptedEventSource s;
+    s.expectWindow("Changing a Client Record")
+        .type("CST:NAME", name)
+        .press("&Jobs Enquiry")
+        .expectWindow(c.list)
+        .check([&c](Window& w) { EXPECT_EQ(test::listColumn(w, c.jobColumn), (V{"31"})); })
+        .type("SEL_JOB_NO", "32")
+        .press("&Get Records")
+        .choose("List", 0)
+        .press("&Edit")
+        .expectWindow(c.form)
+        .check([](Window&) { EXPECT_EQ(clip(INV.CLIENT_CODE.view()), "OTHER"); })
+        .press("&Cancel")
+        .expectWindow(c.list)
+        .press("&Close")
+        .expectWindow("Changing a Client Record")
+        .check([&name](Window& w) { EXPECT_EQ(clip(w["CST:NAME"].value), name); })
+        .press("&OK");
+    run(s, request::Change);
+    EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+    EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, NAME FROM custfile ORDER BY CLIENT_CODE"),
+              (V{"ACME|" + name, "OTHER|Other"}));
+  }
+  GLO.SYSTEM_VERSION = "";
+  for (const auto& p : jobs::jobProcedures()) ui::unregisterProcedure(p.name);
 }
 
 // Another operator changes the client while the form is open (through a connection of

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 
+#include "accounts/invoicing/invoice_run.h"
 #include "accounts/receivables/posting.h"
 #include "accounts/receivables/receivables_windows.h"
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/dbjnl.h"
+#include "dictionary/tables/inv.h"
 #include "dictionary/tables/pcjfile.h"
 #include "dictionary/tables/stmnt.h"
 #include "dictionary/tables/stmsum.h"
@@ -20,6 +22,7 @@
 #include "tests/receivables/books_fixture.h"
 #include "tests/report/report_pages.h"
 #include "tests/ui/rights_fixture.h"
+#include "tests/ui/sent_refresh_lists.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -121,6 +124,197 @@ TEST_F(StatementWindows, SummariesNeedTheirRights) {
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
   setEventSource(&script);
   EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO, STMNT_AMT FROM stmsum"), (V{"ACME|7|120.00"}));
+}
+
+// A summary added from the list for a client the look-up found (a code no client has
+// opens the client selection; cancelled, the focus stays in the code), a second one for
+// that client refused by its key with the form kept open, and the row deleted again;
+// the other copies are told each time.
+TEST_F(StatementWindows, SummariesAreAddedForALookedUpClientOnceAndDeleted) {
+  test::exec("UPDATE custfile SET STATUS = 'A'");
+  test::exec(
+      "INSERT INTO custfile (CLIENT_CODE, NAME, STATUS, BILLING_PER) VALUES ('ACORN', 'Acorn', 'A', 'W')");
+  constexpr const char* kList = "Current Client Statement/Invoice Summaries";
+  constexpr const char* kAdding = "Adding a Statement Summary";
+  test::SentRefreshLists sent;
+  script.expectWindow(kList)
+      .press("&Add")
+      .expectWindow(kAdding)
+      .type("SUM:CLIENT_CODE", "ZZ")
+      .expectWindow("Select Client")
+      .press("Cancel")
+      .expectWindow(kAdding)
+      .check([](Window& w) { EXPECT_EQ(w.focus, w["SUM:CLIENT_CODE"].id); })
+      .type("SUM:CLIENT_CODE", "AC")  // the clients that begin with it
+      .expectWindow("Select Client")
+      .check([](Window& w) {
+        EXPECT_EQ(test::listColumn(w, 0), (V{"ACME", "ACORN"}));
+      })
+      .chooseText("List", "ACORN")
+      .press("Select")
+      .expectWindow(kAdding)
+      .check([](Window& w) { EXPECT_EQ(clip(w["SUM:CLIENT_CODE"].value), "ACORN"); })
+      .type("SUM:STMNT_NO", "1003")
+      .type("SUM:STMNT_AMT", "88.00")
+      .type("SUM:GST_CHARGES", "8.00")
+      .type("SUM:GST_CREDITS", "1.00")
+      .type("SUM:ADMIN_CHARGE", "5.00")
+      .press("&OK")
+      .expectWindow(kList)
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 0), (V{"ACORN"})); })
+      .press("&Add")
+      .expectWindow(kAdding)
+      .type("SUM:CLIENT_CODE", "ACORN")  // a client: no selection
+      .type("SUM:STMNT_AMT", "1.00")
+      .press("&OK")
+      .answer("Duplicate Key Error", Button::Ok)
+      .expectWindow(kAdding)
+      .press("&Cancel")
+      .answer("Changes will be lost!", Button::Yes)
+      .expectWindow(kList)
+      .check([](Window& w) {
+        EXPECT_EQ(test::listColumn(w, 0), (V{"ACORN"}));
+        EXPECT_EQ(test::rowsOf("SELECT CLIENT_CODE, STMNT_NO, STMNT_AMT, GST_CHARGES, GST_CREDITS, "
+                               "ADMIN_CHARGE FROM stmsum"),
+                  (V{"ACORN|1003|88.00|8.00|1.00|5.00"}));
+      })
+      .chooseText("List", "ACORN")
+      .press("&Delete")
+      .answer("Confirm Delete", Button::Yes)
+      .expectWindow(kList)
+      .check([](Window& w) { EXPECT_TRUE(test::listColumn(w, 0).empty()); })
+      .key(Key::Esc);
+  BrowseSTMSUM();
+  expectCleanRun();
+  EXPECT_TRUE(test::column("SELECT CLIENT_CODE FROM stmsum").empty());
+  // The add, the refused add (a form tells after every save, whatever its outcome) and
+  // the delete.
+  EXPECT_EQ(sent.lists(), (V{"|STMSUM|", "|STMSUM|", "|STMSUM|"}));
+}
+
+// "View Highlighted Job" opens the job form, read only, on the job highlighted in the
+// jobs of the highlighted statement: here the second of two jobs a daily invoice run
+// billed on one statement.
+TEST_F(StatementWindows, TheHighlightedJobOfAStatementIsViewed) {
+  const Date billed = Date::today() - 1;
+  test::exec(
+      "INSERT INTO custfile (CLIENT_CODE, NAME, BILLING_PER, CURR_OS, TOTAL_OS) VALUES "
+      "('DAILY', 'Daily Freight', 'D', 66.00, 66.00)");
+  test::exec(
+      "INSERT INTO inv (JOB_NO, CLIENT_CODE, STATUS, SERVICE, JOB_DATE, INV_CHG, GST_AMT, CASH_JOB, FR_LOC, "
+      "TO_LOC) VALUES (21, 'DAILY', 'A', 'EXP', ?, 40.00, 4.00, 0, 'Alpha', 'Beta'), (22, 'DAILY', 'A', "
+      "'STD', ?, 20.00, 2.00, 0, 'Gamma', 'Delta')",
+      {billed.toSql(), billed.toSql()});
+  {
+    test::ScratchFolder archive;
+    test::ReportCapture capture;
+    ScriptedEventSource running;  // the run's progress windows go their own way
+    running.idle(std::chrono::milliseconds(60000));
+    setEventSource(&running);
+    invoicing::InvoiceRunSettings run;
+    run.billingPeriod = "D";
+    run.runDate = billed;
+    run.fromClient = run.toClient = "DAILY";
+    run.archiveRoot = archive.path().string();
+    invoicing::InvoiceRunHooks hooks;
+    hooks.confirmBilling = [](const std::string&) { return true; };
+    V told;
+    hooks.tell = [&told](const std::string& text, const std::string&) { told.push_back(text); };
+    const auto done = invoicing::runInvoices(run, hooks);
+    setEventSource(&script);
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_TRUE(done[0].billed) << ::testing::PrintToString(told);
+  }
+  const std::string number = test::column("SELECT STMNT_NO FROM stmnt WHERE CLIENT_CODE = 'DAILY'").at(0);
+  std::uint32_t viewed = 0;
+  script.expectWindow("Invoice/Statement File")
+      .type("SEL_CLIENT", "DAILY")
+      .press("&Get Records")
+      .check([&number](Window& w) {
+        EXPECT_EQ(test::listColumn(w, 2), (V{number}));
+        EXPECT_EQ(test::listColumn(w, "Jobs", 1), (V{"21", "22"}));
+      })
+      .choose("Jobs", 1)
+      .press("View Highlighted Job")
+      .expectWindow("View Record")
+      .check([&viewed](Window& w) {
+        viewed = INV.JOB_NO;
+        EXPECT_EQ(clip(w["INV:FR_LOC"].value), "Gamma");
+      })
+      .key(Key::Esc)
+      .expectWindow("Invoice/Statement File")
+      .check([](Window& w) {
+        EXPECT_EQ(test::listColumn(w, "Jobs", 1), (V{"21", "22"}));
+      })
+      .key(Key::Esc);
+  BrowseSTMNT();
+  expectCleanRun();
+  EXPECT_EQ(viewed, 22u);
+  EXPECT_EQ(
+      test::rowsOf("SELECT JOB_NO, STATUS, FR_LOC FROM inv WHERE CLIENT_CODE = 'DAILY' ORDER BY JOB_NO"),
+      (V{"21|A|Alpha", "22|A|Gamma"}));  // viewing changed nothing
+}
+
+// "&Print Adjustment Note" on either list of entries opens the notice's options for the
+// highlighted entry (of two credit notes entered and allocated on the entry form): its
+// file is named for that entry, and OK writes it.
+TEST_F(StatementWindows, TheAdjustmentNoteOfTheHighlightedEntry) {
+  test::ScratchFolder root;
+  SET_SYSTABLE_VALUE("PDF-Folder", root.path().string());
+  constexpr const char* kList = "Payments/Credit Notes/Credit Journals";
+  for (const char* reference : {"CN1", "CN2"}) {
+    script.expectWindow(kList)
+        .press("&Add")
+        .expectWindow("Record Will Be Added")
+        .type("PCJ:CLIENT_CODE", "ACME")
+        .type("PCJ:TYPE", "C/N")
+        .type("PCJ:AMOUNT", "11.00")
+        .type("PCJ:REFERENCE", reference)
+        .press("&Allocate to Statements")
+        .expectWindow("Select Statements to Allocate")
+        .choose("List", 1)  // the period 2 statement
+        .press("&Allocate to Selected Invoice/Statement")
+        .expectWindow("Allocate Credit to Statement")
+        .type("STM:PCJ_AMT_APPLIED", "11.00")
+        .press("&OK")
+        .expectWindow("Select Statements to Allocate")
+        .press("Return to Main Screen")
+        .press("&OK")
+        .expectWindow(kList)
+        .key(Key::Esc);
+    BrowsePCJFILE();
+  }
+  expectCleanRun();
+  // The second entered: a list's first row is not what is highlighted by chance.
+  const std::string second = test::column("SELECT REC_NO FROM pcjfile WHERE REFERENCE = 'CN2'").at(0);
+  const fs::path pdf = root.path() / "TEMP" / ("ACME_CreditAdjustment_" + second + ".pdf");
+  for (const bool general : {true, false}) {
+    SCOPED_TRACE(general ? "every client's entries" : "the client's entries");
+    fs::remove(pdf);
+    test::ReportCapture capture;
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.expectWindow(kList)
+        .chooseText("List", "CN2")
+        .press("&Print Adjustment Note")
+        .expectWindow("Client Credit Adjustment Options")
+        .check([&pdf](Window& w) { EXPECT_EQ(clip(w["GLO:PDF_FILENAME"].value), pdf.string()); })
+        .type("GLO:EMAILTO", "")
+        .press("&OK")
+        .waitForWindow(kList, std::chrono::milliseconds(60000))
+        .key(Key::Esc);
+    if (general)
+      BrowsePCJFILE();
+    else
+      BrowsePCJFILEclient("ACME");
+    setEventSource(&script);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_TRUE(fs::is_regular_file(pdf));
+    EXPECT_EQ(capture.prints, 1);
+    EXPECT_NE(capture.text().find("CN2"), std::string::npos) << capture.text();
+    EXPECT_EQ(capture.text().find("CN1"), std::string::npos) << capture.text();
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.path() / "TEMP"), fs::directory_iterator()), 1);
 }
 
 // UPDATESTMNT on a statement that receivables lines name: neither its client code nor
