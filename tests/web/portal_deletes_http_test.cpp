@@ -21,7 +21,7 @@
 
 using namespace vok;
 using test::Browser;
-using namespace test::jobs;
+namespace fixture = test::jobs;
 
 static auto* const portalDeletesTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webdeletes"));
@@ -58,20 +58,22 @@ class PortalDeletesTest : public ::testing::Test {
 
   // Ann books for account B10 on both client portals; Alice works for the agent AGT1.
   void SetUp() override {
-    loadJobFixture();
+    fixture::loadJobFixture();
     test::emptyTables({"WEBFORM", "INV_TRIGGERS", "INV_AUDIT", "INV_CAN", "INV_CONT", "INV_PACKID"});
-    sql("UPDATE webuser SET JOB_BOOKING = 'Y' WHERE USER_ID = 7");
-    sql("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
+    fixture::sql("UPDATE webuser SET JOB_BOOKING = 'Y' WHERE USER_ID = 7");
+    fixture::sql(
+        "INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
         "COMPANY_NAME) VALUES (21, 'AGT1', 'alice', ?, 'A', 'Alice', 'First Agents')",
-        {test::jobs::passwordHash()});
+        {fixture::passwordHash()});
   }
 
   static Browser loggedIn(const web::PortalServer& server, const char* form, const char* company,
                           const char* user) {
     Browser b(server.port(), server.site().cookieName());
     b.get(std::string("/") + form);
-    auto r = b.post(std::string("/") + form,
-                    {{"LOGIN_COY", company}, {"LOGIN_ID", user}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
+    auto r = b.post(
+        std::string("/") + form,
+        {{"LOGIN_COY", company}, {"LOGIN_ID", user}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
     EXPECT_EQ(r.status, 303) << r.body.substr(0, 2000);
     return b;
   }
@@ -126,9 +128,9 @@ TEST_F(PortalDeletesTest, AJobWhoseGoodsAnAgentPickedUpOrDeliveredIsNotDeletedBy
                                           {"INV:WEIGHT", "23"},
                                           {"save_btn", "1"}});
     ASSERT_EQ(booked.status, 303) << name << booked.body.substr(0, 2000);
-    const std::string job = one("SELECT MAX(JOB_NO) FROM inv");
+    const std::string job = fixture::one("SELECT MAX(JOB_NO) FROM inv");
     // The office hands it to the agent (the job's agent code, as the job form sets it).
-    sql("UPDATE inv SET AGENT_CODE = 'AGT1' WHERE JOB_NO = ?", {std::stoul(job)});
+    fixture::sql("UPDATE inv SET AGENT_CODE = 'AGT1' WHERE JOB_NO = ?", {std::stoul(job)});
     // The agent records what it did, on its portal.
     agent.get("/Agent_JobSelection");
     ASSERT_EQ(agent.post("/Agent_JobSelection", {{"FROM_DATE", today}, {"TO_DATE", today}, {"save_btn", "1"}})
@@ -142,31 +144,38 @@ TEST_F(PortalDeletesTest, AJobWhoseGoodsAnAgentPickedUpOrDeliveredIsNotDeletedBy
       auto saved = agent.post("/Agent_UpdateINV", fields);
       ASSERT_EQ(saved.status, 303) << name << " " << alertOf(saved.body);
     }
-    EXPECT_EQ(one("SELECT COALESCE(GROUP_CONCAT(ACTION ORDER BY ID SEPARATOR ' '), '') FROM inv_triggers "
-                  "WHERE JOB_NO = ?",
-                  {std::stoul(job)}),
-              c.events)
+    EXPECT_EQ(
+        fixture::one("SELECT COALESCE(GROUP_CONCAT(ACTION ORDER BY ID SEPARATOR ' '), '') FROM inv_triggers "
+                     "WHERE JOB_NO = ?",
+                     {std::stoul(job)}),
+        c.events)
         << name;
-    EXPECT_EQ(one("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {std::stoul(job)}), "0") << name;
+    EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {std::stoul(job)}), "0") << name;
     // The client deletes it.
     Browser& deleting = std::string(c.portal) == "client" ? ann : clerk;
     deleting.get("/BrowseINV");
     auto asked = deleting.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}});
     if (!c.refusal) {
       EXPECT_EQ(asked.status, 303) << name << " " << alertOf(asked.body);
-      EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {std::stoul(job)}), "0") << name;
-      EXPECT_EQ(one("SELECT COUNT(*) FROM inv_can WHERE JOB_NO = ?", {std::stoul(job)}), "1") << name;
+      EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {std::stoul(job)}), "0") << name;
+      EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv_can WHERE JOB_NO = ?", {std::stoul(job)}), "1")
+          << name;
       continue;
     }
     EXPECT_EQ(asked.status, 200) << name;
     EXPECT_EQ(alertOf(asked.body), c.refusal) << name;
-    EXPECT_EQ(one("SELECT CONCAT_WS('|', REFERENCE, AGENT_CODE, DATE_PICKED_UP IS NOT NULL, DATE_DELIVERED IS "
-                  "NOT NULL) FROM inv WHERE JOB_NO = ?",
-                  {std::stoul(job)}),
-              std::string("AGENT|AGT1|") + (std::string(c.events).find("PickUp") != std::string::npos ? "1" : "0") + "|" +
-                  (std::string(c.events).find("Delivery") != std::string::npos ? "1" : "0"))
+    // The job stays whole, with what the agent recorded.
+    const std::string events(c.events);
+    const std::string stamps = std::string(events.find("PickUp") != std::string::npos ? "1" : "0") + "|" +
+                               (events.find("Delivery") != std::string::npos ? "1" : "0");
+    EXPECT_EQ(
+        fixture::one(
+            "SELECT CONCAT_WS('|', REFERENCE, AGENT_CODE, DATE_PICKED_UP IS NOT NULL, DATE_DELIVERED IS "
+            "NOT NULL) FROM inv WHERE JOB_NO = ?",
+            {std::stoul(job)}),
+        "AGENT|AGT1|" + stamps)
         << name;
-    EXPECT_EQ(one("SELECT COUNT(*) FROM inv_can WHERE JOB_NO = ?", {std::stoul(job)}), "0") << name;
+    EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv_can WHERE JOB_NO = ?", {std::stoul(job)}), "0") << name;
   }
 }
 
