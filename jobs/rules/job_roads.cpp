@@ -51,10 +51,12 @@ Verdict jobForm(Action a, Stage s) {
 }
 
 // A client (client and booking portals) changes its job and adds lines to it only until
-// despatch takes it. Its delete stops for a driver line, and never takes a job that is
-// delivered, in accounts or billed. It enters or corrects a proof of delivery on any job
-// that can have moved, short of billing. The booking portal's documents change no job
-// field, so they are stored at every stage.
+// despatch takes it. Its delete stops for a driver line (told in the site's restriction
+// words), and never takes a job whose pick-up or delivery is recorded, by whatever road (an
+// agent's job has no driver line, yet its goods are in the agent's hands), nor one in
+// accounts or billed. It enters or corrects a proof of delivery on any job that can have
+// moved, short of billing. The booking portal's documents change no job field, so they
+// are stored at every stage.
 Verdict clientRoad(Road road, Action a, Standing st) {
   const Stage s = st.stage;
   if (road == Road::BookingPortal && a == Action::Upload)
@@ -64,8 +66,9 @@ Verdict clientRoad(Road road, Action a, Standing st) {
   if (recordsProgress(a)) return s == Stage::Quote ? refused(Reason::Quote) : allowed();
   if (s == Stage::InAccounts) return refused(Reason::InAccounts);
   if (a == Action::Delete) {
-    if (s == Stage::Delivered) return refused(Reason::Delivered);
     if (st.driverLine) return refused(Reason::DriverRow);
+    if (s == Stage::PickedUp) return refused(Reason::PickedUp);
+    if (s == Stage::Delivered) return refused(Reason::Delivered);
     return allowed();
   }
   switch (s) {

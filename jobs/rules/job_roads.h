@@ -66,7 +66,7 @@ enum class Reason : std::uint8_t {
   NotDespatched,  // no despatch stamp (the despatcher's pick-up entry)
   NotThisDriver,  // allocated, but not to the driver whose device answers
   NewJobsOnly,    // the road books new jobs and never changes a stored one
-  DriverRow,      // a driver line holds it (the booking portal's delete)
+  DriverRow,      // a driver line holds it (the client and booking portals' delete)
 };
 
 struct Verdict {

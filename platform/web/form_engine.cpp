@@ -16,6 +16,7 @@ namespace vok::web {
 namespace {
 
 constexpr std::string_view kRequiredText = "Required";
+constexpr std::string_view kNotZeroText = "Must not be Zero or Blank";
 constexpr std::string_view kNl = "\r\n";
 constexpr int kWizardStyle = 7;
 
@@ -90,8 +91,9 @@ void validateField(RequestContext& ctx, FormCall& call, const FormField& field) 
     call.fail(field, fieldPrompt(field) + " holds at most " + std::to_string(field.width) + " characters.");
     return;
   }
-  if (field.required && clipRight(value).empty())
-    call.fail(field, field.prompt + (field.prompt.empty() ? "" : " ") + std::string(kRequiredText));
+  if ((field.required || field.notZero) && clipRight(value).empty())
+    call.fail(field, field.prompt + (field.prompt.empty() ? "" : " ") +
+                         std::string(field.notZero ? kNotZeroText : kRequiredText));
 }
 
 void writePrompt(RequestContext& ctx, const FormDecl& f, const FormField& field) {
@@ -249,7 +251,10 @@ void writeComment(RequestContext& ctx, const FormCall& call, const FormField& fi
   if (failedHere) cls += " nt-comment-error ui-state-error ui-corner-all";
   ctx.raw("<div id=\"" + divisionId(f.procedure + "_" + field.name + "_comment") + "\" class=\"" + cls +
           "\">");
-  ctx.text(failedHere ? why->second : told != call.comments.end() ? told->second : field.comment);
+  ctx.text(failedHere                    ? why->second
+           : told != call.comments.end() ? told->second
+           : field.describe              ? field.describe(call)
+                                         : field.comment);
   ctx.raw("</div>");
 }
 

@@ -101,8 +101,11 @@ struct FormField {
   std::string prompt;
   std::string comment;  // shown beside the field
   FieldKind kind = FieldKind::Text;
-  int width = 20;  // characters kept; longer input is cut
-  bool required = false;
+  int width = 20;         // characters kept; longer input is cut
+  bool required = false;  // marked required, and a blank is told "<prompt> Required"
+  // A blank is told "<prompt> Must not be Zero or Blank" (the field is not marked
+  // required on screen).
+  bool notZero = false;
   bool readOnly = false;          // drawn read-only and never taken from a request
   bool readOnlyOnInsert = false;  // the same while a record form adds a row
   bool readOnlyOnChange = false;  // the same while it changes one
@@ -114,6 +117,10 @@ struct FormField {
   // have that row, and nothing changes.
   std::string lookup;
   std::function<bool(RequestContext&, FormCall&, std::string_view key)> takeLookup;
+  // The comment beside the field made from its value as the call holds it (the name of
+  // the look-up row the value finds; blank when it finds none), in place of `comment`;
+  // drawn with the form and with each refresh of the field.
+  std::function<std::string(const FormCall&)> describe;
   // A field of a record page: the table field it shows, read and written by the rules
   // every screen follows (platform/table/typed_text.h), through `picture`.
   const table::FieldMeta* column = nullptr;

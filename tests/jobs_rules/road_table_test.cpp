@@ -149,11 +149,13 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
       {Road::DespatchDesk, Action::DriverLines, "allocation, mark, un-allocation, hand-over", "yyyyyByC y"},
       {Road::DespatchDesk, Action::Move, "move between operations and accounts", "yyyyyBQC y"},
       {Road::ClientPortal, Action::Change, "client change", "yDPVAByC D"},
-      {Road::ClientPortal, Action::Delete, "client delete: a driver row stops it", "yyyVAByC R"},
+      {Road::ClientPortal, Action::Delete, "client delete: a driver row or a recorded pick-up stops it",
+       "yyPVAByC R"},
       {Road::ClientPortal, Action::Lines, "client lines", "yDPVAByC D"},
       {Road::ClientPortal, Action::Deliver, "client proof of delivery, entered or corrected", "yyyyyBQC y"},
       {Road::BookingPortal, Action::Change, "booking change", "yDPVAByC D"},
-      {Road::BookingPortal, Action::Delete, "booking delete: a driver row stops it", "yyyVAByC R"},
+      {Road::BookingPortal, Action::Delete, "booking delete: a driver row or a recorded pick-up stops it",
+       "yyPVAByC R"},
       {Road::BookingPortal, Action::Lines, "booking legs and containers", "yDPVAByC D"},
       {Road::BookingPortal, Action::Upload, "booking document, at every stage", "yyyyyyyC y"},
       {Road::AgentPortal, Action::Milestone, "agent milestone, corrected after delivery", "yyyyyBQC y"},
@@ -183,8 +185,15 @@ TEST_F(RoadTable, WhatEachRoadMayDoAtEachStage) {
             "Unable to Delete, Child records exist in table INV_DRIV");
   EXPECT_EQ(check(Road::BookingPortal, Action::Delete, Standing{Stage::Quote, true}).reason,
             Reason::DriverRow);
-  EXPECT_EQ(check(Road::BookingPortal, Action::Delete, Standing{Stage::Delivered, false}).reason,
-            Reason::Delivered);
+  // A portal's delete: a driver line is told in the site's restriction words at every stage
+  // in operations; without one, a pick-up or delivery recorded (an agent's) in the stage's.
+  for (Road r : {Road::ClientPortal, Road::BookingPortal}) {
+    for (Stage s : {Stage::PickedUp, Stage::Delivered})
+      EXPECT_EQ(check(r, Action::Delete, Standing{s, true}).reason, Reason::DriverRow) << stageName(s);
+    EXPECT_EQ(check(r, Action::Delete, Standing{Stage::PickedUp, false}).message,
+              "This job has been picked up: it can no longer be changed here.");
+    EXPECT_EQ(check(r, Action::Delete, Standing{Stage::Delivered, false}).reason, Reason::Delivered);
+  }
   EXPECT_EQ(check(Road::DespatchDesk, Action::Move, Stage::Billed).message,
             "This job has already been invoiced to the client. It is illegal to move it back to operations.");
 

@@ -926,13 +926,15 @@ TEST_F(BookingJobFormTest, SessionsThatDiedWhileTheServerWasDownGiveTheirBooking
 namespace {
 
 // The portal deletes the account's job unless a driver line holds it (the site's own
-// alert), at any stage short of delivery; delivered, in accounts and billed jobs stay.
+// alert) or its pick-up or delivery is recorded (the stage's words); in accounts and
+// billed jobs stay.
 // A deleted job leaves no rows under its number and goes among the cancelled jobs; the
 // delete does nothing further: its documents stay in the account's folder.
 TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAccountsOrADriversJob) {
   constexpr const char* kDriverRow = "Unable to Delete, Child records exist in table INV_DRIV";
   constexpr const char* kDelivered =
       "The delivery of this job has been recorded already and cannot be changed here.";
+  constexpr const char* kPickedUp = "This job has been picked up: it can no longer be changed here.";
   constexpr const char* kAccounts = "The job has been moved to accounts: it can no longer be changed here.";
   constexpr const char* kBilled = "The job has been billed: it can no longer be changed.";
   jobSql(
@@ -963,12 +965,12 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
       {601, "", true, kDriverRow},
       {602, "STATUS = 'Q'", true, kDriverRow},
       {603, "DATE_DESPATCHED = CURDATE(), TIME_DESPATCHED = '08:00:00'", false, nullptr},
-      {604, "DATE_PICKED_UP = CURDATE()", false, nullptr},
+      {604, "DATE_PICKED_UP = CURDATE()", false, kPickedUp},
       {605, "STATUS = 'Q'", false, nullptr},
       {610, "AGENT_CODE = 'AGT1', DATE_DELIVERED = CURDATE()", false, kDelivered},
       {611, "STATUS = 'A'", false, kAccounts},
       {612, "DATE_BILLED = CURDATE(), INVOICE_BILLED = 2", false, kBilled},
-      {613, "DATE_DELIVERED = CURDATE()", true, kDelivered},
+      {613, "DATE_DELIVERED = CURDATE()", true, kDriverRow},
       {614, "STATUS = 'A'", true, kAccounts},
   };
   for (const auto& st : stages) {
@@ -1018,7 +1020,7 @@ TEST_F(BookingJobFormTest, DeleteTakesTheOwnJobWithItsLinesAndRefusesAnotherAcco
   EXPECT_EQ(test::jobTablesHolding(600), "");
   // Each deleted job is kept among the cancelled jobs, as the office's cancel keeps one: who
   // and why. None of the jobs refused above is.
-  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv_can"), "600,603,604,605");
+  EXPECT_EQ(jobText("SELECT GROUP_CONCAT(JOB_NO ORDER BY JOB_NO) FROM inv_can"), "600,603,605");
   EXPECT_EQ(jobText("SELECT CONCAT_WS('|', JOB_NO, CLIENT_CODE, REFERENCE, CANCELLED_BY, "
                     "REASON_FOR_CANCELLATION) FROM inv_can WHERE JOB_NO = 600"),
             "600|HT1|MINE|clerk|Deleted by the client on the booking portal");
@@ -1120,6 +1122,53 @@ TEST_F(BookingJobFormTest, ABookingOpenedUnderOneAccountIsNotSavedAfterAnotherIs
   EXPECT_EQ(saved.status, 303) << alertOf(saved.body);
   EXPECT_EQ(jobText("SELECT CLIENT_CODE FROM inv WHERE JOB_NO = ?", {job}), "HT1");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "1");
+}
+
+// The files sent with a refused new booking are in the folder of the account it was
+// opened under; given back after the session chose another account (by Cancel, by another
+// new booking, by the session's end), they leave that folder and the other account's is
+// not touched: the next booking of the first account under the number lists none of them.
+TEST_F(BookingJobFormTest, AGivenBackBookingsFilesLeaveTheFolderOfTheAccountItWasOpenedUnder) {
+  jobSql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (21, 2, 'OT1')");
+  jobSql("UPDATE custfile SET DOC_DIRECTORY = 'X:\\\\Clients\\\\OT1' WHERE CLIENT_CODE = 'OT1'");
+  const std::string others = (folder_ / "docs" / "OT1").string();
+  fs::create_directories(others);
+  for (const char* road : {"cancel", "another new booking", "logout"}) {
+    Browser b = browser();
+    logIn(b);
+    const std::string job = openNew(b);
+    const std::string form = b.form;
+    auto refused = postFiles(b, with(goodBooking(), {{"INV:WEIGHT", ""}}), {{"label.txt", "label"}});
+    ASSERT_EQ(alertOf(refused.body), "Total Weight (in Kgs) Required") << road;
+    ASSERT_TRUE(fs::exists(docs() + "/" + job + "_label.txt")) << road;
+    std::ofstream(others + "/" + job + "_theirs.txt") << "the other account's";
+    b.get("/GetAccount");
+    ASSERT_EQ(b.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "OT1"}, {"save_btn", "1"}}).status, 303) << road;
+    const std::string given(road);
+    if (given == "cancel") {
+      EXPECT_EQ(b.post("/UpdateINV", {{"cancel_btn", "1"}, {"FormState", form}}).status, 303);
+    } else if (given == "another new booking") {
+      EXPECT_EQ(openNew(b), job) << "the number given back is the lowest in the pool";
+    } else {
+      EXPECT_EQ(b.post("/IndexPage", {{"Logout_btn", "yes"}}).status, 303);
+    }
+    EXPECT_FALSE(fs::exists(docs() + "/" + job + "_label.txt")) << road;
+    EXPECT_TRUE(fs::exists(others + "/" + job + "_theirs.txt")) << road;
+    if (given == "another new booking") {
+      fs::remove(others + "/" + job + "_theirs.txt");  // now the other account's booking's number
+      b.post("/UpdateINV", {{"cancel_btn", "1"}});
+    }
+    EXPECT_EQ(jobText("SELECT GROUP_CONCAT(UNUSED_NUMBER) FROM unused_num_pool"), job) << road;
+    // The account's next booking, another clerk's, takes the number with nothing under it.
+    Browser next = browser();
+    logIn(next, "plain");
+    EXPECT_EQ(openNew(next), job) << road;
+    const std::string drawn = next.get("/UpdateINV?FormState=" + next.form).body;
+    EXPECT_TRUE(has(drawn, "name=\"DOC_LIST\"")) << road;
+    EXPECT_FALSE(has(drawn, job + "_label.txt")) << road;
+    next.post("/UpdateINV", {{"cancel_btn", "1"}});
+    fs::remove(others + "/" + job + "_theirs.txt");
+  }
 }
 
 TEST_F(BookingJobFormTest, AJobsDocumentDownloadsOnlyByItsListedNameForTheSessionsOwnJob) {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The client's main road in headless Chromium, as a person takes it: log in, put two
-addresses in the address book (the suburb from its look-up list), book a job with the
+addresses in the address book (the suburb from its look-up list, after which the company
+name is typed next), book a job with the
 service from its look-up list and both addresses from the address book, see its price,
 find it with the job enquiry in the job list, view it, record its delivery through the
 form opened in a dialog over the list and see the list's row change, log out. The
@@ -53,6 +54,9 @@ def add_address(code, suburb, company, line, screenshot=None):
     no_dialog(LOOKUP_DIALOG)
     wait.until(lambda d: value_of("PUD:LOC") == suburb)
     assert value_of("PUD:CODE") == code, "what was typed is kept through the look-up"
+    # The town chosen, the company name is typed next; the town's name stands beside it.
+    wait.until(lambda d: (d.switch_to.active_element.get_attribute("name") or "") == "PUD:DET1")
+    assert driver.find_element(By.ID, "updatepudeladdr_pud__loc_comment_div").text == suburb
     type_into("PUD:DET1", company)
     type_into("PUD:DET2", line)
     if screenshot:

@@ -1014,6 +1014,116 @@ std::string attributeOf(const std::string& body, const std::string& id, const st
   return body.substr(from, body.find('"', from) - from);
 }
 
+// The address form in its own words: each field's comment and mark, a blank address code
+// refused as "Must not be Zero or Blank" and a blank suburb as required, the suburb's
+// comment the town its name finds (typed or chosen; a name of no town is taken with
+// none), and a town chosen in the list goes on to the company name.
+TEST_F(JobBookingTest, TheAddressFormTellsEachFieldInItsOwnWords) {
+  Browser ann = loggedIn("ACME", "ann");
+  const auto commentOf = [](const std::string& body, const char* field) {
+    const std::regex re("id=\"updatepudeladdr_pud__" + std::string(field) + "_comment_div\"[^>]*>([^<]*)<");
+    std::smatch m;
+    return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(none)");
+  };
+  const auto classOf = [](const std::string& body, const char* field) {
+    return attributeOf(body, "updatepudeladdr_pud__" + std::string(field), "class");
+  };
+  const auto focusOf = [](const std::string& body) {
+    const std::regex re("name=\"([^\"]*)\"[^>]*data-focus=\"1\"");
+    std::smatch m;
+    return std::regex_search(body, m, re) ? std::string(m[1]) : std::string("(none)");
+  };
+  auto opened = ann.get("/UpdatePUDELADDR?Insert_btn=Insert");
+  const std::string form = ann.form;
+  const struct {
+    const char* field;
+    const char* comment;
+    bool required;
+  } fields[] = {{"client_code", "Required", true},
+                {"code", "Must not be Zero or Blank", false},
+                {"loc", "", true},
+                {"det1", "", false},
+                {"det2", "", false},
+                {"det3", "", false},
+                {"det4", "", false}};
+  for (const auto& f : fields) {
+    EXPECT_EQ(commentOf(opened.body, f.field), f.comment) << f.field;
+    EXPECT_EQ(contains(classOf(opened.body, f.field), "formrqd"), f.required) << f.field;
+  }
+  EXPECT_EQ(focusOf(opened.body), "PUD:CODE");
+  // Nothing typed: each blank told beside its field, the address code's first.
+  auto blank = ann.post("/UpdatePUDELADDR", {{"PUD:CODE", ""}, {"PUD:LOC", ""}, {"save_btn", "1"}});
+  EXPECT_EQ(blank.status, 200);
+  EXPECT_TRUE(contains(blank.body, "data-alert=\"Address Code Must not be Zero or Blank\"")) << blank.body;
+  EXPECT_EQ(commentOf(blank.body, "code"), "Address Code Must not be Zero or Blank");
+  EXPECT_EQ(commentOf(blank.body, "loc"), "Suburb/Town Name Required");
+  EXPECT_EQ(focusOf(blank.body), "PUD:CODE");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM pudeladdr"), "0");
+  // A suburb typed: its comment is the town it names, or nothing.
+  for (const auto& [typed, town] :
+       std::vector<std::pair<std::string, std::string>>{{"NORTHGATE", "NORTHGATE"}, {"NOWHERE", ""}}) {
+    auto part =
+        ann.part("/updatepudeladdr_pud__loc_value", {{"event", "1"}, {"Value", typed}, {"FormState", form}});
+    EXPECT_EQ(commentOf(part.body, "loc"), town) << typed << part.body;
+  }
+  // A town chosen in the list: shown with its name beside it, the company name next.
+  ann.post("/UpdatePUDELADDR", {{"_lookup_", "PUD:LOC"}, {"PUD:CODE", "HOME"}, {"FormState", form}});
+  auto chosen = ann.post("/UpdatePUDELADDR", {{"LookupField", "PUD:LOC"},
+                                              {"_lookupvalue", std::to_string(locationId("EAST END"))},
+                                              {"FormState", form}});
+  ASSERT_EQ(chosen.status, 303);
+  auto back = ann.get("/" + chosen.location);
+  EXPECT_TRUE(contains(back.body, "value=\"EAST END\""));
+  EXPECT_EQ(commentOf(back.body, "loc"), "EAST END");
+  EXPECT_EQ(focusOf(back.body), "PUD:DET1");
+  // A name of no town is taken as typed.
+  auto saved =
+      ann.post("/UpdatePUDELADDR",
+               {{"PUD:CODE", "home"}, {"PUD:LOC", "nowhere"}, {"FormState", form}, {"save_btn", "1"}});
+  EXPECT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT CONCAT(CODE, '|', LOC) FROM pudeladdr"), "HOME|NOWHERE");
+}
+
+// A job's form takes addresses of the account it was opened under only: another account
+// chosen in a second tab meanwhile does not make that account's addresses the form's, nor
+// keep the form's own from it; the job saved under its account holds none of the other's.
+TEST_F(JobBookingTest, AJobFormTakesTheAddressesOfTheAccountItWasOpenedUnder) {
+  sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'Z99')");
+  const std::uint32_t own = addAddress("B10", "OWN", "Acme Depot", "5 Dock Rd", "EAST END");
+  const std::uint32_t theirs = addAddress("Z99", "THEIRS", "Zed Yard", "7 Far St", "NORTHGATE");
+  Browser ann = loggedIn("ACME", "ann");
+  const auto choose = [&](const std::string& account) {
+    ann.get("/GetAccount");
+    EXPECT_EQ(ann.post("/GetAccount", {{"CURRENT_CLIENT_CODE", account}, {"save_btn", "1"}}).status, 303);
+  };
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  const std::string form = ann.form;
+  choose("Z99");
+  // The look-up list (now the other account's) sends its rows back to the form.
+  for (const auto& [field, key] :
+       std::vector<std::pair<std::string, std::uint32_t>>{{"INV:FR_DET1", theirs}, {"INV:TO_DET1", own}})
+    EXPECT_EQ(ann.post("/UpdateINV",
+                       {{"LookupField", field}, {"_lookupvalue", std::to_string(key)}, {"FormState", form}})
+                  .status,
+              303)
+        << field;
+  choose("B10");
+  auto page = ann.get("/UpdateINV?FormState=" + form);
+  EXPECT_FALSE(contains(page.body, "Zed Yard"));
+  EXPECT_TRUE(contains(page.body, "value=\"Acme Depot\""));
+  auto saved = ann.post("/UpdateINV", {{"INV:JOB_TYPE", "LCL"},
+                                       {"INV:SERVICE", "STD"},
+                                       {"INV:FR_LOC", "NORTH SIDE"},
+                                       {"INV:WEIGHT", "23"},
+                                       {"FormState", form},
+                                       {"save_btn", "1"}});
+  ASSERT_EQ(saved.status, 303) << saved.body.substr(0, 3000);
+  EXPECT_EQ(one("SELECT CONCAT_WS('|', CLIENT_CODE, FR_DET1, FR_DET2, FR_LOC, TO_DET1, TO_DET2, TO_LOC) FROM "
+                "inv WHERE JOB_NO = ?",
+                {std::stoul(jobNoFrom(saved.location))}),
+            "B10|||NORTH SIDE|Acme Depot|5 Dock Rd|EAST END");
+}
+
 TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefreshedInPlace) {
   Browser ann = loggedIn("ACME", "ann");
   const std::string job = book(ann, bookingFields("POP-1"));

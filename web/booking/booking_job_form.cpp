@@ -119,7 +119,7 @@ std::vector<std::pair<std::string, std::string>> webServices(RequestContext&) {
 
 web::OwnField codeOf(JobSide side) { return side == JobSide::Pickup ? kPickupCode : kDeliveryCode; }
 
-// A common address (its record id, or its code when `byCode`) of the session's account
+// A common address (its record id, or its code when `byCode`) of the form's account
 // or one every client may use, into one side of the booking; the code is then spent.
 bool takeAddress(RequestContext& ctx, FormCall& call, std::string_view key, JobSide side, bool byCode) {
   const bool taken = byCode ? portal::takeAddressByCode(ctx, call, key, side, kCommonAddresses)
@@ -613,7 +613,8 @@ std::shared_ptr<const web::FormDecl> bookingJobForm() {
   page.beforeUpdate(checkChange);
   // Deleted while the job's stage allows (asked on the row as stored, locked by the
   // delete before anything else of it is read): a job with a driver line stays, at any
-  // stage, and so does one delivered, in accounts or billed.
+  // stage, and so does one picked up or delivered (an agent's has no line), in accounts
+  // or billed.
   page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     ctx.deleteSessionValue("UpdateINV_ChainTo");
     if (!bookingMay(call, jobrules::Action::Delete, job)) return;

@@ -37,16 +37,29 @@ bool giveNumberBack(std::uint32_t job, const std::optional<std::string>& folder)
   return true;
 }
 
+// The folder of the account the session's open booking was opened under (the session's
+// own folder may be another account's by now).
+std::optional<std::string> pendingFolder(const std::string& stored, const web::SiteSettings& site) {
+  return localDocumentFolder(stored, site.webFolder);
+}
+
+void forgetPending(web::RequestContext& ctx) {
+  ctx.deleteSessionValue(kPendingJob);
+  ctx.deleteSessionValue(kPendingForm);
+  ctx.deleteSessionValue(kPendingFolder);
+}
+
 }  // namespace
 
 void giveBookingBack(web::RequestContext& ctx, std::uint32_t job) {
   if (job == 0 || jobNumberOf(ctx.sessionValue(kPendingJob)) != job) return;
   const auto saved = table::rowExists(ACCESS_INV, dict::INV_Record::JOB_NO_KEY, {job});
-  if (!saved.found && !saved.failed && !giveNumberBack(job, sessionDocumentFolder(ctx))) return;
+  if (!saved.found && !saved.failed &&
+      !giveNumberBack(job, pendingFolder(ctx.sessionValue(kPendingFolder), ctx.site())))
+    return;
   // Given back, or a job holds the number (or it cannot be told): no longer this
   // session's booking either way.
-  ctx.deleteSessionValue(kPendingJob);
-  ctx.deleteSessionValue(kPendingForm);
+  forgetPending(ctx);
   if (!saved.found && !saved.failed && jobNumberOf(ctx.sessionValue(kSessionJob)) == job)
     ctx.deleteSessionValue(kSessionJob);
 }
@@ -54,7 +67,7 @@ void giveBookingBack(web::RequestContext& ctx, std::uint32_t job) {
 void giveEndedSessionBooking(const web::NamedValues& values, const web::SiteSettings& site) {
   const std::uint32_t job = jobNumberOf(values.get(kPendingJob));
   if (job == 0) return;
-  (void)giveNumberBack(job, localDocumentFolder(values.get("DocumentPath"), site.webFolder));
+  (void)giveNumberBack(job, pendingFolder(values.get(kPendingFolder), site));
 }
 
 std::uint32_t openNewBooking(web::RequestContext& ctx) {
@@ -64,19 +77,19 @@ std::uint32_t openNewBooking(web::RequestContext& ctx) {
   if (job == 0) {
     ctx.deleteSessionValue(kSessionJob);
     ctx.deleteSessionValue(kPendingJob);
+    ctx.deleteSessionValue(kPendingFolder);
     return 0;
   }
   ctx.setSessionValue(kSessionJob, std::to_string(job));
   ctx.setSessionValue(kPendingJob, std::to_string(job));
+  // The session's folder follows its account: here the account the booking opens under.
+  ctx.setSessionValue(kPendingFolder, ctx.sessionValue("DocumentPath"));
   return job;
 }
 
 void bookingSaved(web::RequestContext& ctx, std::uint32_t job) {
   ctx.setSessionValue(kSessionJob, std::to_string(job));
-  if (jobNumberOf(ctx.sessionValue(kPendingJob)) == job) {
-    ctx.deleteSessionValue(kPendingJob);
-    ctx.deleteSessionValue(kPendingForm);
-  }
+  if (jobNumberOf(ctx.sessionValue(kPendingJob)) == job) forgetPending(ctx);
 }
 
 }  // namespace vok::booking

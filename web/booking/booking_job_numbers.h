@@ -3,7 +3,8 @@
 // written under it before the job itself), kept in the session as "INV:JOB_NO" and, while
 // the booking is not saved, as "UpdateINV:NewJob". A booking cancelled or left for another
 // new one, or left when its session ends, gives its number back to the pool of unused numbers and leaves
-// nothing under it (no legs, containers or documents). A number of a saved job is never given back.
+// nothing under it (no legs, containers, nor documents in the folder of the account it was
+// opened under). A number of a saved job is never given back.
 #include <cstdint>
 
 #include "platform/web/named_values.h"
@@ -16,6 +17,10 @@ inline constexpr const char* kSessionJob = "INV:JOB_NO";
 inline constexpr const char* kPendingJob = "UpdateINV:NewJob";
 // The form instance of the session's open new booking: only it may save or give back.
 inline constexpr const char* kPendingForm = "UpdateINV:NewForm";
+// The document folder (as stored with the client) of the account the open new booking was
+// opened under: the files sent with it are there, whatever account the session has chosen
+// since, and a give-back removes them from there.
+inline constexpr const char* kPendingFolder = "UpdateINV:NewFolder";
 
 // A new booking's number (0 when none could be had); an earlier unsaved booking of the
 // session is given back first.

@@ -94,6 +94,17 @@ void stampNewAddress(RequestContext&, FormCall& call, PUDELADDR_Record& address)
   refuseTakenCode(call, address);
 }
 
+// The town of the suburb list that `typed` names (its name as the list holds it); blank
+// when it names none.
+std::string townNamed(std::string_view typed) {
+  const std::string name(web::clipRight(typed));
+  if (name.empty()) return {};
+  auto town = std::make_unique<LOCFILE_Record>();
+  if (!table::Rows<LOCFILE_Record>().where(table::eq(&LOCFILE_Record::LOC, name)).first(*town).found)
+    return {};
+  return std::string(town->LOC.clip());
+}
+
 }  // namespace
 
 std::shared_ptr<const web::ListDecl> addressList() {
@@ -124,17 +135,25 @@ std::shared_ptr<const web::FormDecl> addressForm() {
     const std::string account = currentAccount(ctx);
     return !account.empty() && address.CLIENT_CODE.clip() == account;
   });
-  FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code");
-  code.required = true;
+  // The client code is the account's, never typed; a blank address code and a blank
+  // suburb are refused, each in its own words; the suburb tells the town it names.
+  FormField client = page.shown(&PUDELADDR_Record::CLIENT_CODE, "Client Code");
+  client.required = true;
+  client.comment = "Required";
+  FormField code = page.field(&PUDELADDR_Record::CODE, "Address Code", "", "Must not be Zero or Blank");
+  code.notZero = true;
   FormField loc = page.field(&PUDELADDR_Record::LOC, "Suburb/Town Name");
   loc.required = true;
   loc.lookup = "SelectLOCFILE";
+  // A town chosen from the list: the company name is typed next.
   loc.takeLookup = [](RequestContext&, FormCall& call, std::string_view key) {
-    return takeSuburb(call, key, &PUDELADDR_Record::LOC);
+    if (!takeSuburb(call, key, &PUDELADDR_Record::LOC)) return false;
+    call.focusNext = web::FieldName(&PUDELADDR_Record::DET1).text();
+    return true;
   };
+  loc.describe = [](const FormCall& call) { return townNamed(call.text(&PUDELADDR_Record::LOC)); };
   f->tabs = {{"Address Details",
-              {page.shown(&PUDELADDR_Record::CLIENT_CODE, "Client Code"), code, loc,
-               page.field(&PUDELADDR_Record::DET1, "Company Name"),
+              {client, code, loc, page.field(&PUDELADDR_Record::DET1, "Company Name"),
                page.field(&PUDELADDR_Record::DET2, "Address Line 1"),
                page.field(&PUDELADDR_Record::DET3, "Address Line 2"),
                page.field(&PUDELADDR_Record::DET4, "Address Line 3")}}};

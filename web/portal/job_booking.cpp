@@ -1,8 +1,9 @@
 // The client's job form (UpdateINV), a record page over INV: a new job booked with its
 // addresses from the address book, its suburbs and service from the look-up lists,
 // stamped, priced, numbered and inserted in the save's one transaction; a job of the
-// account viewed, copied into a new job booked the same way, given its proof of delivery
-// while none is recorded, or deleted while nothing has been done with it.
+// account viewed, copied into a new job booked the same way, given or corrected its proof
+// of delivery until it is billed, or deleted while no driver line holds it, no pick-up or
+// delivery is recorded (an agent's included) and it is not in accounts or billed.
 #include <memory>
 #include <optional>
 #include <string>
@@ -367,7 +368,8 @@ std::shared_ptr<const web::FormDecl> jobForm() {
   page.beforeUpdate(checkDelivery);
   page.afterUpdate(auditDelivery);
   // A client deletes only its own job while its stage allows (asked on the row as stored,
-  // locked by the delete), and none a driver has been given (a driver line is enough).
+  // locked by the delete): none a driver has been given (a driver line is enough), none
+  // whose pick-up or delivery is recorded (an agent's job has no driver line).
   page.beforeDelete([](RequestContext& ctx, FormCall& call, const INV_Record& job) {
     if (!clientMay(call, jobrules::Action::Delete, job, &INV_Record::JOB_NO)) return;
     if (const std::string why = recordWebCancellation(ctx, job, kDeletedHere); !why.empty())

@@ -61,9 +61,9 @@ std::vector<web::FieldName> addressFields(JobSide side, AddressTakeOver how) {
   return out;
 }
 
-bool takeAddress(web::RequestContext& ctx, web::FormCall& call, std::string_view key, JobSide side,
+bool takeAddress(web::RequestContext&, web::FormCall& call, std::string_view key, JobSide side,
                  AddressTakeOver how) {
-  const std::string account = currentAccount(ctx);
+  const std::string& account = call.scope;
   const auto id = rowIdOf(key);
   if (account.empty() || !id) return false;
   PUDELADDR_Record address;
@@ -73,9 +73,9 @@ bool takeAddress(web::RequestContext& ctx, web::FormCall& call, std::string_view
   return true;
 }
 
-bool takeAddressByCode(web::RequestContext& ctx, web::FormCall& call, std::string_view code, JobSide side,
+bool takeAddressByCode(web::RequestContext&, web::FormCall& call, std::string_view code, JobSide side,
                        AddressTakeOver how) {
-  const std::string account = currentAccount(ctx);
+  const std::string& account = call.scope;
   if (account.empty() || code.empty()) return false;
   std::vector<std::string> owners{account};
   if (how.sharedAddresses) owners.emplace_back();

@@ -29,14 +29,16 @@ struct AddressTakeOver {
   bool lastLine = true;
 };
 
-// The address-book row `key` (its row id) of the session's account, or a shared one when
-// the portal takes those, into the company, address lines and suburb of the job's side;
-// false, and nothing changed, when there is none the session may use. A row taken is
-// left in the PUDELADDR buffer (as the code's look-up leaves it).
+// The address-book row `key` (its row id) of the account the form was opened under
+// (FormCall::scope, never the session's latest: another tab may have chosen another
+// account meanwhile), or a shared one when the portal takes those, into the company,
+// address lines and suburb of the job's side; false, and nothing changed, when there is
+// none the form may use. A row taken is left in the PUDELADDR buffer (as the code's
+// look-up leaves it).
 bool takeAddress(web::RequestContext& ctx, web::FormCall& call, std::string_view key, JobSide side,
                  AddressTakeOver how);
-// The same by the address's code: the account's own address of that code first, then a
-// shared one when the portal takes those.
+// The same by the address's code: the form account's own address of that code first, then
+// a shared one when the portal takes those.
 bool takeAddressByCode(web::RequestContext& ctx, web::FormCall& call, std::string_view code, JobSide side,
                        AddressTakeOver how);
 // The fields of the job's side that an address fills, in form order.

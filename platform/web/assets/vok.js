@@ -309,11 +309,14 @@
     });
   }
 
-  // A look-up's choice for a form in a dialog goes back into that dialog.
+  // A look-up's choice for a form in a dialog goes back into that dialog. The list's
+  // dialog closes first: closing gives the focus back to where it was before the list
+  // opened, and the form's field to go on to takes it after.
   function chooseInPopup(form, button, dialog) {
     return request(form.getAttribute("action"), "POST", formValues(form, button)).then(function (html) {
-      fillDialog(dialog.vokOpener, html);
+      var opener = dialog.vokOpener;
       dialog.close();
+      fillDialog(opener, html);
     });
   }
 
