@@ -164,6 +164,7 @@ TEST(InputFaults, AWholeNumberOutOfRangeIsRefusedWithItsRangeBeforeAnythingIsSto
       .press("OK");
   EXPECT_EQ(runForm(s, v), response::Completed);
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_TRUE(s.finished());
   EXPECT_EQ(v.items, 5);
 }
 
@@ -205,6 +206,7 @@ TEST(InputFaults, ThirtyEightNinesAreRefusedAndTheWindowGoesOn) {
       .press("OK");
   EXPECT_EQ(runForm(s, v), response::Completed);
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_TRUE(s.finished());
   EXPECT_EQ(v.weight.value(), Decimal(999999));
 }
 
