@@ -142,7 +142,7 @@ int MainFrame::takeWindowEvent(const ui::Event& e) {
 
 void MainFrame::choose(ui::MenuItem& item) {
   if (item.name == kExitItem || item.name == "Button:Exit") {
-    if (mayExit()) closeWindow(ui::response::Completed);
+    if (children_.askToClose()) closeWindow(ui::response::Completed);
     return;
   }
   if (item.name == kManualItem) {
@@ -164,17 +164,12 @@ void MainFrame::choose(ui::MenuItem& item) {
   children_.start([procedure = std::move(procedure), argument] { procedure(argument); });
 }
 
-bool MainFrame::mayExit() {
-  const std::vector<std::string> titles = ui::unsavedWindows();
-  if (titles.empty()) return true;
-  std::string list;
-  for (const std::string& t : titles) list += "|   " + t;
-  if (ui::message("These windows hold changes that are not saved:" + list +
-                      "|Close the program and lose these changes?",
-                  "Exit the Program", Icon::Question, Button::Yes | Button::No, Button::No) != Button::Yes)
-    return false;
-  ui::setClosingOverChanges(true);  // the forms close without asking again
-  return true;
+// Closing the frame closes the windows the menu started first, each as its close box
+// would: a form holding changes asks its own question, and the operator may save, let
+// the changes go, or keep the program open. An administrator's shut-down asks nothing.
+int MainFrame::takeCloseEvent() {
+  if (ui::closingOverChanges()) return Level::Benign;
+  return children_.askToClose() ? Level::Benign : Level::Notify;
 }
 
 void MainFrame::runKitItem(const std::string& operation) {

@@ -37,13 +37,12 @@ class MainFrame : public ui::WindowManager {
   int open() override;
   int kill() override;
   int takeWindowEvent(const ui::Event& e) override;
+  int takeCloseEvent() override;
 
  private:
   bool finishOpening();       // login to schema check; false closes the frame
   bool firstAdministrator();  // false when nobody can log in
   void choose(ui::MenuItem& item);
-  // Exit over windows that hold unsaved changes asks first; true to close.
-  bool mayExit();
   void runKitItem(const std::string& operation);
   void openManual();
   void startCloseDownServer();

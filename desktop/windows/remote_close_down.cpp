@@ -2,6 +2,7 @@
 
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
+#include "platform/ui/unsaved_windows.h"
 #include "platform/ui/window_manager.h"
 
 namespace vok::desktop {
@@ -46,6 +47,7 @@ void closeDownNoticeWindow(const std::string& text, int timer) {
 
 std::function<void()> closeFrameOnThread(int threadNo) {
   return [threadNo] {
+    setClosingOverChanges(true);  // shut down: the windows close without asking
     Event e;
     e.kind = EventKind::CloseWindow;
     postEvent(threadNo, e);

@@ -46,7 +46,8 @@ class RemoteCloseDown {
   std::vector<ui::ProcedureThread> windows_;
 };
 
-// Closes the frame that runs on thread `threadNo` (asks its window to close).
+// Shuts down the frame that runs on thread `threadNo`: its window closes, and the
+// windows it started close without asking.
 std::function<void()> closeFrameOnThread(int threadNo);
 
 // The windows themselves: "Warning" with the text (it closes itself after `timer`

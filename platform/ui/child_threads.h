@@ -2,13 +2,13 @@
 // The procedures a frame started on threads of their own. The frame never waits for
 // them while it runs; when it closes, it asks each one's windows to close and waits
 // until they have ended, so that nothing of the program outlives the frame.
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
 
 #include "platform/ui/procedure_thread.h"
+#include "platform/ui/thread_context.h"
 
 namespace vok::ui {
 
@@ -23,15 +23,22 @@ class ChildThreads {
   void start(std::function<void()> procedure);
   // Joins the threads that have ended; returns how many still run.
   std::size_t reap();
-  // Asks every running thread's windows to close, again and again, until all have
-  // ended or `patience` has passed; then joins them.
+  // Asks the windows of the running threads to close, one thread after another, each
+  // window once and as its close box does (a form holding changes asks its question,
+  // and may save). True when every thread has ended; false as soon as a window stays
+  // open (the operator called the close off), the threads after it not yet asked.
+  bool askToClose();
+  // Asks every running thread's windows to close, once, and waits until all have ended
+  // or `patience` has passed; then joins them.
   void closeAll(std::chrono::milliseconds patience = std::chrono::seconds(30));
 
  private:
   struct Child {
     ProcedureThread thread;
-    std::shared_ptr<std::atomic<bool>> done;
+    std::shared_ptr<CloseWatch> watch;
   };
+  static bool ended(const Child& c);
+  static void ask(Child& c);
   std::list<Child> children_;
 };
 

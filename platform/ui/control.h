@@ -101,6 +101,12 @@ struct Control {
   std::string trueValue = "Y";       // tick box values
   std::string falseValue;
   int list = -1;  // List: index of its model in the window's lists
+  // An entry the window refused: `value` keeps what the operator typed, which its
+  // variable does not hold, until the operator types something the variable takes or
+  // the window's code gives the variable another value (`refusedOver` is the variable
+  // as shown when the entry was refused). OK refuses such an entry again.
+  bool refused = false;
+  std::string refusedOver;
 
   // The text without its '&' accelerator marks.
   std::string plainText() const;

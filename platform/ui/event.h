@@ -44,6 +44,12 @@ struct Event {
 // (Tile); the window fills its lists to it but keeps its own size for the next opening.
 inline constexpr int kArrangedSize = 1;
 
+// CloseWindow: `code` of the close the program asks of a thread's windows as it ends.
+// The thread's windows close one after another, each answering as its close box does
+// (a form holding changes asks its question); one that stays open calls the program's
+// close off (see CloseWatch).
+inline constexpr int kProgramClosing = 2;
+
 const char* eventName(EventKind kind);
 
 }  // namespace vok::ui

@@ -71,6 +71,22 @@ void Mailbox::wake() {
   cv_.notify_all();
 }
 
+void CloseWatch::tellEnded() {
+  {
+    std::lock_guard lock(mutex);
+    ended = true;
+  }
+  changed.notify_all();
+}
+
+void CloseWatch::tellCalledOff() {
+  {
+    std::lock_guard lock(mutex);
+    calledOff = true;
+  }
+  changed.notify_all();
+}
+
 ThreadContext::ThreadContext() : threadNo_(nextThreadNo++), mailbox_(std::make_shared<Mailbox>()) {
   std::lock_guard lock(registryMutex);
   mailboxes()[threadNo_] = mailbox_;

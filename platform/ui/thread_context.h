@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/base/session.h"
@@ -34,6 +35,17 @@ class Mailbox {
   std::condition_variable cv_;
   std::deque<Event> events_;
   bool woken_ = false;
+};
+
+// How a thread answers the program's request to close its windows (kProgramClosing):
+// it ended, or one of its windows stayed open and so called the program's close off.
+struct CloseWatch {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  bool calledOff = false;
+  void tellEnded();
+  void tellCalledOff();
 };
 
 class ThreadContext {
@@ -65,12 +77,24 @@ class ThreadContext {
   std::vector<WindowManager*>& windows() { return windows_; }
   WindowManager* active() const { return windows_.empty() ? nullptr : windows_.back(); }
 
+  // The program's request to close this thread's windows. The watch (set by whoever
+  // started the thread) hears when a window calls it off; a request that the thread's
+  // last window passed on waits for the next window the thread opens.
+  void setCloseWatch(std::shared_ptr<CloseWatch> watch) { closeWatch_ = std::move(watch); }
+  void closeCalledOff() {
+    if (closeWatch_) closeWatch_->tellCalledOff();
+  }
+  void setProgramCloseWaiting(bool on) { programCloseWaiting_ = on; }
+  bool takeProgramCloseWaiting() { return std::exchange(programCloseWaiting_, false); }
+
  private:
   int threadNo_;
   std::shared_ptr<Mailbox> mailbox_;
   EventSource* source_ = nullptr;
   Session* session_ = &programSession();
   std::vector<WindowManager*> windows_;
+  std::shared_ptr<CloseWatch> closeWatch_;
+  bool programCloseWaiting_ = false;
 };
 
 // Sets the calling thread's event source (not owned); returns the previous one.

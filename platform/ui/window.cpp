@@ -182,6 +182,12 @@ void Window::display() {
 
 void Window::display(Control& c) {
   if (!c.binding.bound()) return;
+  if (c.refused) {
+    // What the operator typed stays shown while the variable still holds what it held
+    // when the entry was refused; a value the window's code gave it since replaces it.
+    if (c.binding.display(c.picture) == c.refusedOver) return;
+    c.refused = false;
+  }
   switch (c.kind) {
     case ControlKind::Check:
       c.value = shownTick(c);
@@ -201,9 +207,15 @@ bool Window::update(Control& c, std::string* why) {
     if (c.value == shownTick(c)) return true;
     ok = c.binding.accept(c.value == c.trueValue ? c.trueValue : c.falseValue, "", &reason);
   } else {
-    if (c.value == c.binding.display(c.picture)) return true;  // nothing typed since shown
+    if (c.value == c.binding.display(c.picture)) {  // nothing typed since shown
+      c.refused = false;
+      return true;
+    }
     ok = c.binding.accept(c.value, c.picture, &reason);
-    if (ok) display(c);  // shows the value as the picture writes it
+    if (ok) {
+      c.refused = false;
+      display(c);  // shows the value as the picture writes it
+    }
   }
   if (!ok && why) *why = label(c) + " " + (reason.empty() ? std::string("cannot take this value.") : reason);
   return ok;

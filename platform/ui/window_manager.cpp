@@ -140,15 +140,24 @@ int WindowManager::run() {
   }
   EventSource& source = context.source();
   source.windowOpened(window_);
+  // The program asked the thread's windows to close while none was open: this one closes.
+  if (context.takeProgramCloseWaiting()) post(programClosing());
   while (!closing_) {
     Event e = nextEvent();
     if (e.kind == EventKind::Abort) {
       response_ = response::Cancelled;
       break;
     }
+    if (e.kind == EventKind::CloseWindow && e.code == kProgramClosing) closingWithProgram_ = true;
     if (dispatchGuarded(e) == Level::Fatal) break;
     if (isProtected()) restrictAccess();
     noteUnsaved(this, window_.title, !closing_ && holdsChanges());
+    // Answered and still open (a save asked for on the way has run): the operator
+    // called the program's close off.
+    if (closingWithProgram_ && !closing_ && own_.empty()) {
+      closingWithProgram_ = false;
+      context.closeCalledOff();
+    }
     if (!closing_) source.windowChanged(window_);
   }
   noteUnsaved(this, window_.title, false);
@@ -161,9 +170,25 @@ int WindowManager::run() {
   }
   GLOBALRESPONSE = static_cast<std::uint8_t>(response_);
   source.windowClosed(window_);
-  if (context.windows().size() > 1)
-    context.windows()[context.windows().size() - 2]->post(EventKind::GainFocus);
+  WindowManager* caller =
+      context.windows().size() > 1 ? context.windows()[context.windows().size() - 2] : nullptr;
+  // Closed for the program: the request passes to the window below, or waits for the
+  // thread's next window.
+  if (closingWithProgram_) {
+    if (caller)
+      caller->post(programClosing());
+    else
+      context.setProgramCloseWaiting(true);
+  }
+  if (caller) caller->post(EventKind::GainFocus);
   return response_;
+}
+
+Event WindowManager::programClosing() {
+  Event e;
+  e.kind = EventKind::CloseWindow;
+  e.code = kProgramClosing;
+  return e;
 }
 
 Event WindowManager::nextEvent() {
@@ -329,7 +354,15 @@ int WindowManager::takeFieldEvent(const Event& e) {
 }
 
 int WindowManager::refuseEntry(Control& c, const std::string& why) {
-  window_.display(c);
+  // What was typed stays in the entry (its variable keeps its value), so that the
+  // operator can mend it and OK cannot pass over it: OK refuses it again.
+  if (c.binding.bound() && c.kind != ControlKind::Check) {
+    const std::string held = c.binding.display(c.picture);
+    if (c.value != held) {
+      c.refused = true;
+      c.refusedOver = held;
+    }
+  }
   message(why, "Invalid Entry", Icon::Exclamation);
   select(c);
   return Level::Notify;
@@ -343,7 +376,7 @@ bool WindowManager::retype(Control& c, std::string_view text) {
   std::string why;
   if (window_.setValue(c, text, &why)) return true;
   // Text that the picture cannot read or the field cannot hold: the operator is told
-  // why, the variable keeps its value and the control shows it again.
+  // why, the variable keeps its value and the control keeps the text as typed.
   refuseEntry(c, why);
   return false;
 }

@@ -48,6 +48,11 @@ class WindowManager {
   bool opened() const { return opened_; }
   bool acceptingAll() const { return acceptingAll_; }
   bool closing() const { return closing_; }
+  // The window is answering the program's request to close it (kProgramClosing): it
+  // closes, or stays open and so calls the program's close off.
+  bool closingWithProgram() const { return closingWithProgram_; }
+  // The event that asks a window to close because the program closes.
+  static Event programClosing();
 
   // Queues an event for this window (taken before anything else).
   void post(EventKind kind, int control = 0);
@@ -60,7 +65,8 @@ class WindowManager {
   void select(Control& c) { window_.focus = c.id; }
   void selectFirstField();
   // Refuses what the control holds: the operator is told `why` ("Invalid Entry"), the
-  // control shows its variable again and keeps the focus. Always Level::Notify.
+  // control keeps what was typed and the focus, and OK refuses it again until the
+  // operator mends it (see Control::refused). Always Level::Notify.
   int refuseEntry(Control& c, const std::string& why);
   // A blank entry that must be filled in, refused with its label.
   int refuseBlank(Control& c);
@@ -163,6 +169,7 @@ class WindowManager {
   bool opened_ = false;
   bool closing_ = false;
   bool acceptingAll_ = false;
+  bool closingWithProgram_ = false;
   bool rememberPosition_ = true;
   Control* ok_ = nullptr;
   Control* cancel_ = nullptr;

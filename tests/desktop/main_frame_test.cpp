@@ -20,6 +20,7 @@
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/service.h"
 #include "dictionary/tables/sysuser.h"
+#include "maintenance/clients/client_windows.h"
 #include "platform/net/close_down.h"
 #include "platform/net/net_refresh.h"
 #include "platform/net/peer_registry.h"
@@ -30,10 +31,11 @@
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
-#include "platform/ui/unsaved_windows.h"
+#include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/net/net_wait.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 using namespace vok::desktop;
@@ -223,39 +225,92 @@ TEST_F(Frame, MenuItemsStartTheirProceduresOnNewThreadsWithTheirOwnBuffers) {
   expectCleanRun();
 }
 
-// "Exit the Program" over a window holding unsaved changes asks first: No keeps the
-// program open, Yes closes it and lets the forms close without asking again.
-TEST_F(Frame, ExitOverUnsavedChangesAsksFirst) {
-  const int form = 0;  // names the window that holds changes
-  ui::registerProcedure("BROWSECUSTFILE",
-                        [&form](const std::string&) { ui::noteUnsaved(&form, "Changing a Client", true); });
+// Exit over a changed client form: the form asks its own question, once for each Exit.
+// Cancel keeps the program open with the change on the form; Yes while an entry is
+// refused keeps it open too, the refusal told again; Yes once the entry is mended saves
+// the change through the form's own save, and the program closes.
+TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
+  test::emptyTables({"CUSTFILE", "CUSTFILE_AUDIT", "CUSTCONT", "RATEDATES"});
+  test::exec(
+      "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, BILLING_PER, REF_LEN, FUEL_SURCHARGE_FLAG, "
+      "CREDIT_LIMIT) VALUES ('ACME', 'A', 'Acme', 'W', 1, 'C', 5000)");
+  auto stored = [] {
+    return test::rowsOf("SELECT NAME, CREDIT_LIMIT FROM custfile WHERE CLIENT_CODE = 'ACME'");
+  };
+  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
+  auto clients = std::make_shared<ui::ScriptedEventSource>();
+  ui::setSourceFactory([clients] { return clients; });
+  // The frame waits for the form to reach each point before the next Exit.
+  std::shared_ptr<ui::Mailbox> frameMailbox;
+  std::atomic<int> reached{0};
+  auto reach = [&](int point) {
+    reached = point;
+    if (frameMailbox) frameMailbox->wake();
+  };
+  auto waitFor = [&](int point) {
+    script.waitUntil(
+        "the form reached point " + std::to_string(point),
+        [&reached, point](const ui::Window&) { return reached.load() >= point; }, std::chrono::seconds(20));
+  };
+
+  clients->expectWindow("Client File")
+      .chooseText("List", "ACME")
+      .press("&Edit")
+      .expectWindow("Changing a Client Record")
+      .type("CST:NAME", "Acme Logistics")
+      .type("CST:CREDIT_LIMIT", "1,5")
+      .answer("Invalid Entry", Button::Ok)
+      .check([&](ui::Window&) { reach(1); })
+      .waitPosted(std::chrono::seconds(20))
+      .answer("Save Record", Button::Cancel)
+      .check([&](ui::Window& w) {
+        EXPECT_EQ(clip(w["CST:NAME"].value), "Acme Logistics");
+        reach(2);
+      })
+      .waitPosted(std::chrono::seconds(20))
+      .answer("Save Record", Button::Yes)
+      .answer("Invalid Entry", Button::Ok)
+      .check([](ui::Window& w) {
+        EXPECT_EQ(w.title, "Changing a Client Record");
+        EXPECT_EQ(clip(w["CST:CREDIT_LIMIT"].value), "1,5");
+      })
+      .type("CST:CREDIT_LIMIT", "2500")
+      .check([&](ui::Window&) { reach(3); })
+      .waitPosted(std::chrono::seconds(20))
+      .answer("Save Record", Button::Yes);
+
   login.add("admin", test::kAdminPass);
-  bool closingWhenAsked = true;
+  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
   ui::chooseMenu(script, "Client File");
-  script.waitUntil(
-      "the form holds changes", [](const ui::Window&) { return !ui::unsavedWindows().empty(); },
-      std::chrono::seconds(10));
-  ui::chooseMenu(script, "Button:Exit");
-  script.answer("Exit the Program", Button::No).check([&](ui::Window& w) {
-    closingWhenAsked = ui::closingOverChanges();
-    EXPECT_FALSE(w.title.empty());  // the frame is still open
-  });
-  ui::chooseMenu(script, "Button:Exit");
-  script.answer("Exit the Program", Button::Yes);
+  std::vector<std::vector<std::string>> storedWhileOpen;
+  for (int point : {1, 2, 3}) {
+    waitFor(point);
+    ui::chooseMenu(script, "Button:Exit");
+    if (point < 3)
+      script.check([&](ui::Window& w) {
+        EXPECT_EQ(w.title.rfind(kDesignedCaption, 0), 0u);  // the frame is still open
+        storedWhileOpen.push_back(stored());
+      });
+  }
   Main();
+  ui::setSourceFactory(nullptr);
   ui::unregisterProcedure("BROWSECUSTFILE");
-  ui::noteUnsaved(&form, "", false);
-  EXPECT_FALSE(closingWhenAsked);
-  EXPECT_FALSE(ui::closingOverChanges());  // back to normal once the program closed
-  const auto shown = script.messages();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].caption, "Exit the Program");
-  EXPECT_EQ(
-      shown[0].text,
-      "These windows hold changes that are not saved:|   Changing a Client|Close the program and lose these "
-      "changes?");
-  EXPECT_EQ(security::appLoginHandle(), 0);
+
   expectCleanRun();
+  EXPECT_TRUE(clients->finished());
+  EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+  const std::vector<std::string> before = {"Acme|5000"};
+  EXPECT_EQ(storedWhileOpen, (std::vector<std::vector<std::string>>{before, before}));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"Acme Logistics|2500"}));
+  std::vector<std::string> asked;
+  for (const auto& m : clients->messages())
+    if (m.caption == "Save Record") {
+      asked.push_back(m.text);
+      EXPECT_EQ(m.buttons, Button::Yes | Button::No | Button::Cancel);
+    }
+  EXPECT_EQ(asked, std::vector<std::string>(3, "Do you want to save the changes to this record?"));
+  EXPECT_TRUE(script.messages().empty());  // the frame itself asks nothing
+  EXPECT_EQ(security::appLoginHandle(), 0);
 }
 
 class RecordingOpener : public ui::DocumentOpener {

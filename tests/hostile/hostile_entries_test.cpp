@@ -445,6 +445,39 @@ class HostileEntries : public test::ScriptedTest {
 
   // Puts the row back as it was before the entry's save, so every entry starts alike.
   virtual void restore(const FormUnderTest&, const std::string&) {}
+
+  // `typed` into `entry` is refused: the entry keeps it and the focus; OK tells the same
+  // refusal again, keeps the form open and writes nothing.
+  void refusedEntryIsNotSaved(const FormUnderTest& form, const std::string& entry, const std::string& typed) {
+    const auto& meta = *dict::registry().find(form.table);
+    const std::string row = "SELECT * FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where;
+    const std::string rowBefore = rowText(row, form.params);
+    std::string rowAfterOk;
+    auto kept = [&](Window& w) {
+      EXPECT_EQ(w.title, form.title);
+      EXPECT_EQ(w[entry].value, typed);
+      EXPECT_EQ(w.focus, w[entry].id);
+    };
+    ScriptedEventSource s;
+    s.type(entry, typed)
+        .answer("Invalid Entry", Button::Ok)
+        .check(kept)
+        .press("OK")
+        .answer("Invalid Entry", Button::Ok)
+        .check(kept)
+        .check([&](Window&) { rowAfterOk = rowText(row, form.params); })
+        .press("Cancel");
+    EventSource* previous = setEventSource(&s);
+    form.open();
+    setEventSource(previous);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_TRUE(s.finished());
+    const auto said = s.messages();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].text, said[0].text);
+    EXPECT_EQ(rowAfterOk, rowBefore);
+    EXPECT_EQ(rowText(row, form.params), rowBefore);
+  }
 };
 
 class JobFormEntries : public HostileEntries {
@@ -481,22 +514,27 @@ class JobFormEntries : public HostileEntries {
   }
 };
 
-TEST_F(JobFormEntries, EveryEntryOfTheStandardJobForm) {
-  FormUnderTest form{"Changing a Job Record",
-                     "INV",
-                     "JOB_NO = ?",
-                     {db::Param(6300)},
-                     [] {
-                       INV = {};
-                       INV.JOB_NO = 6300;
-                       ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
-                       GLOBALREQUEST = request::Change;
-                       UPDATEINVSTD();
-                     },
-                     "JOB_NO",
-                     {"WAIT_TIME", "TIME_DESPATCHED", "DATE_DELIVERED", "TIME_DELIVERED"}};
-  tryEveryEntry(form);
+FormUnderTest standardJobForm() {
+  return {"Changing a Job Record",
+          "INV",
+          "JOB_NO = ?",
+          {db::Param(6300)},
+          [] {
+            INV = {};
+            INV.JOB_NO = 6300;
+            ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+            GLOBALREQUEST = request::Change;
+            UPDATEINVSTD();
+          },
+          "JOB_NO",
+          {"WAIT_TIME", "TIME_DESPATCHED", "DATE_DELIVERED", "TIME_DELIVERED"}};
 }
+
+TEST_F(JobFormEntries, ARefusedEntryIsNotSaved) {
+  refusedEntryIsNotSaved(standardJobForm(), "INV:ITEMS", "1,5");
+}
+
+TEST_F(JobFormEntries, EveryEntryOfTheStandardJobForm) { tryEveryEntry(standardJobForm()); }
 
 class ClientFormEntries : public HostileEntries {
  protected:
@@ -518,22 +556,27 @@ class ClientFormEntries : public HostileEntries {
   }
 };
 
-TEST_F(ClientFormEntries, EveryEntryOfTheClientForm) {
-  FormUnderTest form{"Changing a Client Record",
-                     "CUSTFILE",
-                     "CLIENT_CODE = ?",
-                     {db::Param(std::string("ACME"))},
-                     [] {
-                       ASSERT_EQ(ACCESS_CUSTFILE.open(), 0);
-                       CUSTFILE.CLIENT_CODE = "ACME";
-                       ASSERT_EQ(ACCESS_CUSTFILE.fetch(CUSTFILE.CODE_KEY), 0);
-                       GLOBALREQUEST = request::Change;
-                       UpdateCUSTFILE();
-                       ACCESS_CUSTFILE.close();
-                     },
-                     "CLIENT_CODE"};
-  tryEveryEntry(form);
+FormUnderTest clientForm() {
+  return {"Changing a Client Record",
+          "CUSTFILE",
+          "CLIENT_CODE = ?",
+          {db::Param(std::string("ACME"))},
+          [] {
+            ASSERT_EQ(ACCESS_CUSTFILE.open(), 0);
+            CUSTFILE.CLIENT_CODE = "ACME";
+            ASSERT_EQ(ACCESS_CUSTFILE.fetch(CUSTFILE.CODE_KEY), 0);
+            GLOBALREQUEST = request::Change;
+            UpdateCUSTFILE();
+            ACCESS_CUSTFILE.close();
+          },
+          "CLIENT_CODE"};
 }
+
+TEST_F(ClientFormEntries, ARefusedEntryIsNotSaved) {
+  refusedEntryIsNotSaved(clientForm(), "CST:CREDIT_LIMIT", "1,5");
+}
+
+TEST_F(ClientFormEntries, EveryEntryOfTheClientForm) { tryEveryEntry(clientForm()); }
 
 class DriverFormEntries : public HostileEntries {
  protected:
@@ -586,8 +629,6 @@ TEST_F(HostileEntries, EveryEntryOfTheLoginWindow) {
       bool given = false;
       ASSERT_NO_THROW(given = desktop::loginWindow("VOKSQL", "", login, password));
       setEventSource(previous);
-      ASSERT_TRUE(given);
-      EXPECT_EQ(password, value);  // passwords are never checked here, only handed on
       std::string t = value;
       while (!t.empty() && t.back() == ' ') t.pop_back();
       const bool fits =
@@ -596,8 +637,12 @@ TEST_F(HostileEntries, EveryEntryOfTheLoginWindow) {
             return (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r');
           });
       if (fits) {
+        ASSERT_TRUE(given);
         EXPECT_EQ(login, t);
+        EXPECT_EQ(password, value);  // passwords are never checked here, only handed on
       } else {
+        // Refused, and OK refuses it again: the window hands nothing on.
+        EXPECT_FALSE(given);
         EXPECT_EQ(login, "");
         bool named = false;
         for (const auto& m : s.messages()) named = named || m.text.find(label) != std::string::npos;

@@ -153,9 +153,18 @@ TEST(InputFaults, AWholeNumberOutOfRangeIsRefusedWithItsRangeBeforeAnythingIsSto
       .check([](Window& w) { EXPECT_EQ(w.focus, w["Items"].id); })
       .type("Items", "-32769")
       .answer("Items/Parcels must be a whole number from -32768 to 32767.", Button::Ok)
+      .press("OK")  // the refused entry stands: OK says so again
+      .answer("Items/Parcels must be a whole number from -32768 to 32767.", Button::Ok)
+      .check([&v](Window& w) {
+        EXPECT_EQ(w["Items"].value, "-32769");
+        EXPECT_EQ(w.focus, w["Items"].id);
+        EXPECT_EQ(v.items, 5);
+      })
+      .type("Items", "5")
       .press("OK");
   EXPECT_EQ(runForm(s, v), response::Completed);
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_TRUE(s.finished());
   EXPECT_EQ(v.items, 5);
 }
 
@@ -190,9 +199,14 @@ TEST(InputFaults, ThirtyEightNinesAreRefusedAndTheWindowGoesOn) {
   ScriptedEventSource s;
   s.type("Weight", kNines)
       .answer("Weight (Kgs) must be a number from -999999.9 to 999999.9.", Button::Ok)
+      .press("OK")
+      .answer("Weight (Kgs) must be a number from -999999.9 to 999999.9.", Button::Ok)
+      .check([&v](Window&) { EXPECT_EQ(v.weight.value(), Decimal(999999)); })
+      .type("Weight", "999999")
       .press("OK");
   EXPECT_EQ(runForm(s, v), response::Completed);
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_TRUE(s.finished());
   EXPECT_EQ(v.weight.value(), Decimal(999999));
 }
 

@@ -6,8 +6,10 @@
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
+#include "platform/ui/thread_context.h"
 #include "platform/ui/unsaved_windows.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_manager.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_booking/operator_desk.h"
 #include "tests/ui/ui_test_support.h"
@@ -139,6 +141,42 @@ TEST_F(JobFormWindow, AJobWithoutDestinationWeightOrReferenceIsSavedOnlyWhenConf
   expectCleanRun();
   EXPECT_EQ(script.messages().size(), 2u);
   EXPECT_EQ(text("SELECT CONCAT_WS('/', CONTACT, WEIGHT) FROM inv WHERE JOB_NO = 6001"), "Sam/5.0");
+}
+
+// Asked to close because the program closes, a form holding changes stays open as its
+// close box leaves it, which calls the program's close off; a new form holding nothing
+// closes without a word and gives its number back.
+TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
+  auto watch = std::make_shared<ui::CloseWatch>();
+  ui::ThreadContext::current().setCloseWatch(watch);
+  auto closeWithProgram = [](Window&) {
+    ui::postEvent(ui::currentThreadNo(), ui::WindowManager::programClosing());
+  };
+  script.expectWindow("Adding a Job Record")
+      .type("INV:CLIENT_CODE", "ACME")
+      .check(closeWithProgram)
+      .waitPosted(std::chrono::seconds(5))
+      .answer("Please use the \"OK\" or \"Cancel\" button.", Button::Ok)
+      .check([&](Window& w) {
+        EXPECT_EQ(w.title, "Adding a Job Record");
+        EXPECT_TRUE(watch->calledOff);
+        watch->calledOff = false;
+      })
+      .press("&Cancel")
+      .answer("Warning", Button::Ok);
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  script.expectWindow("Adding a Job Record").check(closeWithProgram).waitPosted(std::chrono::seconds(5));
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  ui::ThreadContext::current().setCloseWatch(nullptr);
+  // The request waits for the thread's next window (this thread has none to come).
+  EXPECT_TRUE(ui::ThreadContext::current().takeProgramCloseWaiting());
+  expectCleanRun();
+  EXPECT_FALSE(watch->calledOff);
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
 }
 
 // A form tells the frame while it holds changes the clerk has not saved; when the

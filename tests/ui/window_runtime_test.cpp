@@ -129,30 +129,75 @@ TEST_F(WindowRuntime, FocusTheOperatorMovesReachesTheWindow) {
   EXPECT_EQ(w.focused, (std::vector<std::string>{"Count", "OK", "OK"}));
 }
 
-// ... and the operator is told why, naming the field.
+// ... and the operator is told why, naming the field. The entry keeps what was typed and
+// the focus, also when the window shows its variables again; OK tells the same refusal
+// again and saves nothing until the entry is mended.
 TEST_F(WindowRuntime, TextThatThePictureCannotReadLeavesTheVariable) {
   struct Case {
     const char* control;
     const char* typed;
+    const char* mended;
   };
-  for (Case c : {Case{"Count", "twelve"}, Case{"When", "31/02/2026"}, Case{"When", "13/13/2026"},
-                 Case{"Count", "99999999999"}}) {
+  for (Case c : {Case{"Count", "twelve", "12"}, Case{"When", "31/02/2026", "02/01/2026"},
+                 Case{"When", "13/13/2026", "02/01/2026"}, Case{"Count", "99999999999", "12"},
+                 Case{"Count", "1,5", "12"}}) {
     SCOPED_TRACE(std::string(c.control) + " = " + c.typed);
     Details d;
     d.count = 7;
     d.when = Date::fromYmd(2026, 1, 2);
     ScriptedEventSource local;
     setEventSource(&local);
-    local.type("Name", "X").type(c.control, c.typed).answer("Invalid Entry", Button::Ok).press("OK");
+    int countAtOk = -1;
+    auto typedKept = [&](Window& w) {
+      EXPECT_EQ(w[c.control].value, c.typed);
+      EXPECT_EQ(w.focus, w[c.control].id);
+      EXPECT_EQ(d.count, 7);
+      EXPECT_EQ(d.when, Date::fromYmd(2026, 1, 2));
+    };
+    local.type("Name", "X")
+        .type(c.control, c.typed)
+        .answer("Invalid Entry", Button::Ok)
+        .check(typedKept)
+        .check([](Window& w) { w.display(); })  // the window shows its variables again
+        .check(typedKept)
+        .press("OK")
+        .answer("Invalid Entry", Button::Ok)
+        .check(typedKept)
+        .type(c.control, c.mended)
+        .check([&](Window&) { countAtOk = d.count; })
+        .press("OK");
     DetailsWindow w(d);
     EXPECT_EQ(w.run(), response::Completed);
-    EXPECT_EQ(d.count, 7);
-    EXPECT_EQ(d.when, Date::fromYmd(2026, 1, 2));
     EXPECT_TRUE(local.problems().empty()) << ::testing::PrintToString(local.problems());
-    ASSERT_EQ(local.messages().size(), 1u);
+    EXPECT_TRUE(local.finished());
+    ASSERT_EQ(local.messages().size(), 2u);
     EXPECT_EQ(local.messages()[0].text.rfind(c.control, 0), 0u) << local.messages()[0].text;
+    EXPECT_EQ(local.messages()[1].text, local.messages()[0].text);
+    if (std::string(c.control) == "Count") {
+      EXPECT_EQ(countAtOk, 12);
+    } else {
+      EXPECT_EQ(d.when, Date::fromYmd(2026, 1, 2));  // the mended date, as stored before
+    }
   }
   setEventSource(&script);
+}
+
+// A value the window's own code gives the variable replaces the refused text.
+TEST_F(WindowRuntime, AValueTheLogicGivesReplacesARefusedEntry) {
+  Details d;
+  script.type("Name", "X")
+      .type("Count", "1,5")
+      .answer("Invalid Entry", Button::Ok)
+      .check([&](Window& w) {
+        d.count = 40;
+        w.display();
+        EXPECT_EQ(w["Count"].value, "    40");
+      })
+      .press("OK");
+  DetailsWindow w(d);
+  EXPECT_EQ(w.run(), response::Completed);
+  expectCleanRun();
+  EXPECT_EQ(d.count, 40);
 }
 
 TEST_F(WindowRuntime, CompletionPassStopsAtTheFirstRefusedEntry) {

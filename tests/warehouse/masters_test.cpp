@@ -283,6 +283,59 @@ TEST_F(Masters, HandChargesArePricedAndSystemChargesLocked) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM warehouse_charges WHERE SERVICE_CODE = 'Pallet In'"), "1");
 }
 
+// What the charge form shows when OK is pressed is what it stores: a charge, fuel
+// surcharge or GST typed over the priced figures is kept (OK prices nothing again), and
+// only a changed quantity prices the charge again.
+TEST_F(Masters, ChargeFiguresAreSavedAsShown) {
+  exec(
+      "UPDATE control SET FUEL_RATE1_BEFORE_SWITCH = 5.00, FUEL_RATE1_AFTER_SWITCH = 8.00, "
+      "FUEL_PERCENT_SWITCH_DATE = '2026-12-01'");
+  exec("UPDATE custfile SET FUEL_SURCHARGE_FLAG = '1' WHERE CLIENT_CODE = 'ACME'");
+  exec("INSERT INTO warehouse_serv (SERVICE_CODE, SERVICE_DESCR) VALUES ('LABEL', 'Labelling')");
+  exec(
+      "INSERT INTO warehouse_rates (SERVICE_CODE, CUSTFILE_CODE, RATE_1, CHANGE_DATE, RATE_2) "
+      "VALUES ('LABEL', 'ACME', 300.00, '2026-12-01', 300.00)");
+  struct Case {
+    const char* levy;  // the rate's fuel levy flag
+    std::vector<std::pair<const char*, const char*>> typed;
+    const char* shown;   // charge before fuel / fuel / GST as OK is pressed
+    const char* stored;  // CHARGE_AMT / FUEL_SURCHARGE_AMT / GST_AMT
+  } cases[] = {
+      {"N", {{"ExFuel", "1234.50"}, {"WHC:GST_AMT", "5.00"}}, "1,234.50/0.00/5.00", "1234.50/0.00/5.00"},
+      {"Y", {{"WHC:FUEL_SURCHARGE_AMT", "5.00"}}, "3,000.00/5.00/324.00", "3005.00/5.00/324.00"},
+      {"Y",
+       {{"ExFuel", "1234.50"}, {"WHC:CHARGE_QTY", "20"}},
+       "6,000.00/480.00/648.00",
+       "6480.00/480.00/648.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.levy) + " " + c.typed.front().first + " " + c.typed.front().second);
+    exec("DELETE FROM warehouse_charges WHERE SERVICE_CODE = 'LABEL'");
+    exec("UPDATE warehouse_rates SET CHARGE_FUEL_LEVY = ? WHERE SERVICE_CODE = 'LABEL'",
+         {std::string(c.levy)});
+    WAREHOUSE_CHARGES = {};
+    WAREHOUSE_CHARGES.CUSTFILE_CODE = "ACME";
+    WAREHOUSE_CHARGES.SERVICE_CODE = "LABEL";
+    WAREHOUSE_CHARGES.CHARGE_DATE = Date::fromYmd(2026, 12, 2);
+    script.expectWindow("Record Will Be Added").type("WHC:CHARGE_QTY", "10");
+    for (const auto& [entry, value] : c.typed) script.type(entry, value);
+    std::string shown;
+    script
+        .check([&](Window& w) {
+          for (const char* entry : {"ExFuel", "WHC:FUEL_SURCHARGE_AMT", "WHC:GST_AMT"})
+            shown += (shown.empty() ? "" : "/") + clip(left(w[entry].value));
+        })
+        .press("OK");
+    GLOBALREQUEST = request::Insert;
+    UpdateWAREHOUSE_CHARGES(0);
+    expectCleanRun();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(one("SELECT CONCAT(CHARGE_AMT, '/', FUEL_SURCHARGE_AMT, '/', GST_AMT) FROM warehouse_charges "
+                  "WHERE SERVICE_CODE = 'LABEL'"),
+              c.stored);
+  }
+}
+
 TEST_F(Masters, TheLayoutMarksTheLocationsHoldingTheSelection) {
   exec("DELETE FROM warehouse_location");
   exec(

@@ -179,6 +179,44 @@ TEST_F(Windows, ALineWithPicksKeepsItsProductAndOrdersAtLeastWhatWasPicked) {
       "40/-");
 }
 
+// "1,5" units on a new stock-in line: refused and kept as typed; OK says so again and
+// stores no line; the mended figure is what is stored.
+TEST_F(Windows, ARefusedQuantityKeepsTheLineUnsaved) {
+  const std::string linesBefore = one("SELECT COUNT(*) FROM orders_in");
+  script.expectWindow("Stock Into Warehouse Orders")
+      .press("Add Order")
+      .expectWindow("Record Will Be Added")
+      .type("ORD:CUSTFILE_CODE", "ACME")
+      .type("ORD:WAREHOUSE_CODE", "MEL")
+      .type("ORD:ORDER_NUMBER", "PO9")
+      .press("OK")
+      .expectWindow("Stock Into Warehouse Orders")
+      .press("Add Product")
+      .expectWindow("Record Will Be Added")
+      .type("ORDI:PRODUCT_CODE", "U1")
+      .type("ORDI:UNITS_RECV", "1,5")
+      .answer("Invalid Entry", Button::Ok)
+      .press("OK")
+      .answer("Invalid Entry", Button::Ok)
+      .check([&](Window& w) {
+        EXPECT_EQ(w.title, "Record Will Be Added");
+        EXPECT_EQ(w["ORDI:UNITS_RECV"].value, "1,5");
+        EXPECT_EQ(w.focus, w["ORDI:UNITS_RECV"].id);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM orders_in"), linesBefore);
+      })
+      .type("ORDI:UNITS_RECV", "15")
+      .press("OK")
+      .expectWindow("Stock Into Warehouse Orders")
+      .press("CLOSE");
+  StockIntoWarehouse();
+  expectCleanRun();
+  EXPECT_EQ(one("SELECT GROUP_CONCAT(UNITS_RECV) FROM orders_in WHERE PRODUCT_CODE = 'U1'"), "15");
+  const auto said = script.messages();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0].caption, "Invalid Entry");
+  EXPECT_EQ(said[1].text, said[0].text);
+}
+
 TEST_F(Windows, PutAwayRefusesALocationReservedForAnotherClient) {
   exec(
       "UPDATE warehouse_location SET CUSTFILE_CODE = 'BETA', EXCLUSIVE_USE_FLAG = 'Y' WHERE LOCATION_CODE = "

@@ -94,6 +94,7 @@ class ChargeForm : public vok::wh::GuardedForm {
       }
     }
     exFuel_ = WAREHOUSE_CHARGES.CHARGE_AMT.value() - WAREHOUSE_CHARGES.FUEL_SURCHARGE_AMT.value();
+    takeFigures();
     if (locked(WAREHOUSE_CHARGES)) {
       const char* why = WAREHOUSE_CHARGES.INVOICE_DATE.value() != 0 || !WAREHOUSE_CHARGES.STATUS.empty()
                             ? "The charge has been invoiced: it can no longer be changed."
@@ -107,21 +108,24 @@ class ChargeForm : public vok::wh::GuardedForm {
     return level;
   }
 
-  int takeSelected(Control& c) override {
-    if (c.id == f_.quantity.id && request() != request::View && !locked(WAREHOUSE_CHARGES)) price();
-    return GuardedForm::takeSelected(c);
-  }
-
+  // The figures follow the entry the operator changed: a quantity prices the charge
+  // again, a charge or a date works out GST again. OK's pass over every entry changes
+  // nothing the operator did not change since, so that a charge, fuel surcharge or GST
+  // typed by hand is saved as it shows.
   int takeAccepted(Control& c) override {
     const int level = GuardedForm::takeAccepted(c);
     if (level != Level::Benign || request() == request::View) return level;
     auto& w = WAREHOUSE_CHARGES;
+    const bool again = acceptingAll();
     if (c.id == f_.quantity.id && !locked(w)) {
+      if (again && w.CHARGE_QTY == taken_.quantity) return level;
       price();
     } else if (c.id == f_.charge.id) {
+      if (again && exFuel_ == taken_.exFuel) return level;
       w.CHARGE_AMT = exFuel_ + w.FUEL_SURCHARGE_AMT.value();
       applyGst();
     } else if (c.id == f_.date.id && !locked(w)) {
+      if (again && w.CHARGE_DATE == taken_.date) return level;
       applyGst();  // the rate of GST goes by the charge date
     } else if (c.id == f_.service.id) {
       const std::string typed = w.SERVICE_CODE.clip();
@@ -146,6 +150,7 @@ class ChargeForm : public vok::wh::GuardedForm {
     } else {
       return level;
     }
+    takeFigures();
     window().display();
     return level;
   }
@@ -163,6 +168,9 @@ class ChargeForm : public vok::wh::GuardedForm {
       select(f_.date);
       return Level::Notify;
     }
+    // The charge is stored with the fuel surcharge the form shows, typed or worked out.
+    if (request() == request::Insert || request() == request::Change)
+      WAREHOUSE_CHARGES.CHARGE_AMT = exFuel_ + WAREHOUSE_CHARGES.FUEL_SURCHARGE_AMT.value();
     return GuardedForm::takeCompleted();
   }
 
@@ -211,9 +219,17 @@ class ChargeForm : public vok::wh::GuardedForm {
           vok::wh::gstAmount(*gst, WAREHOUSE_CHARGES.CHARGE_DATE, WAREHOUSE_CHARGES.CHARGE_AMT.value());
   }
 
+  // The entries that work the figures out, as the form last took them.
+  void takeFigures() { taken_ = {WAREHOUSE_CHARGES.CHARGE_QTY, exFuel_, WAREHOUSE_CHARGES.CHARGE_DATE}; }
+
   Fields f_;
   std::uint32_t orderId_;
   Decimal& exFuel_;
+  struct Taken {
+    decltype(dict::WAREHOUSE_CHARGES_Record::CHARGE_QTY) quantity{};
+    Decimal exFuel;
+    Date date;
+  } taken_;
   std::string clientsClient_, point_, rateService_;
 };
 

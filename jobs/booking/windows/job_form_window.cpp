@@ -58,9 +58,10 @@ bool JobFormWindow::holdsChanges() const {
 
 int JobFormWindow::takeCloseEvent() {
   if (state.closeAllowed) return Level::Benign;
-  if (ui::closingOverChanges()) {
-    // The operator closed the program over this form: nothing of it is kept, and a new
-    // job's number is given back without a word.
+  // The program shuts down, or closes over a form that holds nothing to lose: nothing
+  // of the form is kept, and a new job's number is given back without a word. A form
+  // holding changes stays open as its close box leaves it, until OK or Cancel.
+  if (ui::closingOverChanges() || (closingWithProgram() && !holdsChanges())) {
     state.closeAllowed = true;
     if (state.request == Request::Insert) (void)giveUpNewJob(INV.JOB_NO);
     setResponse(ui::response::Cancelled);

@@ -302,7 +302,7 @@ bool RecordForm::holdsChanges() const {
 
 int RecordForm::takeCloseEvent() {
   if (response() == response::Completed || request() == request::View) return Level::Benign;
-  if (closingOverChanges()) {  // the operator closed the program over them
+  if (closingOverChanges()) {  // the program is shut down over them
     discard();
     setResponse(response::Cancelled);
     return Level::Benign;
