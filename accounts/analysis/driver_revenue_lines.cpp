@@ -55,15 +55,16 @@ bool selectDriverRevenue(const DriverRevenueSelection& sel, std::vector<DriverRe
   }
   while (st.fetch()) {
     DriverRevenueLine l;
-    // The summary has no job columns: they read as NULL, as a line without a job.
     l.driver = static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0));
     auto name = db::textOf(st, "NAME");
     l.name = name ? clip(*name) : "*** NOT ON FILE ***";
-    l.jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
-    l.client = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
-    l.service = clip(db::textOf(st, "SERVICE").value_or(""));
-    l.from = clip(db::textOf(st, "FR_LOC").value_or(""));
-    l.to = clip(db::textOf(st, "TO_LOC").value_or(""));
+    if (detailed) {  // the summary's line has no job: its job columns stay blank
+      l.jobDate = Date::fromSql(db::textOf(st, "JOB_DATE").value_or(""));
+      l.client = clip(db::textOf(st, "CLIENT_CODE").value_or(""));
+      l.service = clip(db::textOf(st, "SERVICE").value_or(""));
+      l.from = clip(db::textOf(st, "FR_LOC").value_or(""));
+      l.to = clip(db::textOf(st, "TO_LOC").value_or(""));
+    }
     l.pay = decimalOf(st, "PAY", 2);
     l.revenue = decimalOf(st, "REVENUE", 2);
     lines.push_back(std::move(l));

@@ -23,8 +23,8 @@ ClientJobFields readXml2(pugi::xml_node shipment, const std::string& account) {
   f.puAddr1 = cut(childText(from, "address_street1", 255), 30);
   f.puAddr2 = cut(childText(from, "address_street2", 255), 30);
   f.puSuburb = cut(childText(from, "address_suburb", 255), 30);
-  f.jobDate = childText(from, "date_ready", 10);  // day/month/year in this layout
-  f.timeReady = childText(from, "time_ready", 6);
+  f.jobDate = childValue(from, "date_ready");  // day/month/year in this layout
+  f.timeReady = childValue(from, "time_ready");
   f.contact = cut(childText(from, "who_booked_name", 128), 20);
   const pugi::xml_node to = childNamed(shipment, "deliver_to");
   f.delCompany = cut(childText(to, "address_name", 255), 30);
@@ -33,9 +33,9 @@ ClientJobFields readXml2(pugi::xml_node shipment, const std::string& account) {
   f.delSuburb = cut(childText(to, "address_suburb", 255), 30);
   f.driverInstr = childText(shipment, "instruction1", 255);
   f.jobComments = childText(shipment, "instruction2", 255);
-  f.items = cut(childText(shipment, "qty", 10), 5);
-  f.weight = cut(childText(shipment, "weight", 20), 10);
-  f.cubic = cut(childText(shipment, "volume", 20), 10);
+  f.items = childValue(shipment, "qty");
+  f.weight = childValue(shipment, "weight");
+  f.cubic = childValue(shipment, "volume");
   return f;
 }
 
@@ -43,15 +43,15 @@ ClientJobFields readXml1(pugi::xml_node job) {
   ClientJobFields f;
   f.layout = "XML1";
   f.jobType = childText(job, "job_type", 20);
-  f.jobNo = childText(job, "job_no", 20);
+  f.jobNo = childValue(job, "job_no");
   f.email = childText(job, "email_address", 60);
   f.clientCode = childText(job, "client_code", 10);
-  f.jobDate = childText(job, "job_date", 10);
-  f.timeReady = childText(job, "time_ready", 8);
+  f.jobDate = childValue(job, "job_date");
+  f.timeReady = childValue(job, "time_ready");
   f.reference = childText(job, "reference", 20);
   f.orderNumber = childText(job, "order_number", 20);
   f.contact = childText(job, "contact", 20);
-  f.codAmount = childText(job, "cod_amount", 20);
+  f.codAmount = childValue(job, "cod_amount");
   f.osDestination = childText(job, "os_destination", 20);
   f.jobNotes = childText(job, "job_notes", 100);
   f.jobComments = childText(job, "job_comments", 255);
@@ -73,15 +73,15 @@ ClientJobFields readXml1(pugi::xml_node job) {
   f.delDriverInstr = childText(del, "del_driver_instr", 100);
   const pugi::xml_node sd = childNamed(job, "service_details");
   f.serviceCode = childText(sd, "service_code", 10);
-  f.items = childText(sd, "items", 5);
-  f.weight = childText(sd, "weight", 10);
-  f.cubic = childText(sd, "cubic", 10);
+  f.items = childValue(sd, "items");
+  f.weight = childValue(sd, "weight");
+  f.cubic = childValue(sd, "cubic");
   for (pugi::xml_node el : childrenNamed(job, "extra_leg")) {
     ExtraLegFields l;
     l.service = childText(el, "el_service", 10);
-    l.items = childText(el, "el_items", 5);
-    l.weight = childText(el, "el_weight", 10);
-    l.cubic = childText(el, "el_cubic", 10);
+    l.items = childValue(el, "el_items");
+    l.weight = childValue(el, "el_weight");
+    l.cubic = childValue(el, "el_cubic");
     l.action = childText(el, "el_action", 1);
     l.suburb = childText(el, "el_suburb", 30);
     l.company = childText(el, "el_company", 30);
@@ -92,8 +92,7 @@ ClientJobFields readXml1(pugi::xml_node job) {
     f.legs.push_back(std::move(l));
   }
   for (pugi::xml_node c : childrenNamed(job, "container"))
-    f.containers.push_back(
-        {childText(c, "number", 20), childText(c, "seal", 20), childText(c, "weight", 20)});
+    f.containers.push_back({childText(c, "number", 20), childText(c, "seal", 20), childValue(c, "weight")});
   return f;
 }
 

@@ -6,6 +6,7 @@
 
 #include "integration/library/log_writer.h"
 #include "platform/base/picture.h"
+#include "platform/base/text_util.h"
 
 namespace vok::integration {
 
@@ -38,13 +39,13 @@ std::string_view trim(std::string_view t) {
   return t;
 }
 
-// A number's text without its blanks and without the thousands separators of its whole
-// part; nullopt when a comma stands anywhere but between groups of three digits ("1,5"
-// is no 15, "0,050" no 50).
+// A number's text without the blanks around it and without the thousands separators of
+// its whole part; nullopt when a blank stands inside it ("1 5" is no 15) or a comma
+// anywhere but between groups of three digits ("1,5" is no 15, "0,050" no 50).
 std::optional<std::string> withoutGroupMarks(std::string_view text) {
-  std::string plain;
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) plain += c;
+  std::string plain(trim(text));
+  for (char c : plain)
+    if (std::isspace(static_cast<unsigned char>(c))) return std::nullopt;
   const std::size_t sign = !plain.empty() && (plain[0] == '-' || plain[0] == '+') ? 1 : 0;
   const std::size_t point = std::min(plain.find('.'), plain.size());
   const std::string_view whole = std::string_view(plain).substr(sign, point - sign);
@@ -175,6 +176,17 @@ Time offsetClockTime(Time now, std::int32_t minutes) {
 
 std::string invalidValueLine(std::string_view value, std::string_view tag) {
   return "Value \"" + escapeControls(value) + "\" in TAG \"" + std::string(tag) + "\" is invalid.\r\n";
+}
+
+bool fitsWidth(std::string_view text, std::size_t width) { return utf8Length(text) <= width; }
+
+std::string tooLongValueLine(std::string_view value, std::string_view tag, std::size_t width) {
+  // A value of any length is named, but the mail and the log show only its beginning.
+  constexpr std::size_t kShown = 60;
+  std::string shown(utf8Cut(value, kShown));
+  if (shown.size() < value.size()) shown += "...";
+  return "Value \"" + escapeControls(shown) + "\" in TAG \"" + std::string(tag) +
+         "\" is invalid: it is longer than the " + std::to_string(width) + " characters of its field.\r\n";
 }
 
 std::string negativeValueLine(std::string_view value, std::string_view tag) {

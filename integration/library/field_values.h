@@ -23,8 +23,9 @@ std::optional<Date> readCompactDate(std::string_view text);
 std::optional<Time> readColonTime(std::string_view text);
 std::optional<Time> readCompactTime(std::string_view text);
 // A decimal number with at most `digits` whole digits; rounded to `places` by the field
-// it is stored into. Blanks are ignored, and a comma only between groups of three
-// digits of the whole part ("1,250.5"): "1,5" is refused, never read as 15.
+// it is stored into. Blanks around it are ignored; a blank inside it is refused ("1 5"
+// is never 15), and a comma reads only between groups of three digits of the whole
+// part ("1,250.5"): "1,5" is refused, never read as 15.
 std::optional<Decimal> readNumber(std::string_view text, int digits, int places);
 // A quantity or amount of a job (weight, cubic metres, COD amount, a size): read as
 // readNumber, and never negative, as the desktop's entries take them. nullopt with the
@@ -40,6 +41,14 @@ Time offsetClockTime(Time now, std::int32_t minutes);
 
 // "Value "<value>" in TAG "<tag>" is invalid." and a line break.
 std::string invalidValueLine(std::string_view value, std::string_view tag);
+
+// A value read as a number, a date or a time is read whole, never cut to its field's
+// width first ("100000" items is no 10000): one longer than `width` characters does not
+// fit its field, and the file is refused with `tooLongValueLine`.
+bool fitsWidth(std::string_view text, std::size_t width);
+// "Value "<value>" in TAG "<tag>" is invalid: it is longer than the <width> characters
+// of its field." and a line break (a very long value shown by its beginning).
+std::string tooLongValueLine(std::string_view value, std::string_view tag, std::size_t width);
 
 // "Value "<value>" in TAG "<tag>" is invalid: it cannot be negative." and a line break.
 std::string negativeValueLine(std::string_view value, std::string_view tag);

@@ -1,7 +1,9 @@
 #include "integration/library/older_xml_import.h"
 
+#include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
@@ -33,6 +35,12 @@ pugi::xml_node firstJob(pugi::xml_node node) {
   }
   return {};
 }
+
+// The widths (characters) of the fields read as values, which the reader takes whole.
+const std::map<std::string_view, std::size_t> kValueWidth{
+    {"JOB_DATE", 10}, {"TIME_READY", 8}, {"COD_AMOUNT", 20}, {"ITEMS", 5},     {"WEIGHT", 10},
+    {"CUBIC", 10},    {"EL_ITEMS", 5},   {"EL_WEIGHT", 10},  {"EL_CUBIC", 10},
+};
 
 struct CheckedRecord {
   const OlderJobRecord* r = nullptr;
@@ -75,14 +83,16 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
   for (pugi::xml_node j = firstJob(doc.first_child()); j; j = j.next_sibling()) {
     if (j.type() != pugi::node_element || upper(j.name()) != "JOB") continue;
     OlderJobRecord r;
+    // Texts are cut to their widths; a value read as a number, a date or a time comes whole
+    // (width 0 here), and the check refuses one longer than its field (`kValueWidth`).
     const std::pair<std::string*, std::pair<const char*, std::size_t>> fields[] = {
         {&r.EMAIL_ADDRESS, {"EMAIL_ADDRESS", 60}},
         {&r.CLIENT_CODE, {"CLIENT_CODE", 10}},
-        {&r.JOB_DATE, {"JOB_DATE", 10}},
-        {&r.TIME_READY, {"TIME_READY", 8}},
+        {&r.JOB_DATE, {"JOB_DATE", 0}},
+        {&r.TIME_READY, {"TIME_READY", 0}},
         {&r.REFERENCE, {"REFERENCE", 20}},
         {&r.CONTACT, {"CONTACT", 20}},
-        {&r.COD_AMOUNT, {"COD_AMOUNT", 20}},
+        {&r.COD_AMOUNT, {"COD_AMOUNT", 0}},
         {&r.OS_DESTINATION, {"OS_DESTINATION", 20}},
         {&r.PU_SUBURB, {"PU_SUBURB", 30}},
         {&r.PU_COMPANY, {"PU_COMPANY", 30}},
@@ -90,25 +100,27 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
         {&r.PU_ADDR2, {"PU_ADDR2", 30}},
         {&r.PU_NOTES, {"PU_NOTES", 100}},
         {&r.SERVICE_CODE, {"SERVICE_CODE", 6}},
-        {&r.ITEMS, {"ITEMS", 5}},
-        {&r.WEIGHT, {"WEIGHT", 10}},
-        {&r.CUBIC, {"CUBIC", 10}},
+        {&r.ITEMS, {"ITEMS", 0}},
+        {&r.WEIGHT, {"WEIGHT", 0}},
+        {&r.CUBIC, {"CUBIC", 0}},
         {&r.DEL_SUBURB, {"DEL_SUBURB", 30}},
         {&r.DEL_COMPANY, {"DEL_COMPANY", 30}},
         {&r.DEL_ADDR1, {"DEL_ADDR1", 30}},
         {&r.DEL_ADDR2, {"DEL_ADDR2", 30}},
         {&r.DEL_NOTES, {"DEL_NOTES", 100}},
         {&r.EL_SERVICE, {"EL_SERVICE", 6}},
-        {&r.EL_ITEMS, {"EL_ITEMS", 5}},
-        {&r.EL_WEIGHT, {"EL_WEIGHT", 10}},
-        {&r.EL_CUBIC, {"EL_CUBIC", 10}},
+        {&r.EL_ITEMS, {"EL_ITEMS", 0}},
+        {&r.EL_WEIGHT, {"EL_WEIGHT", 0}},
+        {&r.EL_CUBIC, {"EL_CUBIC", 0}},
         {&r.EL_SUBURB, {"EL_SUBURB", 20}},
         {&r.EL_COMPANY, {"EL_COMPANY", 25}},
         {&r.EL_ADDR1, {"EL_ADDR1", 25}},
         {&r.EL_ADDR2, {"EL_ADDR2", 25}},
         {&r.EL_NOTES, {"EL_NOTES", 100}},
     };
-    for (const auto& [field, element] : fields) *field = childText(j, element.first, element.second);
+    for (const auto& [field, element] : fields)
+      *field =
+          element.second > 0 ? childText(j, element.first, element.second) : childValue(j, element.first);
     out.push_back(std::move(r));
   }
   return out;
@@ -229,20 +241,27 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     CheckedRecord c;
     c.r = &r;
     auto bad = [&](const std::string& value, const char* tag) { errors += invalidValueLine(value, tag); };
+    // A value longer than its field is refused whole, never read from its first characters.
+    auto fits = [&](const std::string& text, const char* tag) {
+      if (fitsWidth(text, kValueWidth.at(tag))) return true;
+      errors += tooLongValueLine(text, tag, kValueWidth.at(tag));
+      return false;
+    };
     if (upper(r.CLIENT_CODE) != folder.clientCode) bad(r.CLIENT_CODE, "CLIENT_CODE");
-    if (!r.JOB_DATE.empty()) {
+    if (!r.JOB_DATE.empty() && fits(r.JOB_DATE, "JOB_DATE")) {
       if (auto d = readDashedDate(r.JOB_DATE))
         c.jobDate = *d;
       else
         bad(r.JOB_DATE, "JOB_DATE");
     }
-    if (!r.TIME_READY.empty()) {
+    if (!r.TIME_READY.empty() && fits(r.TIME_READY, "TIME_READY")) {
       if (auto t = readColonTime(r.TIME_READY))
         c.timeReady = *t;
       else
         bad(r.TIME_READY, "TIME_READY");
     }
     auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
+      if (!fits(text, tag)) return;
       std::string why;
       if (auto v = readQuantity(text, digits, places, tag, why))
         into = *v;
@@ -250,6 +269,7 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
         errors += why;
     };
     auto whole = [&](const std::string& text, const char* tag, long long& into) {
+      if (!fits(text, tag)) return;
       if (auto v = readWhole(text, 0, 32767))
         into = *v;
       else

@@ -17,8 +17,12 @@ pugi::xml_node findMessage(pugi::xml_node node) {
 
 using Field = std::pair<std::string*, std::pair<const char*, std::size_t>>;
 
+// Width 0: a value read as a number or a date and time, taken whole (the import's check
+// refuses one longer than its field); the texts are cut to their widths.
 void readFields(pugi::xml_node from, std::initializer_list<Field> fields) {
-  for (const auto& [target, element] : fields) *target = childText(from, element.first, element.second);
+  for (const auto& [target, element] : fields)
+    *target =
+        element.second > 0 ? childText(from, element.first, element.second) : childValue(from, element.first);
 }
 
 }  // namespace
@@ -32,8 +36,8 @@ QdexShipment readQdexShipment(const pugi::xml_document& doc) {
                                              {&h.CLIENT, {"CLIENT", 20}},
                                              {&h.SERVICECODE, {"SERVICECODE", 10}},
                                              {&h.CUSTOMERREFNO, {"CUSTOMERREFNO", 20}},
-                                             {&h.PICKUPDATETIME, {"PICKUPDATETIME", 12}},
-                                             {&h.DELIVERYDATETIME, {"DELIVERYDATETIME", 12}},
+                                             {&h.PICKUPDATETIME, {"PICKUPDATETIME", 0}},
+                                             {&h.DELIVERYDATETIME, {"DELIVERYDATETIME", 0}},
                                              {&h.REQNUMBERTRUCKS, {"REQNUMBERTRUCKS", 3}},
                                              {&h.SPECIALINSTRUCTIONS, {"SPECIALINSTRUCTIONS", 254}}});
   for (pugi::xml_node n : childrenNamed(message, "Address")) {
@@ -61,14 +65,14 @@ QdexShipment readQdexShipment(const pugi::xml_document& doc) {
   }
   for (pugi::xml_node n : childrenNamed(message, "Measurements")) {
     QdexMeasurements m;
-    readFields(n, {{&m.TOTALGROSSWEIGHT, {"TOTALGROSSWEIGHT", 20}},
-                   {&m.TOTALPIECES, {"TOTALPIECES", 10}},
-                   {&m.TOTALVOLUME, {"TOTALVOLUME", 10}},
-                   {&m.LENGTH, {"LENGTH", 20}},
+    readFields(n, {{&m.TOTALGROSSWEIGHT, {"TOTALGROSSWEIGHT", 0}},
+                   {&m.TOTALPIECES, {"TOTALPIECES", 0}},
+                   {&m.TOTALVOLUME, {"TOTALVOLUME", 0}},
+                   {&m.LENGTH, {"LENGTH", 0}},
                    {&m.LENGTHUOM, {"LENGTHUOM", 3}},
-                   {&m.WIDTH, {"WIDTH", 20}},
+                   {&m.WIDTH, {"WIDTH", 0}},
                    {&m.WIDTHUOM, {"WIDTHUOM", 3}},
-                   {&m.HEIGHT, {"HEIGHT", 20}},
+                   {&m.HEIGHT, {"HEIGHT", 0}},
                    {&m.HEIGHTUOM, {"HEIGHTUOM", 3}}});
     s.measurements.push_back(std::move(m));
   }

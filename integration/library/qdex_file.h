@@ -1,8 +1,9 @@
 #pragma once
 // The partner's shipment file (QDEX layout): within the element `Message`, one
 // `Header`, repeated `Address`, `Pack` and `Measurements`, one `DeliveryTerms`. Element
-// names match the fields in any case; values are cut to their widths; missing
-// elements leave fields blank. The n-th `Pack` goes with the n-th `Measurements`.
+// names match the fields in any case; texts are cut to their widths, while the values
+// read as numbers and as date and time come whole (the import refuses one longer than
+// its field); missing elements leave fields blank. The n-th `Pack` goes with the n-th `Measurements`.
 #include <string>
 #include <vector>
 

@@ -94,11 +94,14 @@ std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, std::string_vie
   return out;
 }
 
-std::string childText(pugi::xml_node parent, std::string_view name, std::size_t width) {
+std::string childValue(pugi::xml_node parent, std::string_view name) {
   const pugi::xml_node c = childNamed(parent, name);
   if (!c) return {};
-  const std::string value = trimmed(c.child_value());
-  return std::string(utf8Cut(value, width));
+  return trimmed(c.child_value());
+}
+
+std::string childText(pugi::xml_node parent, std::string_view name, std::size_t width) {
+  return std::string(utf8Cut(childValue(parent, name), width));
 }
 
 }  // namespace vok::integration

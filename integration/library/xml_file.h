@@ -4,7 +4,8 @@
 // only way to define entities, so no entity expansion can blow up); a file that is not
 // well-formed XML, or nests its elements deeper than any job file, is refused with the
 // reason. Element names are matched
-// without regard to case; values come back as text cut to a width in characters.
+// without regard to case; values come back as text cut to a width in characters, or
+// whole for the values read as numbers, dates and times.
 #include <cstddef>
 #include <pugixml.hpp>
 #include <string>
@@ -32,5 +33,9 @@ pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name);
 std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, std::string_view name);
 // The text of the child `name`, surrounding blanks removed, cut to `width` characters.
 std::string childText(pugi::xml_node parent, std::string_view name, std::size_t width);
+// The text of the child `name`, surrounding blanks removed, whole: for a value that is
+// read as a number, a date or a time, which is checked against its field's width and
+// never read from its first characters.
+std::string childValue(pugi::xml_node parent, std::string_view name);
 
 }  // namespace vok::integration

@@ -33,6 +33,24 @@ TEST_F(NamedColumnsTest, ReadsByNameWhereverTheColumnStands) {
     EXPECT_EQ(db::textOf(st, "amt"), std::nullopt) << sql;  // SQL NULL
     EXPECT_EQ(db::integerOf(st, "n"), 1) << sql;            // an alias
     EXPECT_EQ(db::columnNumber(st, "missing"), 0) << sql;
-    EXPECT_EQ(db::textOf(st, "missing"), std::nullopt) << sql;
   }
+}
+
+// A read of a name the result does not have (a column renamed, or left out of the
+// select) is the caller's mistake: the debug and test builds stop there and name it, so
+// it never passes a test as a blank; the release build reads it as NULL.
+TEST_F(NamedColumnsTest, ANameTheResultDoesNotHaveFailsLoudlyInTheDebugBuild) {
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT id, name AS client_name FROM t")) << st.error().describe();
+  ASSERT_TRUE(st.fetch());
+  EXPECT_EQ(db::textOf(st, "CLIENT_NAME"), "ACME");
+#ifndef NDEBUG
+  EXPECT_DEATH((void)db::textOf(st, "name"),
+               "Column \"name\" is read by name, but the result has no such column [(]id, client_name[)] in: "
+               "SELECT id, name AS client_name FROM t");
+  EXPECT_DEATH((void)db::integerOf(st, "amt"), "Column \"amt\" is read by name");
+#else
+  EXPECT_EQ(db::textOf(st, "name"), std::nullopt);
+  EXPECT_EQ(db::integerOf(st, "amt"), std::nullopt);
+#endif
 }

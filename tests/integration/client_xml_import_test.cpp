@@ -681,6 +681,58 @@ TEST_F(ClientXmlImportTest, NegativeOrMisgroupedNumbersAreRefusedWithTheReason) 
   EXPECT_EQ(jobs(), 1) << "an amount that rounds to nothing is no negative amount";
 }
 
+// A number is read from the whole of its text: one longer than its field, or with a
+// blank inside it, refuses the file naming the field and the value ("100000" items is
+// no 10000, "1,500.5" items no 1500, "1 5" no 15), in both layouts.
+TEST_F(ClientXmlImportTest, ANumberLongerThanItsFieldOrWithABlankInsideIsRefusedNeverCut) {
+  const std::string xml1 = sample("xml1_new_job.xml");
+  const std::string xml2 = sample("xml2_new_job.xml");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {"items-long.xml", replaced(xml1, "<items>3</items>", "<items>100000</items>"),
+       "Value \"100000\" in TAG \"items\" is invalid: it is longer than the 5 characters of its field."},
+      {"items-grouped.xml", replaced(xml1, "<items>3</items>", "<items>1,500.5</items>"),
+       "Value \"1,500.5\" in TAG \"items\" is invalid: it is longer than the 5 characters of its field."},
+      {"items-blank.xml", replaced(xml1, "<items>3</items>", "<items>1 5</items>"),
+       "Value \"1 5\" in TAG \"items\" is invalid."},
+      {"weight-blank.xml", replaced(xml1, "<weight>125.25</weight>", "<weight>1 5</weight>"),
+       "Value \"1 5\" in TAG \"weight\" is invalid."},
+      {"leg-blank.xml", replaced(xml1, "<el_items>1</el_items>", "<el_items>1 5</el_items>"),
+       "Value \"1 5\" in TAG \"el_items\" is invalid."},
+      {"date-long.xml", replaced(xml1, "<job_date>2024-03-05</job_date>", "<job_date>2024-03-051</job_date>"),
+       "Value \"2024-03-051\" in TAG \"job_date\" is invalid: it is longer than the 10 characters of its "
+       "field."},
+      {"qty-long.xml", replaced(xml2, "<qty>12</qty>", "<qty>100000</qty>"),
+       "Value \"100000\" in TAG \"qty\" is invalid: it is longer than the 5 characters of its field."},
+      {"qty-blank.xml", replaced(xml2, "<qty>12</qty>", "<qty>1 5</qty>"),
+       "Value \"1 5\" in TAG \"qty\" is invalid."},
+      {"volume-blank.xml", replaced(xml2, "<volume>2.5</volume>", "<volume>2 5</volume>"),
+       "Value \"2 5\" in TAG \"volume\" is invalid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.file != xml1 && c.file != xml2) << "the sample holds the value the case changes";
+    smtp().clear();
+    dropFile(acmeDir, c.name, c.file);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_EQ(fileBytes(acmeDir / "error" / c.name), c.file);
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].header("subject"), std::string("XML file \"") + c.name + "\" contains invalid data");
+    const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+    EXPECT_NE(body.find(c.reason), std::string::npos) << body;
+  }
+  EXPECT_EQ(jobs(), 0);
+  // The same figures written to fit: booked as written.
+  dropFile(acmeDir, "fits.xml", replaced(xml1, "<items>3</items>", "<items> 1,500 </items>"));
+  ASSERT_TRUE(importer.cycle());
+  ASSERT_EQ(jobs(), 1);
+  EXPECT_EQ(count("SELECT ITEMS FROM inv"), 1500);
+}
+
 TEST_F(ClientXmlImportTest, AnAddressListInTheFileMailsItsFirstAddressAlone) {
   struct Case {
     const char* name;

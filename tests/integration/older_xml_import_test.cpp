@@ -114,6 +114,16 @@ TEST_F(OlderXmlImportTest, AFileWithOneBadRecordBooksNoneOfIt) {
        "Value \"-45.5\" in TAG \"COD_AMOUNT\" is invalid: it cannot be negative."},
       {"negative-leg.xml", replaced(good, "<EL_WEIGHT>5</EL_WEIGHT>", "<EL_WEIGHT>-5</EL_WEIGHT>"),
        "Value \"-5\" in TAG \"EL_WEIGHT\" is invalid: it cannot be negative."},
+      // A number is read whole: never cut to its field ("100000" is no 10000), never
+      // closed up over a blank ("1 5" is no 15).
+      {"long-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>100000</ITEMS>"),
+       "Value \"100000\" in TAG \"ITEMS\" is invalid: it is longer than the 5 characters of its field."},
+      {"grouped-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>1,500.5</ITEMS>"),
+       "Value \"1,500.5\" in TAG \"ITEMS\" is invalid: it is longer than the 5 characters of its field."},
+      {"blank-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>1 5</ITEMS>"),
+       "Value \"1 5\" in TAG \"ITEMS\" is invalid."},
+      {"blank-leg-weight.xml", replaced(good, "<EL_WEIGHT>5</EL_WEIGHT>", "<EL_WEIGHT>1 5</EL_WEIGHT>"),
+       "Value \"1 5\" in TAG \"EL_WEIGHT\" is invalid."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -250,6 +250,24 @@ TEST_F(PartnerImportTest, BadFilesGoToTheErrorFolderAndMailTheirOwnAddress) {
                          "<TotalGrossWeight>-20</TotalGrossWeight>"),
                 "HW-55501", "HW-5"),
        "Value \"-20\" in TAG \"TotalGrossWeight\" is invalid: it cannot be negative."},
+      // A number is read whole: never closed up over a blank ("1 5" is no 15), never cut
+      // to its field.
+      {"i-pieces.xml",
+       replaced(replaced(good, "<TotalPieces>2</TotalPieces>", "<TotalPieces>100000</TotalPieces>"),
+                "HW-55501", "HW-6"),
+       "Value \"100000\" in TAG \"TotalPieces\" is invalid."},
+      {"j-pieces-blank.xml",
+       replaced(replaced(good, "<TotalPieces>2</TotalPieces>", "<TotalPieces>1 5</TotalPieces>"), "HW-55501",
+                "HW-7"),
+       "Value \"1 5\" in TAG \"TotalPieces\" is invalid."},
+      {"k-weight-blank.xml",
+       replaced(replaced(good, "<TotalGrossWeight>20</TotalGrossWeight>",
+                         "<TotalGrossWeight>2 0</TotalGrossWeight>"),
+                "HW-55501", "HW-8"),
+       "Value \"2 0\" in TAG \"TotalGrossWeight\" is invalid."},
+      {"l-long-date.xml", replaced(replaced(good, "202401311730", "2024013117300"), "HW-55501", "HW-9"),
+       "Value \"2024013117300\" in TAG \"PickupDateTime\" is invalid: it is longer than the 12 characters of "
+       "its field."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

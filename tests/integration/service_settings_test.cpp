@@ -126,6 +126,21 @@ TEST(FieldValues, ReadersTakeOnlyWhatFitsTheField) {
   EXPECT_EQ(readWhole("21,500", 0, 4294967295LL), 21500);
   for (const char* bad : {"21,50", "2,1500", ",215"}) EXPECT_FALSE(readWhole(bad, 0, 4294967295LL)) << bad;
   EXPECT_FALSE(readWhole("40000", 0, 32767));
+  // Blanks around a number are nothing; a blank inside it makes no number of its parts.
+  EXPECT_EQ(readWhole(" 15\t", 0, 32767), 15);
+  for (const char* bad : {"1 5", "1 500", "12 .5", "- 5", "1\t5", "1\n5"}) {
+    EXPECT_FALSE(readNumber(bad, 9, 3)) << bad;
+    EXPECT_FALSE(readWhole(bad, -32768, 32767)) << bad;
+  }
+  EXPECT_TRUE(fitsWidth("10000", 5));
+  EXPECT_FALSE(fitsWidth("100000", 5));
+  EXPECT_TRUE(fitsWidth("\u00e9\u00e9", 2)) << "characters, not bytes";
+  EXPECT_EQ(
+      tooLongValueLine("100000", "items", 5),
+      "Value \"100000\" in TAG \"items\" is invalid: it is longer than the 5 characters of its field.\r\n");
+  EXPECT_EQ(tooLongValueLine(std::string(70, '9'), "weight", 10),
+            "Value \"" + std::string(60, '9') +
+                "...\" in TAG \"weight\" is invalid: it is longer than the 10 characters of its field.\r\n");
   EXPECT_EQ(invalidValueLine("X", "Client"), "Value \"X\" in TAG \"Client\" is invalid.\r\n");
 }
 

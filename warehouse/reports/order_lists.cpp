@@ -32,13 +32,18 @@ const report::Font kBold{"Arial", 10, true};
 const report::Font kTitle{"Arial", 14, true};
 const report::Font kUnder{"Arial", 10, false, false, true};
 
-// One row of a select: its texts by column name (or alias).
+// One row of a select: its texts by column name (or alias). A name the select does not
+// have stops the debug and test builds (db::unknownColumn); the release build reads it
+// as blank.
 struct Row {
   std::vector<std::string> text;
   std::shared_ptr<const std::vector<std::string>> names;
   std::string get(std::string_view column) const {
     for (std::size_t i = 0; i < text.size(); ++i)
       if (sameTextIgnoringCase((*names)[i], column)) return text[i];
+#ifndef NDEBUG
+    db::unknownColumn(column, *names, "an order list's select");
+#endif
     return {};
   }
 };
