@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "platform/base/error_object.h"
@@ -341,6 +343,13 @@ int WindowManager::takeFieldEvent(const Event& e) {
   switch (e.kind) {
     case EventKind::Accepted:
       if (e.hasValue && !retype(*c, e.value)) return Level::Notify;
+      if (c->kind == ControlKind::Button && !leavesWithoutSaving(*c))
+        if (Control* held = refusedEntry()) {
+          // A button that acts on what the window shows (a save, a print, a process)
+          // would pass over the refused entry's text and use its variable's old value.
+          std::string why;
+          if (!window_.update(*held, &why)) return refuseEntry(*held, why);
+        }
       return takeAccepted(*c);
     case EventKind::NewSelection:
       return takeNewSelection(*c, e);
@@ -496,6 +505,19 @@ int WindowManager::takeCloseEvent() { return Level::Benign; }
 void WindowManager::reset(bool force) {
   for (auto& handler : resetHandlers_) handler(force);
   window_.display();
+}
+
+Control* WindowManager::refusedEntry() {
+  for (auto& c : window_.controls())
+    if (c.refused && c.editable() && c.usable() && !c.readOnly) return &c;
+  return nullptr;
+}
+
+bool WindowManager::leavesWithoutSaving(const Control& button) const {
+  if (cancel_ && button.id == cancel_->id) return true;
+  // The buttons that close a window without taking its entries.
+  static const std::set<std::string, std::less<>> leaving{"Cancel", "CANCELBUTTON", "Close", "CLOSE", "Exit"};
+  return leaving.contains(button.name);
 }
 
 bool WindowManager::acceptAll() {

@@ -155,6 +155,10 @@ class WindowManager {
   // accepted again, in order; a control whose step does not return Benign gets the
   // focus and completion stops. True when all passed.
   bool acceptAll();
+  // The first entry shown whose typed text the window refused and that still holds it.
+  Control* refusedEntry();
+  // Cancel, Close and Exit buttons: they take no entry, so a refused one does not stop them.
+  bool leavesWithoutSaving(const Control& button) const;
 
  private:
   Event nextEvent();

@@ -41,11 +41,13 @@ class DetailsWindow : public WindowManager {
     ok.isDefault = true;
     setOkControl(&ok);
     setCancelControl(&w_.button("Cancel", "&Cancel"));
+    print_ = &w_.button("Print", "&Print");
     w_.alerts.insert(Key::Esc);
     w_.alerts.insert(Key::Enter);
   }
   int refusals = 0;
   std::vector<std::string> focused;  // controls the operator moved into, in order
+  std::vector<int> printedCounts;    // the count each Print took
 
  protected:
   int takeSelected(Control& c) override {
@@ -60,6 +62,12 @@ class DetailsWindow : public WindowManager {
       message("A name is required.", "Warning", Icon::Exclamation);
       return Level::Notify;
     }
+    // Print acts on what the window shows, as a report window's button does.
+    if (&c == print_) {
+      window().updateAll();
+      printedCounts.push_back(d_.count);
+      return Level::Notify;
+    }
     return WindowManager::takeAccepted(c);
   }
   int takeCloseEvent() override {
@@ -72,6 +80,7 @@ class DetailsWindow : public WindowManager {
 
  private:
   Details& d_;
+  Control* print_ = nullptr;
   Window w_;
   Control* name_ = nullptr;
 };
@@ -180,6 +189,34 @@ TEST_F(WindowRuntime, TextThatThePictureCannotReadLeavesTheVariable) {
     }
   }
   setEventSource(&script);
+}
+
+// A button that acts on what the window shows through its own code (not OK's pass)
+// is refused while an entry holds refused text; Cancel still leaves.
+TEST_F(WindowRuntime, AButtonThatActsOnTheEntriesWaitsForARefusedOne) {
+  Details d;
+  d.count = 7;
+  std::vector<int> printed;
+  script.type("Count", "1,5")
+      .answer("Invalid Entry", Button::Ok)
+      .press("Print")
+      .answer("Invalid Entry", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(w["Count"].value, "1,5");
+        EXPECT_EQ(w.focus, w["Count"].id);
+      })
+      .type("Count", "12")
+      .press("Print")
+      .type("Count", "x")
+      .answer("Invalid Entry", Button::Ok)
+      .press("Cancel")
+      .answer("Close without saving?", Button::Yes);
+  DetailsWindow w(d);
+  EXPECT_EQ(w.run(), response::Cancelled);
+  expectCleanRun();
+  EXPECT_EQ(w.printedCounts, std::vector<int>{12});
+  ASSERT_EQ(script.messages().size(), 4u);
+  EXPECT_EQ(script.messages()[1].text, script.messages()[0].text);
 }
 
 // A value the window's own code gives the variable replaces the refused text.
