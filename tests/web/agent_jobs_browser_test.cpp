@@ -17,6 +17,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/web/agent_fixture.h"
 #include "tests/web/browser_script.h"
+#include "tests/web/number_entries_run.h"
 #include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
 
@@ -113,24 +114,12 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
 TEST(AgentJobsBrowser, TheTotalsShowTheJobsFiguresInFull) {
   if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
     GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
-  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   test::agents::loadAgentFixture();
   test::agents::sql("UPDATE inv SET ITEMS = 1500, WEIGHT = 1500.5, CUBIC = 2.5 WHERE JOB_NO = 501");
-  web::SiteSettings site = portal::agentSite();
-  site.port = 0;
-  site.listenAddress = "127.0.0.1";
-  web::PortalServer server(site, portal::agentRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
-  const std::string shots = std::filesystem::absolute("web-screenshots").string();
-  EXPECT_EQ(
-      test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/number_entries_browser.py",
-                        std::to_string(server.port()), shots, "agent", "AGT1", "alice", "Secret-1", "501"}),
-      0);
+  test::runNumberEntries(portal::agentSite(), portal::agentRoutes(), "agent",
+                         {"AGT1", "alice", "Secret-1", "501"}, false);
   EXPECT_EQ(test::agents::one("SELECT CONCAT_WS('|', ITEMS, WEIGHT, CUBIC) FROM inv WHERE JOB_NO = 501"),
             "1500|1500.5|2.500");
-  for (const char* name : {"number-entries-agent-phone", "number-entries-agent-desktop"})
-    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 
 }  // namespace

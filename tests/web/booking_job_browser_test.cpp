@@ -18,6 +18,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser_script.h"
+#include "tests/web/number_entries_run.h"
 #include "web/booking/booking_pages.h"
 
 using namespace vok;
@@ -123,8 +124,6 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
 TEST(BookingJobBrowser, TheQuantitiesShowAndCheckExactlyWhatIsTyped) {
   if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
     GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
-  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   const std::string password = "Demo-web-pass-1";
   ::setenv("VOK_DEMO_WEB_PASSWORD", password.c_str(), 1);
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
@@ -137,21 +136,11 @@ TEST(BookingJobBrowser, TheQuantitiesShowAndCheckExactlyWhatIsTyped) {
   ASSERT_TRUE(st.run("SELECT COUNT(*) FROM inv") && st.fetch());
   const std::string jobsBefore = st.text(1).value_or("");
   st.closeCursor();
-  web::SiteSettings site = booking::bookingSite();
-  site.port = 0;
-  site.listenAddress = "127.0.0.1";
-  web::PortalServer server(site, booking::bookingRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
-  ASSERT_EQ(
-      test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/number_entries_browser.py",
-                        std::to_string(server.port()), shots, "booking", demo::data::kBookingLogin.company,
-                        demo::data::kBookingLogin.login, password}),
-      0);
+  test::runNumberEntries(booking::bookingSite(), booking::bookingRoutes(), "booking",
+                         {demo::data::kBookingLogin.company, demo::data::kBookingLogin.login, password},
+                         true);
   ASSERT_TRUE(st.run("SELECT COUNT(*) FROM inv") && st.fetch());
   EXPECT_EQ(st.text(1).value_or(""), jobsBefore) << "nothing was booked";
-  for (const char* name : {"number-entries-booking-phone", "number-entries-booking-desktop",
-                           "number-entries-booking-saved-phone", "number-entries-booking-saved-desktop"})
-    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 
 }  // namespace

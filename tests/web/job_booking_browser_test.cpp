@@ -11,6 +11,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/web/browser_script.h"
 #include "tests/web/job_fixture.h"
+#include "tests/web/number_entries_run.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -51,23 +52,10 @@ TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsIt
 TEST(JobBookingBrowser, TheQuantitiesShowAndCheckExactlyWhatIsTyped) {
   if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
     GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
-  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   test::jobs::loadJobFixture();
-  web::SiteSettings site = portal::clientSite();
-  site.port = 0;
-  site.listenAddress = "127.0.0.1";
-  web::PortalServer server(site, portal::clientRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
-  const std::string shots = std::filesystem::absolute("web-screenshots").string();
-  EXPECT_EQ(
-      test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/number_entries_browser.py",
-                        std::to_string(server.port()), shots, "client", "ACME", "ann", "Secret-1"}),
-      0);
+  test::runNumberEntries(portal::clientSite(), portal::clientRoutes(), "client", {"ACME", "ann", "Secret-1"},
+                         true);
   EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv"), "0") << "nothing was booked";
-  for (const char* name : {"number-entries-client-phone", "number-entries-client-desktop",
-                           "number-entries-client-saved-phone", "number-entries-client-saved-desktop"})
-    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
 }
 
 }  // namespace
