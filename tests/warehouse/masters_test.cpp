@@ -51,6 +51,19 @@ class Masters : public test::ScriptedTest {
     placeAll(o, "A011");
     EXPECT_TRUE(vok::wh::commitStockIn(o, Date::fromYmd(2026, 12, 1)));
   }
+  // ACME's fuel surcharge (5% before 1/12/2026, 8% from then) and a "LABEL" service
+  // whose rate changes from `rate1` to `rate2` on 1/12/2026.
+  void putLabelling(const std::string& rate1, const std::string& rate2) {
+    exec(
+        "UPDATE control SET FUEL_RATE1_BEFORE_SWITCH = 5.00, FUEL_RATE1_AFTER_SWITCH = 8.00, "
+        "FUEL_PERCENT_SWITCH_DATE = '2026-12-01'");
+    exec("UPDATE custfile SET FUEL_SURCHARGE_FLAG = '1' WHERE CLIENT_CODE = 'ACME'");
+    exec("INSERT INTO warehouse_serv (SERVICE_CODE, SERVICE_DESCR) VALUES ('LABEL', 'Labelling')");
+    exec(
+        "INSERT INTO warehouse_rates (SERVICE_CODE, CUSTFILE_CODE, RATE_1, CHANGE_DATE, RATE_2) "
+        "VALUES ('LABEL', 'ACME', ?, '2026-12-01', ?)",
+        {rate1, rate2});
+  }
   void TearDown() override {
     expectInvariants();
     test::ScriptedTest::TearDown();
@@ -228,15 +241,8 @@ TEST_F(Masters, SelectionsListByPrefixWithTheTextBound) {
 }
 
 TEST_F(Masters, HandChargesArePricedAndSystemChargesLocked) {
-  exec(
-      "UPDATE control SET FUEL_RATE1_BEFORE_SWITCH = 5.00, FUEL_RATE1_AFTER_SWITCH = 8.00, "
-      "FUEL_PERCENT_SWITCH_DATE = '2026-12-01'");
-  exec("UPDATE custfile SET FUEL_SURCHARGE_FLAG = '1' WHERE CLIENT_CODE = 'ACME'");
-  exec("INSERT INTO warehouse_serv (SERVICE_CODE, SERVICE_DESCR) VALUES ('LABEL', 'Labelling')");
-  exec(
-      "INSERT INTO warehouse_rates (SERVICE_CODE, CUSTFILE_CODE, RATE_1, CHANGE_DATE, RATE_2, "
-      "CHARGE_FUEL_LEVY) "
-      "VALUES ('LABEL', 'ACME', 1.00, '2026-12-01', 2.00, 'Y')");
+  putLabelling("1.00", "2.00");
+  exec("UPDATE warehouse_rates SET CHARGE_FUEL_LEVY = 'Y' WHERE SERVICE_CODE = 'LABEL'");
   // Dated after the change date: rate 2; fuel 8% from the switch date; GST 10%.
   WAREHOUSE_CHARGES = {};
   WAREHOUSE_CHARGES.CUSTFILE_CODE = "ACME";
@@ -287,14 +293,7 @@ TEST_F(Masters, HandChargesArePricedAndSystemChargesLocked) {
 // surcharge or GST typed over the priced figures is kept (OK prices nothing again), and
 // only a changed quantity prices the charge again.
 TEST_F(Masters, ChargeFiguresAreSavedAsShown) {
-  exec(
-      "UPDATE control SET FUEL_RATE1_BEFORE_SWITCH = 5.00, FUEL_RATE1_AFTER_SWITCH = 8.00, "
-      "FUEL_PERCENT_SWITCH_DATE = '2026-12-01'");
-  exec("UPDATE custfile SET FUEL_SURCHARGE_FLAG = '1' WHERE CLIENT_CODE = 'ACME'");
-  exec("INSERT INTO warehouse_serv (SERVICE_CODE, SERVICE_DESCR) VALUES ('LABEL', 'Labelling')");
-  exec(
-      "INSERT INTO warehouse_rates (SERVICE_CODE, CUSTFILE_CODE, RATE_1, CHANGE_DATE, RATE_2) "
-      "VALUES ('LABEL', 'ACME', 300.00, '2026-12-01', 300.00)");
+  putLabelling("300.00", "300.00");
   struct Case {
     const char* levy;  // the rate's fuel levy flag
     std::vector<std::pair<const char*, const char*>> typed;
