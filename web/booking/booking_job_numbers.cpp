@@ -76,8 +76,7 @@ std::uint32_t openNewBooking(web::RequestContext& ctx) {
   ctx.deleteSessionValue(kPendingForm);  // the form that opens next is the booking's
   if (job == 0) {
     ctx.deleteSessionValue(kSessionJob);
-    ctx.deleteSessionValue(kPendingJob);
-    ctx.deleteSessionValue(kPendingFolder);
+    forgetPending(ctx);
     return 0;
   }
   ctx.setSessionValue(kSessionJob, std::to_string(job));
