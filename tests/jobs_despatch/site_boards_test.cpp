@@ -12,6 +12,7 @@
 #include "jobs/despatch/joblists/job_list_windows.h"
 #include "platform/db/connection.h"
 #include "platform/ui/scripted_event_source.h"
+#include "services/settings/settings_access.h"
 #include "tests/jobs_booking/booking_fixture.h"
 #include "tests/jobs_despatch/despatch_booking_fixture.h"
 #include "tests/jobs_despatch/site_jobs_fixture.h"
@@ -129,6 +130,45 @@ TEST_F(SiteBoardTest, FiltersTheBranchAndReReadsWhenTheJobsChange) {
   long warned = 0;
   for (const auto& m : script.messages()) warned += m.text == "Unallocated Jobs List has changed";
   EXPECT_GE(warned, 1);
+}
+
+// The site board's timer runs every 40 s, so it checks the device server's heartbeat on
+// every 4th event (160 s), not on every 7th as the standard board does: a heartbeat that
+// stood still since the board opened is told at the second check, the 8th event. A new
+// job before each event makes every event say the list changed, so those messages count
+// the events.
+TEST_F(SiteBoardTest, TheDeviceServerWatchChecksOnEveryFourthTimerEvent) {
+  const char* const changed = "Unallocated Jobs List has changed";
+  GLO.MDT_SYSTEM = "Y";
+  SET_CONFIG_VALUE("MDTServer.LastCycle", "2026-03-02 08:00:00");
+  script.answerAlways(changed, Button::Ok);
+  auto events = [this, changed] {
+    long told = 0;
+    for (const auto& m : script.messages()) told += m.text == changed;
+    return told;
+  };
+  long added = 0;
+  script.expectWindow("Unallocated Jobs (ZENTA)")
+      .press("WARN_ME")
+      .waitUntil(
+          "the device server warning",
+          [&](const Window& w) {
+            if (w.title == "MDT Server has stopped") return true;
+            // One job per timer event: the next only once the last one was told.
+            if (events() == added)
+              put(static_cast<std::uint32_t>(100 + added++), Date::today(), "Import", "", false);
+            return false;
+          },
+          60s)
+      .check([&](Window& w) {
+        EXPECT_EQ(events(), 8) << "warned on the 8th timer event";
+        EXPECT_EQ(clip(w["MessageText"].value), "Last Run: 2026-03-02 08:00:00");
+      })
+      .press("OK")
+      .expectWindow("Unallocated Jobs (ZENTA)")
+      .press("&Close");
+  despatch::runSiteUnallocatedBoard(3);
+  expectCleanRun();
 }
 
 // The board colours overdue jobs by the plain clock: a client whose branch is an hour

@@ -20,6 +20,7 @@
 #include "jobs/despatch/boards/board_selection.h"
 #include "jobs/despatch/boards/board_windows.h"
 #include "jobs/despatch/boards/unallocated_board.h"
+#include "jobs/despatch/devices/device_server_watch.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/db/statement.h"
 #include "platform/table/open_relations.h"
@@ -47,7 +48,7 @@ class StandardBoard : public despatch::UnallocatedBoard {
  public:
   StandardBoard(Window& w, SqlList& rows, Control& list, BoardControls controls)
       : despatch::UnallocatedBoard("BrowseINVunallocated_STD", w, rows, list, controls.allocation,
-                                   "BrowseINVunallocated"),
+                                   "BrowseINVunallocated", jobs::DeviceServerWatch::kStandardBoardLimit),
         c_(controls) {
     openTables(tables());
   }

@@ -19,6 +19,7 @@
 #include "jobs/despatch/boards/board_windows.h"
 #include "jobs/despatch/boards/site_board_selection.h"
 #include "jobs/despatch/boards/unallocated_board.h"
+#include "jobs/despatch/devices/device_server_watch.h"
 #include "jobs/despatch/joblists/job_list_common.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
@@ -49,7 +50,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
  public:
   SiteBoard(Window& w, SqlList& rows, Control& list, despatch::AllocationButtons buttons, Control& getRecords)
       : despatch::UnallocatedBoard("BrowseINVunallocated_ZENTA", w, rows, list, buttons,
-                                   "BrowseINVunallocated_ZENTA"),
+                                   "BrowseINVunallocated_ZENTA", jobs::DeviceServerWatch::kSiteBoardLimit),
         getRecords_(getRecords) {
     openTables(tables());
   }

@@ -56,12 +56,12 @@ void showOverdue(ListRow& row, int deliveryColumn, const OverdueMarks& marks) {
 }
 
 UnallocatedBoard::UnallocatedBoard(std::string procedure, Window& w, SqlList& rows, Control& list,
-                                   AllocationButtons buttons, std::string preAllocationBoard)
+                                   AllocationButtons buttons, std::string preAllocationBoard, int watchLimit)
     : ListWindow(std::move(procedure), w, RELATE_INV, rows, list),
       rows_(rows),
       buttons_(buttons),
       preAllocationBoard_(std::move(preAllocationBoard)),
-      watch_(jobs::DeviceServerWatch::kStandardBoardLimit) {}
+      watch_(watchLimit) {}
 
 int UnallocatedBoard::takeAccepted(Control& c) {
   if (c.id == buttons_.allocate->id) {

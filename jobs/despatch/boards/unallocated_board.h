@@ -40,9 +40,10 @@ void showOverdue(ui::ListRow& row, int deliveryColumn, const OverdueMarks& marks
 
 class UnallocatedBoard : public ui::ListWindow {
  protected:
-  // `preAllocationBoard` names the board in a pre-allocation's failure message.
+  // `preAllocationBoard` names the board in a pre-allocation's failure message;
+  // `watchLimit` is the edition's timer events between two device server checks.
   UnallocatedBoard(std::string procedure, ui::Window& w, ui::SqlList& rows, ui::Control& list,
-                   AllocationButtons buttons, std::string preAllocationBoard);
+                   AllocationButtons buttons, std::string preAllocationBoard, int watchLimit);
 
   // The allocation buttons; anything else goes to the list.
   int takeAccepted(ui::Control& c) override;
