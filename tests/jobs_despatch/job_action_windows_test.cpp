@@ -15,6 +15,7 @@
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/inv_foj.h"
 #include "dictionary/tables/mdtxout.h"
+#include "jobs/despatch/boards/allocation_windows.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
@@ -637,42 +638,80 @@ TEST_F(JobActionTest, AWindowOpenedBeforeItsDriverWasTakenOffWritesNothing) {
   EXPECT_EQ(audits(), audited);
 }
 
-// "Message Only" changes nothing of the job and tells the current driver's device
-// nothing: from a window opened before driver 3 was taken off, it still adds driver 8 with
-// the message and the whole charge, and leaves what was recorded since as it is.
-TEST_F(JobActionTest, AMessageOnlyHandOverFromADriverTakenOffMeanwhileStillAddsTheDriver) {
-  putDevicedDriver(3, "Y");
-  putDevicedDriver(8, "Y");
-  putDespatchedJob();
-  putDriverLine(500, 3);
-  logOn(8, day(2026, 3, 2));
-  EXPECT_EQ(despatch::takeDriverOffJob(500, 3), despatch::DeskWrite::Done);
-  runOk(
-      "UPDATE inv SET DATE_PICKED_UP = '2026-03-02', TIME_PICKED_UP = '09:40', POD_NAME = 'J SMITH' WHERE "
-      "JOB_NO = 500");
-  const std::string recorded = jobTimes();
-  const std::string recordedLegs = legs();
-  const V queued = deviceRows();
-  ASSERT_EQ(queued.size(), 1u);
-  const auto said = script.messages().size();
-
-  INV = {};
-  script.expectWindow("Add New Driver to the Job")
-      .press("Message Only")
-      .type("DRIVER_MSG", "Take it over at Joe's")
-      .type("NEW_DRIVER", "8")
-      .press("&OK");
-  AddNewDriverToJob(500, 3);
-  expectCleanRun();
-  EXPECT_EQ(script.messages().size(), said) << "nothing refused";
-  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
-  EXPECT_EQ(jobTimes(), recorded);
-  EXPECT_EQ(legs(), recordedLegs);
-  EXPECT_EQ(shares(), "8=90.00");
-  V rows = queued;
-  rows.push_back("8/MESSAGE/N/500/2026-03-02/08:30:00.00/UNIT8//Job not sent/TESTER/Take it over at Joe's/1");
-  EXPECT_EQ(deviceRows(), rows) << "no un-allocation for driver 3";
-  EXPECT_NE(audits().find("500/TESTER/Add Driver to Job//Driver: 8/1"), std::string::npos) << audits();
+// A hand-over window left open on driver 3's line is refused in every option once driver
+// 3 is not on the job, and writes nothing: each option would add driver 8. Driver 3 was
+// given the job at the desk and his pick-up recorded there, then another despatcher took
+// him off while the window stood open (the job is no longer despatched, its pick-up
+// cleared); or the job is a booked one he never held.
+TEST_F(JobActionTest, AHandOverFromADriverNoLongerOnTheJobIsRefusedInEveryOption) {
+  const char* const notOnJob = "This job is NOT allocated to driver 3";
+  for (const bool wasOnTheJob : {true, false}) {
+    for (const char* option : {"After Pickup", "Before Pickup", "Message Only"}) {
+      SCOPED_TRACE(std::string(option) + (wasOnTheJob ? ", taken off meanwhile" : ", never held"));
+      reset();
+      putDevicedDriver(3, "Y");
+      putDevicedDriver(8, "Y");
+      putJob(500, [](dict::INV_Record& j) {
+        j.JOB_DATE = day(2026, 3, 2);
+        j.INV_CHG = dec("90.00");
+        j.FR_LOC = "PORT";
+        j.TO_LOC = "CITY";
+        j.TIME_READY = hm(8, 30);
+      });
+      for (const std::int16_t driver : {3, 8})
+        runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (?, '2026-03-02', '07:00')",
+              {static_cast<int>(driver)});
+      if (wasOnTheJob) {
+        script.expectWindow("Allocate Job to Driver")
+            .type("DRIVER_NUMBER", "3")
+            .type("DATE_ALLOCATED", "02/03/2026")
+            .type("TIME_ALLOCATED", "08:00")
+            .press("&OK");
+        AllocateJob(500);
+        script.expectWindow("Update Job Pickup").type("TIME_PICKUP2", "09:40").press("&OK");
+        UpdatePickupTime(500, day(2026, 3, 2), hm(9, 40));
+        expectCleanRun();
+        ASSERT_EQ(shares(), "3=90.00");
+        ASSERT_EQ(text("SELECT CONCAT_WS('/', TIME_DESPATCHED, TIME_PICKED_UP) FROM inv WHERE JOB_NO = 500"),
+                  "08:00:00.00/09:40:00.00");
+      }
+      std::string times, lines;
+      V queued;
+      std::string audited;
+      INV = {};
+      script.expectWindow("Add New Driver to the Job")
+          .press(option)
+          .type("DRIVER_MSG", "Take it over at Joe's")
+          .type("NEW_DRIVER", "8")
+          .check([&](Window&) {
+            if (wasOnTheJob) {
+              // Another despatcher takes driver 3 off the job at the desk meanwhile.
+              despatch::DeskWrite other = despatch::DeskWrite::Failed;
+              std::thread desk([&other] {
+                other = despatch::takeDriverOffJob(500, 3);
+                db::Connection::forThread().disconnect();
+              });
+              desk.join();
+              EXPECT_EQ(other, despatch::DeskWrite::Done);
+            }
+            times = jobTimes();
+            lines = shares();
+            queued = deviceRows();
+            audited = audits();
+          })
+          .press("&OK")
+          .answer(notOnJob, Button::Ok);
+      AddNewDriverToJob(500, 3);
+      expectCleanRun();
+      EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+      EXPECT_EQ(times, "-/-/-/-/-/-/-//0") << "not despatched";
+      EXPECT_EQ(lines, "");
+      EXPECT_EQ(jobTimes(), times) << "nothing cleared or reset";
+      EXPECT_EQ(shares(), "") << "driver 8 was not added";
+      EXPECT_EQ(deviceRows(), queued) << "no device was told";
+      EXPECT_EQ(audits(), audited);
+    }
+  }
 }
 
 // Two despatchers take driver 3 off job 500 at once. The first is held before its commit

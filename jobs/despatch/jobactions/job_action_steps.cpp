@@ -157,21 +157,19 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
     message(std::string(may.message), kRefusedCaption, Icon::Exclamation);
     return kRefusalTold;
   }
-  // A hand-over that changes the job is made from a driver still on it: a window opened
-  // before another despatcher took that driver off would otherwise clear what was
-  // recorded since and tell a device that no longer has the job. "Message Only" clears
-  // nothing and tells the current driver's device nothing: it adds the new driver alone.
-  if (kind != HandOverKind::MessageOnly) {
-    const std::optional<bool> current = jobrules::driverHasJob(h.jobNo, h.currentDriver);
-    if (!current) {
-      message("Error in INV update statement. Try again and if error persists then we have a problem.",
-              "Warning", Icon::Exclamation);
-      return 1;
-    }
-    if (!*current) {
-      message(notOnJobText(h.currentDriver), "Warning", Icon::Information);
-      return kRefusalTold;
-    }
+  // The job is handed over from a driver still on it, whatever the option: every option
+  // adds the new driver, and a window opened before another despatcher took that driver
+  // off would otherwise add him to a job no longer despatched (or never held by that
+  // driver), clear what was recorded since and tell a device that no longer has the job.
+  const std::optional<bool> current = jobrules::driverHasJob(h.jobNo, h.currentDriver);
+  if (!current) {
+    message("Error in INV update statement. Try again and if error persists then we have a problem.",
+            "Warning", Icon::Exclamation);
+    return 1;
+  }
+  if (!*current) {
+    message(notOnJobText(h.currentDriver), "Warning", Icon::Information);
+    return kRefusalTold;
   }
   int errors = 0;
   bool updated = true;
