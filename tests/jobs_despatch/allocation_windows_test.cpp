@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "platform/base/picture.h"
 #include "platform/db/statement.h"
@@ -397,13 +398,20 @@ TEST_F(AllocationTest, PreAllocatedJobsGoTogetherOrNotAtAll) {
   EXPECT_EQ(shares(500), "7=90.00");
   EXPECT_EQ(deviceRows(), V{"7/JOB/N/500/" + today.toSql() + "/08:30:00.00/UNIT7/Job not sent/TESTER/"});
 
-  // A marked job the driver is on already (a line from the job form, which sends nothing
-  // to his device) cannot be despatched as the others are: the despatcher is told which,
-  // and the whole run is undone. No job is stamped despatched without its device row.
+  // A marked job the driver is on already (a line from the job's driver-line form, which
+  // sends nothing to his device) cannot be despatched as the others are: the despatcher
+  // is told which, and the whole run is undone. No job is stamped despatched without its
+  // device row.
   runOk("DELETE FROM mdtxout");
   logOn(7, today + 3);
   putOpenJob(503, today, 7);
-  putDriverLine(503, 7);
+  (void)ACCESS_INV_DRIV.tryPrimeRecord();
+  GLOBALREQUEST = request::Insert;
+  script.expectWindow("Adding a Job Driver Line").type("INVD:DRIVER_CODE", "7").press("&OK");
+  UpdateINV_DRIV();
+  expectCleanRun();
+  ASSERT_EQ(GLOBALRESPONSE, response::Completed);
+  ASSERT_TRUE(deviceRows().empty()) << "the form tells no device";
   const auto said = script.messages().size();
   script.expectWindow("Allocate Pre-Allocated  Jobs to Driver")
       .type("DRIVER_NUMBER", "7")
