@@ -1,8 +1,8 @@
 // A client's delete of its job on the client portal and on the booking portal, over real
-// HTTP against the real database, after a partner carrier (an agent) recorded what it did
-// with the job on the agent portal: a job whose goods the agent picked up or delivered
-// stays, with its history, although no driver line holds it; one the agent has only been
-// handed is deleted.
+// HTTP against the real database, after the office handed the job to a partner carrier
+// (an agent) on the site job form and the agent recorded what it did with it on the agent
+// portal: a job whose goods the agent picked up or delivered stays, with its history,
+// although no driver line holds it; one the agent has only been handed is deleted.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/agent.h"
+#include "dictionary/tables/inv.h"
+#include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/picture.h"
+#include "platform/ui/request.h"
 #include "platform/web/portal_server.h"
-#include "tests/support/dictionary_db.h"
+#include "tests/ui/ui_test_support.h"
 #include "tests/web/browser.h"
 #include "tests/web/job_fixture.h"
 #include "web/agent/agent_pages.h"
@@ -24,7 +29,7 @@ using test::Browser;
 namespace fixture = test::jobs;
 
 static auto* const portalDeletesTestEnv =
-    ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("webdeletes"));
+    ::testing::AddGlobalTestEnvironment(new test::UiDatabase("webdeletes"));
 
 namespace {
 
@@ -43,7 +48,7 @@ std::unique_ptr<web::PortalServer> started(web::SiteSettings site, web::Routes r
   return server;
 }
 
-class PortalDeletesTest : public ::testing::Test {
+class PortalDeletesTest : public test::ScriptedTest {
  protected:
   static void SetUpTestSuite() {
     client_ = started(portal::clientSite(), portal::clientRoutes());
@@ -58,13 +63,31 @@ class PortalDeletesTest : public ::testing::Test {
 
   // Ann books for account B10 on both client portals; Alice works for the agent AGT1.
   void SetUp() override {
+    test::ScriptedTest::SetUp();
     fixture::loadJobFixture();
-    test::emptyTables({"WEBFORM", "INV_TRIGGERS", "INV_AUDIT", "INV_CAN", "INV_CONT", "INV_PACKID"});
+    test::emptyTables({"WEBFORM", "INV_TRIGGERS", "INV_AUDIT", "INV_CAN", "INV_CONT", "INV_PACKID", "AGENT"});
+    AGENT = {};
+    AGENT.AGENT_CODE = "AGT1";
+    AGENT.NAME = "First Agents";
+    ASSERT_EQ(ACCESS_AGENT.add(), 0) << ACCESS_AGENT.errorText();
+    GLO.LOGIN_ID = "CLERK";
     fixture::sql("UPDATE webuser SET JOB_BOOKING = 'Y' WHERE USER_ID = 7");
     fixture::sql(
         "INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
         "COMPANY_NAME) VALUES (21, 'AGT1', 'alice', ?, 'A', 'Alice', 'First Agents')",
         {fixture::passwordHash()});
+  }
+
+  // The office hands the job to the agent: its agent code typed on the site job form.
+  void handToAgent(std::uint32_t jobNo) {
+    INV = {};
+    INV.JOB_NO = jobNo;
+    ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0) << ACCESS_INV.errorText();
+    script.expectWindow("Changing a Job Record").type("INV:AGENT_CODE", "AGT1").press("&OK");
+    GLOBALREQUEST = ui::request::Change;
+    UpdateINVzenta();
+    expectCleanRun();
+    EXPECT_EQ(GLOBALRESPONSE, ui::response::Completed);
   }
 
   static Browser loggedIn(const web::PortalServer& server, const char* form, const char* company,
@@ -129,8 +152,7 @@ TEST_F(PortalDeletesTest, AJobWhoseGoodsAnAgentPickedUpOrDeliveredIsNotDeletedBy
                                           {"save_btn", "1"}});
     ASSERT_EQ(booked.status, 303) << name << booked.body.substr(0, 2000);
     const std::string job = fixture::one("SELECT MAX(JOB_NO) FROM inv");
-    // The office hands it to the agent (the job's agent code, as the job form sets it).
-    fixture::sql("UPDATE inv SET AGENT_CODE = 'AGT1' WHERE JOB_NO = ?", {std::stoul(job)});
+    handToAgent(static_cast<std::uint32_t>(std::stoul(job)));
     // The agent records what it did, on its portal.
     agent.get("/Agent_JobSelection");
     ASSERT_EQ(agent.post("/Agent_JobSelection", {{"FROM_DATE", today}, {"TO_DATE", today}, {"save_btn", "1"}})
