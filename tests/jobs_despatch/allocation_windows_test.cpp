@@ -455,8 +455,9 @@ TEST_F(AllocationTest, TwoDespatchersSendingOneDriversPreAllocatedJobsSendEachOn
     first = despatch::allocatePreAllocatedJobs(7, hm(11, 0));
     db::Connection::forThread().disconnect();
   });
-  // The second starts once the first is held at the queue with the jobs in hand.
-  for (int i = 0; i < 500 && count(running + " AND INFO LIKE 'INSERT INTO `mdtxout`%'") == 0; ++i)
+  // The second starts once the first is held at the queue with the jobs in hand (a loaded
+  // machine may take many seconds to get the first there).
+  for (int i = 0; i < 6000 && count(running + " AND INFO LIKE 'INSERT INTO `mdtxout`%'") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const despatch::PreAllocatedRun second = despatch::allocatePreAllocatedJobs(7, hm(11, 5));
   firstDespatcher.join();

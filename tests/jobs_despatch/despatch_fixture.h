@@ -71,7 +71,8 @@ inline std::string typedDay(int offset) { return formatDate(Date::today() + offs
 // Another session holding the end of the drivers' device queue, so that a despatcher
 // writing to it waits there. `releaseOnceWaiting` lets it go (rolls back) on a thread of
 // its own once `running` (a count of this database's other sessions' statements) reaches
-// two, or after ten seconds.
+// two, or after forty seconds (a loaded machine is slow to get both there; the held
+// insert itself gives up at the server's lock wait limit, fifty seconds).
 class HeldDeviceQueue {
  public:
   HeldDeviceQueue() {
@@ -86,7 +87,7 @@ class HeldDeviceQueue {
     return std::thread([this, running = std::move(running)] {
       db::Connection watch;
       if (watch.connect(db::Connection::defaultConnectionString()))
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 4000; ++i) {
           db::Statement waits(watch);
           if (waits.run(running) && waits.fetch() && waits.integer(1).value_or(0) >= 2) break;
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
