@@ -21,6 +21,7 @@
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/counters.h"
@@ -572,14 +573,14 @@ FileOutcome ClientXmlImport::refuse(const ClientFolder& folder, const FoundFile&
   }
   log.AppendLines("File " + file.name + " moved to " + target->string() + ": " + errorText);
   if (toAddress.empty()) return FileOutcome::Refused;
-  sendMail(toAddress, "XML file \"" + file.name + "\" contains invalid data",
-           "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText,
-           target->string());
-  log.Append("Sent email for notifying error.");
+  if (sendMail(toAddress, "XML file \"" + file.name + "\" contains invalid data",
+               "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText,
+               mail::attachmentField(target->string())))
+    log.Append("Sent email for notifying error.");
   return FileOutcome::Refused;
 }
 
-void ClientXmlImport::sendMail(const std::string& to, const std::string& subject, const std::string& text,
+bool ClientXmlImport::sendMail(const std::string& to, const std::string& subject, const std::string& text,
                                const std::string& attachment) {
   const std::string configured = clip(GET_SYSTABLE_VALUE("QGTSenderAddress"));
   const std::string from = configured.empty() ? clip(GLO.EMAILFROM.view()) : configured;
@@ -588,6 +589,7 @@ void ClientXmlImport::sendMail(const std::string& to, const std::string& subject
                                       subject, "", "", attachment, std::string(utf8Cut(text, 1024)));
   if (!result) log.Append("The e-mail to " + to + " could not be sent: " + mail::describeFailure(result));
   mailsSent.emplace_back(to, subject);
+  return static_cast<bool>(result);
 }
 
 std::string clientJobMailText(const ClientJobFields& f) {

@@ -15,6 +15,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_read.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_send.h"
 #include "services/settings/counters.h"
 #include "services/settings/folders.h"
@@ -178,10 +179,10 @@ FileOutcome OlderXmlImport::refuse(const ClientFolder& folder, const FoundFile& 
                        1000);
   if (toAddress.empty()) return FileOutcome::Refused;
   // The sender hears of it as the client import tells its senders, the file attached.
-  const auto sent =
-      EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, toAddress,
-                      "XML file \"" + file.name + "\" contains invalid data", "", "", target->string(),
-                      "The following errors were found in file: " + file.name + "\r\n\r\n" + why);
+  const auto sent = EMAIL_SEND_AUTO(
+      email.server, std::to_string(email.port), email.sender, toAddress,
+      "XML file \"" + file.name + "\" contains invalid data", "", "", mail::attachmentField(target->string()),
+      "The following errors were found in file: " + file.name + "\r\n\r\n" + why);
   if (!sent)
     logLine("The e-mail to " + toAddress + " could not be sent: " + mail::describeFailure(sent));
   else

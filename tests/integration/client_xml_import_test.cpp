@@ -767,6 +767,39 @@ TEST_F(ClientXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidt
   EXPECT_EQ(jobs(), static_cast<long long>(std::size(booked)));
 }
 
+// A refused file's name may hold a comma or a semicolon: its mail carries it whole. The
+// log says what the sending did: a mail the server refuses is never logged as sent.
+TEST_F(ClientXmlImportTest, ARefusedFileNamedWithACommaOrSemicolonIsMailedWhole) {
+  const std::string bad = replaced(sample("xml1_new_job.xml"), "<items>3</items>", "<items>x</items>");
+  auto sentLines = [&] {
+    const std::string log = logText(), line = "Sent email for notifying error.";
+    std::size_t n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  dropFile(acmeDir, "refused.xml", replaced(bad, "dispatch@acme.test", "nobody@refused.test"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_TRUE(fs::exists(acmeDir / "error" / "refused.xml"));
+  EXPECT_TRUE(smtp().received().empty());
+  EXPECT_NE(logText().find("The e-mail to nobody@refused.test could not be sent"), std::string::npos);
+  EXPECT_EQ(sentLines(), 0u) << logText();
+
+  for (const char* name : {"order,1.xml", "order;2.xml"}) {
+    SCOPED_TRACE(name);
+    smtp().clear();
+    dropFile(acmeDir, name, bad);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].header("subject"), std::string("XML file \"") + name + "\" contains invalid data");
+    const MailPart* attached = mails[0].attachment(name);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->body, bad);
+  }
+  EXPECT_EQ(sentLines(), 2u) << logText();
+}
+
 TEST_F(ClientXmlImportTest, AnAddressListInTheFileMailsItsFirstAddressAlone) {
   struct Case {
     const char* name;

@@ -181,6 +181,21 @@ TEST_F(OlderXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidth
   }
 }
 
+// A refused file's name may hold a comma: its mail carries it whole.
+TEST_F(OlderXmlImportTest, ARefusedFileNamedWithACommaIsMailedWhole) {
+  const std::string bad = replaced(sample("older_three_jobs.xml"), "<ITEMS>2</ITEMS>", "<ITEMS>x</ITEMS>");
+  dropFile(acmeDir, "batch,1.xml", bad);
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_TRUE(fs::exists(acmeDir / "error" / "batch,1.xml"));
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "XML file \"batch,1.xml\" contains invalid data");
+  const MailPart* attached = mails[0].attachment("batch,1.xml");
+  ASSERT_NE(attached, nullptr);
+  EXPECT_EQ(attached->body, bad);
+  EXPECT_NE(fileBytes(importer.log.pathFor()).find("Sent email for notifying error."), std::string::npos);
+}
+
 TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {
   dropFile(acmeDir, "batch.xml", sample("older_three_jobs.xml"));
   ASSERT_TRUE(importer.cycle());
