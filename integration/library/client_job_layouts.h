@@ -3,10 +3,9 @@
 // groups `pickup_address`, `delivery_address`, `service_details` and the lists
 // `extra_leg` and `container`. XML2: root `vestrum`, one `shipment`, told apart by a
 // non-blank `kqf_account`; it is turned into the XML1 working record. Element names
-// match in any case; texts are cut to their widths. The values read as numbers, dates,
-// times and the job number come whole: the import's check refuses one longer than its
-// field (`ValueWidths`), so it is never read from its first characters.
-#include <cstddef>
+// match in any case; texts, dates and times are cut to their widths. The numbers and the
+// job number come whole, never cut to their first characters ("100000" items is no
+// 10000): the import reads each whole and refuses one its column cannot hold.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,16 +13,6 @@
 #include "integration/library/xml_file.h"
 
 namespace vok::integration {
-
-// The widths (characters) of the fields the import reads as values, as each layout
-// gives them; XML2 has no job number, amount, legs or containers.
-struct ValueWidths {
-  std::size_t jobNo, jobDate, timeReady, codAmount, items, weight, cubic, legItems, legWeight, legCubic,
-      containerWeight;
-};
-inline constexpr ValueWidths kXml1Widths{20, 10, 8, 20, 5, 10, 10, 5, 10, 10, 20};
-// qty, weight and volume are taken by their first 5, 10 and 10 characters.
-inline constexpr ValueWidths kXml2Widths{0, 10, 6, 0, 5, 10, 10, 0, 0, 0, 0};
 
 struct ExtraLegFields {
   std::string service, items, weight, cubic, action, suburb, company, addr1, addr2, addr3, driverInstr;

@@ -21,6 +21,7 @@
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/counters.h"
@@ -210,28 +211,16 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
       }
     if (c.errors > before) scrollLine(screenStamp() + " The following fields are missing:\r\n" + c.errorText);
   }
-  // Every value is checked before anything is written. A value read as a number, date or
-  // time is taken whole: one longer than its field is refused, never read from its first
-  // characters.
+  // Every value is checked before anything is written.
   const bool xml2 = f.layout == "XML2";
-  const ValueWidths& width = xml2 ? kXml2Widths : kXml1Widths;
-  auto inField = [&](const std::string& text, std::size_t chars, const char* tag) {
-    if (fitsWidth(text, chars)) return true;
-    ++c.errors;
-    c.errorText += tooLongValueLine(text, tag, chars);
-    return false;
-  };
   if (!f.jobDate.empty()) {
-    const char* tag = xml2 ? "date_ready" : "job_date";
-    if (inField(f.jobDate, width.jobDate, tag)) {
-      const auto d = xml2 ? readSlashedDate(f.jobDate) : readDashedDate(f.jobDate);
-      if (d)
-        c.jobDate = *d;
-      else
-        c.invalid(f.jobDate, tag);
-    }
+    const auto d = xml2 ? readSlashedDate(f.jobDate) : readDashedDate(f.jobDate);
+    if (d)
+      c.jobDate = *d;
+    else
+      c.invalid(f.jobDate, xml2 ? "date_ready" : "job_date");
   }
-  if (!f.timeReady.empty() && inField(f.timeReady, width.timeReady, "time_ready")) {
+  if (!f.timeReady.empty()) {
     auto t = readColonTime(f.timeReady);
     if (!t && xml2) t = readCompactTime(f.timeReady);
     if (t)
@@ -239,13 +228,11 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
     else
       c.invalid(f.timeReady, "time_ready");
   }
-  if (up(f.jobType) == "UPDATE" && inField(f.jobNo, width.jobNo, "job_no")) {
+  if (up(f.jobType) == "UPDATE") {
     c.jobNo = readJobNumber(f.jobNo);
     if (!c.jobNo) c.invalid(f.jobNo, "job_no");
   }
-  auto number = [&](const std::string& text, std::size_t chars, int digits, int places, const char* tag,
-                    Decimal& into) {
-    if (!inField(text, chars, tag)) return;
+  auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
     std::string why;
     if (auto v = readQuantity(text, digits, places, tag, why)) {
       into = *v;
@@ -254,18 +241,13 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
       c.errorText += why;
     }
   };
-  auto whole = [&](const std::string& text, std::size_t chars, long long high, const char* tag,
-                   long long& into) {
-    if (!inField(text, chars, tag)) return;
-    if (auto v = readWhole(text, 0, high))
-      into = *v;
-    else
-      c.invalid(text, tag);
-  };
-  number(f.codAmount, width.codAmount, 9, 2, "cod_amount", c.cod);
-  number(f.weight, width.weight, 7, 1, "weight", c.weight);
-  number(f.cubic, width.cubic, 7, 3, xml2 ? "volume" : "cubic", c.cubic);
-  whole(f.items, width.items, 32767, xml2 ? "qty" : "items", c.items);
+  number(f.codAmount, 9, 2, "cod_amount", c.cod);
+  number(f.weight, 7, 1, "weight", c.weight);
+  number(f.cubic, 7, 3, xml2 ? "volume" : "cubic", c.cubic);
+  if (auto v = readWhole(f.items, 0, 32767))
+    c.items = *v;
+  else
+    c.invalid(f.items, xml2 ? "qty" : "items");
   auto knownService = [&](const std::string& service, const char* tag) {
     if (service.empty()) return;
     const table::RowRead known =
@@ -286,9 +268,12 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
     if (l.suburb.empty()) continue;
     ParsedLeg p;
     p.fields = &l;
-    number(l.weight, width.legWeight, 7, 1, "el_weight", p.weight);
-    number(l.cubic, width.legCubic, 7, 3, "el_cubic", p.cubic);
-    whole(l.items, width.legItems, 32767, "el_items", p.items);
+    number(l.weight, 7, 1, "el_weight", p.weight);
+    number(l.cubic, 7, 3, "el_cubic", p.cubic);
+    if (auto v = readWhole(l.items, 0, 32767))
+      p.items = *v;
+    else
+      c.invalid(l.items, "el_items");
     knownService(l.service, "el_service");
     action(l.action, "el_action");
     c.legs.push_back(p);
@@ -296,10 +281,10 @@ bool ClientXmlImport::checkFile(const ClientFolder& folder, const ClientJobField
   if (c.legs.size() > 250) c.invalid(std::to_string(c.legs.size()), "extra_leg");
   for (const ContainerFields& k : f.containers) {
     if (k.number.empty()) continue;
-    long long weight = 0;
-    const int before = c.errors;
-    whole(k.weight, width.containerWeight, 4294967295LL, "weight", weight);
-    if (c.errors == before) c.containers.push_back({&k, weight});
+    if (auto v = readWhole(k.weight, 0, 4294967295LL))
+      c.containers.push_back({&k, *v});
+    else
+      c.invalid(k.weight, "weight");
   }
   if (c.containers.size() > 255) c.invalid(std::to_string(c.containers.size()), "container");
   return !c.databaseAway;
@@ -588,14 +573,14 @@ FileOutcome ClientXmlImport::refuse(const ClientFolder& folder, const FoundFile&
   }
   log.AppendLines("File " + file.name + " moved to " + target->string() + ": " + errorText);
   if (toAddress.empty()) return FileOutcome::Refused;
-  sendMail(toAddress, "XML file \"" + file.name + "\" contains invalid data",
-           "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText,
-           target->string());
-  log.Append("Sent email for notifying error.");
+  if (sendMail(toAddress, "XML file \"" + file.name + "\" contains invalid data",
+               "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText,
+               mail::attachmentField(target->string())))
+    log.Append("Sent email for notifying error.");
   return FileOutcome::Refused;
 }
 
-void ClientXmlImport::sendMail(const std::string& to, const std::string& subject, const std::string& text,
+bool ClientXmlImport::sendMail(const std::string& to, const std::string& subject, const std::string& text,
                                const std::string& attachment) {
   const std::string configured = clip(GET_SYSTABLE_VALUE("QGTSenderAddress"));
   const std::string from = configured.empty() ? clip(GLO.EMAILFROM.view()) : configured;
@@ -604,6 +589,7 @@ void ClientXmlImport::sendMail(const std::string& to, const std::string& subject
                                       subject, "", "", attachment, std::string(utf8Cut(text, 1024)));
   if (!result) log.Append("The e-mail to " + to + " could not be sent: " + mail::describeFailure(result));
   mailsSent.emplace_back(to, subject);
+  return static_cast<bool>(result);
 }
 
 std::string clientJobMailText(const ClientJobFields& f) {

@@ -61,7 +61,8 @@ class ClientXmlImport {
   FileOutcome refuse(const ClientFolder& folder, const FoundFile& file, const std::string& toAddress,
                      const std::string& errorText);
   FileOutcome finishMove(const ClientFolder& folder, const FoundFile& file, FileOutcome outcome);
-  void sendMail(const std::string& to, const std::string& subject, const std::string& text,
+  // Whether the mail went; a failure is logged with the server's answer.
+  bool sendMail(const std::string& to, const std::string& subject, const std::string& text,
                 const std::string& attachment);
   void scrollLine(const std::string& text);
   std::set<std::filesystem::path> toldNotOurs_;  // files of the older layout already logged

@@ -6,7 +6,6 @@
 
 #include "integration/library/log_writer.h"
 #include "platform/base/picture.h"
-#include "platform/base/text_util.h"
 
 namespace vok::integration {
 
@@ -39,18 +38,19 @@ std::string_view trim(std::string_view t) {
   return t;
 }
 
-// A number's text without the blanks around it and without the thousands separators of
-// its whole part; nullopt when a blank stands inside it ("1 5" is no 15) or a comma
-// anywhere but between groups of three digits ("1,5" is no 15, "0,050" no 50).
+// A number's text without the blanks around it and without the group marks of its whole
+// part. A comma or a blank is a group mark only between groups of three digits ("1,500"
+// and "1 500" are 1500); anywhere else it makes no number: "1,5" and "1 5" are no 15,
+// "0,050" no 50.
 std::optional<std::string> withoutGroupMarks(std::string_view text) {
   std::string plain(trim(text));
-  for (char c : plain)
-    if (std::isspace(static_cast<unsigned char>(c))) return std::nullopt;
   const std::size_t sign = !plain.empty() && (plain[0] == '-' || plain[0] == '+') ? 1 : 0;
   const std::size_t point = std::min(plain.find('.'), plain.size());
-  const std::string_view whole = std::string_view(plain).substr(sign, point - sign);
-  if (whole.find(',') == std::string_view::npos) return plain;
-  if (plain.find(',', point) != std::string::npos) return std::nullopt;
+  std::string whole = plain.substr(sign, point - sign);
+  if (whole.find_first_of(", ") == std::string::npos) return plain;
+  if (plain.find_first_of(", ", point) != std::string::npos) return std::nullopt;
+  for (char& c : whole)
+    if (c == ' ') c = ',';
   const std::optional<std::string> digits = ungroupedWholePart(whole, ',');
   if (!digits) return std::nullopt;
   return plain.substr(0, sign) + *digits + plain.substr(point);
@@ -161,7 +161,12 @@ std::optional<long long> readWhole(std::string_view text, long long low, long lo
   const std::string& plain = *ungrouped;
   if (plain.empty()) return 0;
   const bool negative = plain[0] == '-';
-  const std::string_view digits = std::string_view(plain).substr(negative ? 1 : 0);
+  std::string_view digits = std::string_view(plain).substr(negative ? 1 : 0);
+  // A whole number may be written with places that are all 0 ("12345.0").
+  if (const std::size_t point = digits.find('.'); point != std::string_view::npos) {
+    if (digits.find_first_not_of('0', point + 1) != std::string_view::npos) return std::nullopt;
+    digits = digits.substr(0, point);
+  }
   if (!allDigits(digits) || digits.size() > 12) return std::nullopt;
   const long long v = (negative ? -1 : 1) * std::stoll(std::string(digits));
   if (v < low || v > high) return std::nullopt;
@@ -176,17 +181,6 @@ Time offsetClockTime(Time now, std::int32_t minutes) {
 
 std::string invalidValueLine(std::string_view value, std::string_view tag) {
   return "Value \"" + escapeControls(value) + "\" in TAG \"" + std::string(tag) + "\" is invalid.\r\n";
-}
-
-bool fitsWidth(std::string_view text, std::size_t width) { return utf8Length(text) <= width; }
-
-std::string tooLongValueLine(std::string_view value, std::string_view tag, std::size_t width) {
-  // A value of any length is named, but the mail and the log show only its beginning.
-  constexpr std::size_t kShown = 60;
-  std::string shown(utf8Cut(value, kShown));
-  if (shown.size() < value.size()) shown += "...";
-  return "Value \"" + escapeControls(shown) + "\" in TAG \"" + std::string(tag) +
-         "\" is invalid: it is longer than the " + std::to_string(width) + " characters of its field.\r\n";
 }
 
 std::string negativeValueLine(std::string_view value, std::string_view tag) {

@@ -22,17 +22,19 @@ std::optional<Date> readCompactDate(std::string_view text);
 // "hh:mm:ss" or "hh:mm"; "hhmm" for the compact form.
 std::optional<Time> readColonTime(std::string_view text);
 std::optional<Time> readCompactTime(std::string_view text);
-// A decimal number with at most `digits` whole digits; rounded to `places` by the field
-// it is stored into. Blanks around it are ignored; a blank inside it is refused ("1 5"
-// is never 15), and a comma reads only between groups of three digits of the whole
-// part ("1,250.5"): "1,5" is refused, never read as 15.
+// A decimal number read from the whole of its text, never from its first characters,
+// with at most `digits` whole digits; rounded to `places` by the field it is stored
+// into. Blanks around it are ignored. A comma or a blank reads as a group mark only
+// between groups of three digits of the whole part ("1,250.5", "1 250.5"); anywhere else
+// the text is no number ("1,5" and "1 5" are refused, never read as 15).
 std::optional<Decimal> readNumber(std::string_view text, int digits, int places);
 // A quantity or amount of a job (weight, cubic metres, COD amount, a size): read as
 // readNumber, and never negative, as the desktop's entries take them. nullopt with the
 // line that names the value and why (`invalidValueLine` or `negativeValueLine`).
 std::optional<Decimal> readQuantity(std::string_view text, int digits, int places, std::string_view tag,
                                     std::string& whyLine);
-// A whole number within [low, high], its commas read as readNumber reads them.
+// A whole number within [low, high], its group marks read as readNumber reads them; places
+// that are all 0 are no fraction ("12345.0" is 12345), any other place refuses it.
 std::optional<long long> readWhole(std::string_view text, long long low, long long high);
 
 // The clock time `now` moved by a branch's offset in minutes and wrapped into one day,
@@ -41,14 +43,6 @@ Time offsetClockTime(Time now, std::int32_t minutes);
 
 // "Value "<value>" in TAG "<tag>" is invalid." and a line break.
 std::string invalidValueLine(std::string_view value, std::string_view tag);
-
-// A value read as a number, a date or a time is read whole, never cut to its field's
-// width first ("100000" items is no 10000): one longer than `width` characters does not
-// fit its field, and the file is refused with `tooLongValueLine`.
-bool fitsWidth(std::string_view text, std::size_t width);
-// "Value "<value>" in TAG "<tag>" is invalid: it is longer than the <width> characters
-// of its field." and a line break (a very long value shown by its beginning).
-std::string tooLongValueLine(std::string_view value, std::string_view tag, std::size_t width);
 
 // "Value "<value>" in TAG "<tag>" is invalid: it cannot be negative." and a line break.
 std::string negativeValueLine(std::string_view value, std::string_view tag);

@@ -1,9 +1,7 @@
 #include "integration/library/older_xml_import.h"
 
-#include <map>
 #include <optional>
 #include <set>
-#include <string_view>
 
 #include "dictionary/tables/inv.h"
 #include "dictionary/tables/inv_foj.h"
@@ -17,6 +15,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_read.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_send.h"
 #include "services/settings/counters.h"
 #include "services/settings/folders.h"
@@ -35,12 +34,6 @@ pugi::xml_node firstJob(pugi::xml_node node) {
   }
   return {};
 }
-
-// The widths (characters) of the fields read as values, which the reader takes whole.
-const std::map<std::string_view, std::size_t> kValueWidth{
-    {"JOB_DATE", 10}, {"TIME_READY", 8}, {"COD_AMOUNT", 20}, {"ITEMS", 5},     {"WEIGHT", 10},
-    {"CUBIC", 10},    {"EL_ITEMS", 5},   {"EL_WEIGHT", 10},  {"EL_CUBIC", 10},
-};
 
 struct CheckedRecord {
   const OlderJobRecord* r = nullptr;
@@ -83,13 +76,13 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
   for (pugi::xml_node j = firstJob(doc.first_child()); j; j = j.next_sibling()) {
     if (j.type() != pugi::node_element || upper(j.name()) != "JOB") continue;
     OlderJobRecord r;
-    // Texts are cut to their widths; a value read as a number, a date or a time comes whole
-    // (width 0 here), and the check refuses one longer than its field (`kValueWidth`).
+    // Texts, dates and times are cut to their widths; a number comes whole (width 0 here),
+    // never cut to its first characters, and the check refuses one its column cannot hold.
     const std::pair<std::string*, std::pair<const char*, std::size_t>> fields[] = {
         {&r.EMAIL_ADDRESS, {"EMAIL_ADDRESS", 60}},
         {&r.CLIENT_CODE, {"CLIENT_CODE", 10}},
-        {&r.JOB_DATE, {"JOB_DATE", 0}},
-        {&r.TIME_READY, {"TIME_READY", 0}},
+        {&r.JOB_DATE, {"JOB_DATE", 10}},
+        {&r.TIME_READY, {"TIME_READY", 8}},
         {&r.REFERENCE, {"REFERENCE", 20}},
         {&r.CONTACT, {"CONTACT", 20}},
         {&r.COD_AMOUNT, {"COD_AMOUNT", 0}},
@@ -186,10 +179,10 @@ FileOutcome OlderXmlImport::refuse(const ClientFolder& folder, const FoundFile& 
                        1000);
   if (toAddress.empty()) return FileOutcome::Refused;
   // The sender hears of it as the client import tells its senders, the file attached.
-  const auto sent =
-      EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, toAddress,
-                      "XML file \"" + file.name + "\" contains invalid data", "", "", target->string(),
-                      "The following errors were found in file: " + file.name + "\r\n\r\n" + why);
+  const auto sent = EMAIL_SEND_AUTO(
+      email.server, std::to_string(email.port), email.sender, toAddress,
+      "XML file \"" + file.name + "\" contains invalid data", "", "", mail::attachmentField(target->string()),
+      "The following errors were found in file: " + file.name + "\r\n\r\n" + why);
   if (!sent)
     logLine("The e-mail to " + toAddress + " could not be sent: " + mail::describeFailure(sent));
   else
@@ -241,27 +234,20 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     CheckedRecord c;
     c.r = &r;
     auto bad = [&](const std::string& value, const char* tag) { errors += invalidValueLine(value, tag); };
-    // A value longer than its field is refused whole, never read from its first characters.
-    auto fits = [&](const std::string& text, const char* tag) {
-      if (fitsWidth(text, kValueWidth.at(tag))) return true;
-      errors += tooLongValueLine(text, tag, kValueWidth.at(tag));
-      return false;
-    };
     if (upper(r.CLIENT_CODE) != folder.clientCode) bad(r.CLIENT_CODE, "CLIENT_CODE");
-    if (!r.JOB_DATE.empty() && fits(r.JOB_DATE, "JOB_DATE")) {
+    if (!r.JOB_DATE.empty()) {
       if (auto d = readDashedDate(r.JOB_DATE))
         c.jobDate = *d;
       else
         bad(r.JOB_DATE, "JOB_DATE");
     }
-    if (!r.TIME_READY.empty() && fits(r.TIME_READY, "TIME_READY")) {
+    if (!r.TIME_READY.empty()) {
       if (auto t = readColonTime(r.TIME_READY))
         c.timeReady = *t;
       else
         bad(r.TIME_READY, "TIME_READY");
     }
     auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
-      if (!fits(text, tag)) return;
       std::string why;
       if (auto v = readQuantity(text, digits, places, tag, why))
         into = *v;
@@ -269,7 +255,6 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
         errors += why;
     };
     auto whole = [&](const std::string& text, const char* tag, long long& into) {
-      if (!fits(text, tag)) return;
       if (auto v = readWhole(text, 0, 32767))
         into = *v;
       else

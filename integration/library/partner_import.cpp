@@ -342,31 +342,17 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
     // milestone files give its codes blank.
     if (found && !*found) logLine("Town \"" + city + "\" of " + file.name + " is not in the localities");
   }
-  // A value read as a number or a date and time is taken whole: one longer than its field
-  // is refused, never read from its first characters.
-  auto fits = [&](const std::string& text, std::size_t width, const char* tag) {
-    if (fitsWidth(text, width)) return true;
-    ++c.errors;
-    c.errorText += tooLongValueLine(text, tag, width);
-    return false;
-  };
-  if (fits(h.PICKUPDATETIME, 12, "PickupDateTime")) {
-    if (auto p = readStamp(h.PICKUPDATETIME))
-      c.pickup = *p;
-    else
-      c.invalid(h.PICKUPDATETIME, "PickupDateTime");
-  }
-  if (fits(h.DELIVERYDATETIME, 12, "DeliveryDateTime")) {
-    if (auto d = readStamp(h.DELIVERYDATETIME))
-      c.delivery = *d;
-    else
-      c.invalid(h.DELIVERYDATETIME, "DeliveryDateTime");
-  }
+  if (auto p = readStamp(h.PICKUPDATETIME))
+    c.pickup = *p;
+  else
+    c.invalid(h.PICKUPDATETIME, "PickupDateTime");
+  if (auto d = readStamp(h.DELIVERYDATETIME))
+    c.delivery = *d;
+  else
+    c.invalid(h.DELIVERYDATETIME, "DeliveryDateTime");
   for (const QdexMeasurements& m : s.measurements) {
     CheckedShipment::Measure v;
-    auto number = [&](const std::string& text, std::size_t width, int digits, int places, const char* tag,
-                      Decimal& into) {
-      if (!fits(text, width, tag)) return;
+    auto number = [&](const std::string& text, int digits, int places, const char* tag, Decimal& into) {
       std::string why;
       if (auto n = readQuantity(text, digits, places, tag, why)) {
         into = *n;
@@ -375,17 +361,15 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
         c.errorText += why;
       }
     };
-    number(m.TOTALGROSSWEIGHT, 20, 7, 1, "TotalGrossWeight", v.weight);
-    number(m.TOTALVOLUME, 10, 7, 3, "TotalVolume", v.volume);
-    number(m.LENGTH, 20, 7, 2, "Length", v.length);
-    number(m.WIDTH, 20, 7, 2, "Width", v.width);
-    number(m.HEIGHT, 20, 7, 2, "Height", v.height);
-    if (fits(m.TOTALPIECES, 10, "TotalPieces")) {
-      if (auto n = readWhole(m.TOTALPIECES, 0, 32767))
-        v.pieces = *n;
-      else
-        c.invalid(m.TOTALPIECES, "TotalPieces");
-    }
+    number(m.TOTALGROSSWEIGHT, 7, 1, "TotalGrossWeight", v.weight);
+    number(m.TOTALVOLUME, 7, 3, "TotalVolume", v.volume);
+    number(m.LENGTH, 7, 2, "Length", v.length);
+    number(m.WIDTH, 7, 2, "Width", v.width);
+    number(m.HEIGHT, 7, 2, "Height", v.height);
+    if (auto n = readWhole(m.TOTALPIECES, 0, 32767))
+      v.pieces = *n;
+    else
+      c.invalid(m.TOTALPIECES, "TotalPieces");
     c.weight += v.weight;
     c.volume += v.volume;
     c.pieces += v.pieces;

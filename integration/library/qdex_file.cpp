@@ -17,8 +17,8 @@ pugi::xml_node findMessage(pugi::xml_node node) {
 
 using Field = std::pair<std::string*, std::pair<const char*, std::size_t>>;
 
-// Width 0: a value read as a number or a date and time, taken whole (the import's check
-// refuses one longer than its field); the texts are cut to their widths.
+// Width 0: a number, taken whole, never cut to its first characters (the import refuses
+// one its column cannot hold); the texts and the date-times are cut to their widths.
 void readFields(pugi::xml_node from, std::initializer_list<Field> fields) {
   for (const auto& [target, element] : fields)
     *target =
@@ -36,8 +36,8 @@ QdexShipment readQdexShipment(const pugi::xml_document& doc) {
                                              {&h.CLIENT, {"CLIENT", 20}},
                                              {&h.SERVICECODE, {"SERVICECODE", 10}},
                                              {&h.CUSTOMERREFNO, {"CUSTOMERREFNO", 20}},
-                                             {&h.PICKUPDATETIME, {"PICKUPDATETIME", 0}},
-                                             {&h.DELIVERYDATETIME, {"DELIVERYDATETIME", 0}},
+                                             {&h.PICKUPDATETIME, {"PICKUPDATETIME", 12}},
+                                             {&h.DELIVERYDATETIME, {"DELIVERYDATETIME", 12}},
                                              {&h.REQNUMBERTRUCKS, {"REQNUMBERTRUCKS", 3}},
                                              {&h.SPECIALINSTRUCTIONS, {"SPECIALINSTRUCTIONS", 254}}});
   for (pugi::xml_node n : childrenNamed(message, "Address")) {

@@ -1,9 +1,9 @@
 #pragma once
 // The partner's shipment file (QDEX layout): within the element `Message`, one
 // `Header`, repeated `Address`, `Pack` and `Measurements`, one `DeliveryTerms`. Element
-// names match the fields in any case; texts are cut to their widths, while the values
-// read as numbers and as date and time come whole (the import refuses one longer than
-// its field); missing elements leave fields blank. The n-th `Pack` goes with the n-th `Measurements`.
+// names match the fields in any case; texts and date-times are cut to their widths, while
+// the numbers come whole (the import refuses one its column cannot hold); missing
+// elements leave fields blank. The n-th `Pack` goes with the n-th `Measurements`.
 #include <string>
 #include <vector>
 

@@ -5,7 +5,7 @@
 // well-formed XML, or nests its elements deeper than any job file, is refused with the
 // reason. Element names are matched
 // without regard to case; values come back as text cut to a width in characters, or
-// whole for the values read as numbers, dates and times.
+// whole for the values read as numbers.
 #include <cstddef>
 #include <pugixml.hpp>
 #include <string>
@@ -33,9 +33,8 @@ pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name);
 std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, std::string_view name);
 // The text of the child `name`, surrounding blanks removed, cut to `width` characters.
 std::string childText(pugi::xml_node parent, std::string_view name, std::size_t width);
-// The text of the child `name`, surrounding blanks removed, whole: for a value that is
-// read as a number, a date or a time, which is checked against its field's width and
-// never read from its first characters.
+// The text of the child `name`, surrounding blanks removed, whole: for a value read as a
+// number, which is never read from its first characters ("100000" is no 10000).
 std::string childValue(pugi::xml_node parent, std::string_view name);
 
 }  // namespace vok::integration

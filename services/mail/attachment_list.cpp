@@ -56,4 +56,9 @@ AttachmentList parseAttachmentList(std::string_view text) {
   return list;
 }
 
+std::string attachmentField(std::string_view path) {
+  if (path.find_first_of(",;") == std::string_view::npos) return std::string(path);
+  return "\"" + std::string(path) + "\"";
+}
+
 }  // namespace vok::mail

@@ -19,4 +19,8 @@ struct AttachmentList {
 // its caller named.
 AttachmentList parseAttachmentList(std::string_view text);
 
+// One path as the whole attachments field: between double quotes when it holds a comma
+// or a semicolon, so that it is attached whole, not split into names of no file.
+std::string attachmentField(std::string_view path);
+
 }  // namespace vok::mail

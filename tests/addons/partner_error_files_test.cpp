@@ -13,6 +13,7 @@
 #include "integration/library/partner_import.h"
 #include "platform/ui/message_window.h"
 #include "tests/integration/integration_fixture.h"
+#include "tests/integration/shipment_value_cases.h"
 #include "tests/ui/table_rows.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -192,6 +193,64 @@ TEST_F(PartnerErrorFiles, TheOperatorsChangesReachTheJobAndAFailingFileStays) {
   EXPECT_EQ(INV.DEL_REQ_DATE, day(2024, 2, 1)) << "a value left alone stays the file's";
   EXPECT_EQ(INV.DRIVER_INSTR.clip(), "Phone: 03 9000 0000\r\nEmail: mia@widget.test");
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 1);
+}
+
+// The window books a file's values as the service reads them: each number whole, a
+// date-time by its field's 12 characters, which is what the window shows.
+TEST_F(PartnerErrorFiles, TheFilesValuesAreReadAsTheServiceReadsThem) {
+  const std::vector<ShipmentValueCase> booked = bookedShipmentValues(), refused = refusedShipmentValues();
+  for (const auto* cases : {&booked, &refused})
+    for (const ShipmentValueCase& c : *cases) dropFile(bad, c.name, c.bytes);
+  script.expectWindow("XML error files");
+  long long job = 70000;
+  for (const ShipmentValueCase& c : booked) {
+    script.chooseText("FileList", c.name);
+    if (c.name == "HW-PICKUP.xml")
+      script.check([](ui::Window& w) { EXPECT_EQ(clip(w["PICKUPDATETIME"].value), "202401311730"); });
+    script.press("CreateJob")
+        .answer("Job " + std::to_string(++job) + " was created from " + c.name + ".", Button::Ok);
+  }
+  for (const ShipmentValueCase& c : refused)
+    script.chooseText("FileList", c.name)
+        .press("CreateJob")
+        .answer("No job was created from " + c.name + ":\n" + c.expected + "\r\n", Button::Ok);
+  script.press("Close");
+  HALVIK_FAILED_XML();
+  expectCleanRun();
+  job = 70000;
+  for (const ShipmentValueCase& c : booked) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(fs::exists(done / c.name));
+    EXPECT_EQ(text(c.query, {++job}), c.expected);
+  }
+  for (const ShipmentValueCase& c : refused) EXPECT_TRUE(fs::exists(bad / c.name)) << c.name;
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), static_cast<long long>(booked.size()));
+}
+
+// A date-time with seconds shows cut to the field's 12 characters, and that is what the
+// button takes: typed again as shown, with another value mended, the file is booked.
+TEST_F(PartnerErrorFiles, ADateTimeTypedAgainAsShownIsTaken) {
+  std::string file = replaced(shipment("HW-6"), "<PickupDateTime>202401311730</PickupDateTime>",
+                              "<PickupDateTime>20240131173000</PickupDateTime>");
+  file = replaced(file, "<ServiceCode>road</ServiceCode>", "<ServiceCode>XXX</ServiceCode>");
+  dropFile(bad, "HW-6.xml", file);
+  script.expectWindow("XML error files")
+      .chooseText("FileList", "HW-6.xml")
+      .check([](ui::Window& w) { EXPECT_EQ(clip(w["PICKUPDATETIME"].value), "202401311730"); })
+      .press("CreateJob")
+      .answer("No job was created from HW-6.xml:\nValue \"XXX\" in TAG \"ServiceCode\" is invalid.\r\n",
+              Button::Ok)
+      .type("SERVICECODE", "road")
+      .type("PICKUPDATETIME", "202401311730")
+      .press("CreateJob")
+      .answer("Job 70001 was created from HW-6.xml.", Button::Ok)
+      .press("Close");
+  HALVIK_FAILED_XML();
+  expectCleanRun();
+  loadJob(70001);
+  EXPECT_EQ(INV.PUP_REQ_DATE, day(2024, 1, 31));
+  EXPECT_EQ(INV.PUP_REQ_TIME, hm(17, 30));
+  EXPECT_EQ(INV.SERVICE.clip(), "ROAD");
 }
 
 TEST_F(PartnerErrorFiles, AWaybillBookedByTheServiceIsNotBookedAgain) {

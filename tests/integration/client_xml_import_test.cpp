@@ -681,38 +681,77 @@ TEST_F(ClientXmlImportTest, NegativeOrMisgroupedNumbersAreRefusedWithTheReason) 
   EXPECT_EQ(jobs(), 1) << "an amount that rounds to nothing is no negative amount";
 }
 
-// A number is read from the whole of its text: one longer than its field, or with a
-// blank inside it, refuses the file naming the field and the value ("100000" items is
-// no 10000, "1,500.5" items no 1500, "1 5" no 15), in both layouts.
-TEST_F(ClientXmlImportTest, ANumberLongerThanItsFieldOrWithABlankInsideIsRefusedNeverCut) {
+// A number is read from the whole of its text, never from its first characters, and is
+// refused only when it is no number or its column cannot hold it: "100000" items is no
+// 10000, "1 5" no 15; a comma or a blank between groups of three digits is a group mark,
+// places of 0 make no fraction, more places are rounded. Dates and times are read from
+// their fields' widths, so a date or a time with seconds is the date or time it names.
+TEST_F(ClientXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidths) {
   const std::string xml1 = sample("xml1_new_job.xml");
   const std::string xml2 = sample("xml2_new_job.xml");
-  struct Case {
+  struct Booked {
+    const char* name;
+    std::string file;
+    const char* column;
+    const char* stored;
+  } booked[] = {
+      {"items-comma.xml", replaced(xml1, "<items>3</items>", "<items>10,000</items>"), "ITEMS", "10000"},
+      {"items-places.xml", replaced(xml1, "<items>3</items>", "<items>12345.0</items>"), "ITEMS", "12345"},
+      {"cubic-places.xml", replaced(xml1, "<cubic>0.4567</cubic>", "<cubic>0.456700000</cubic>"), "CUBIC",
+       "0.457"},
+      {"weight-blank.xml", replaced(xml1, "<weight>125.25</weight>", "<weight>1 500</weight>"), "WEIGHT",
+       "1500.0"},
+      {"date-time.xml",
+       replaced(xml1, "<job_date>2024-03-05</job_date>", "<job_date>2024-04-07T09:00:00</job_date>"),
+       "JOB_DATE", "2024-04-07"},
+      {"time-millis.xml",
+       replaced(xml1, "<time_ready>09:15:00</time_ready>", "<time_ready>10:20:30.000</time_ready>"),
+       "TIME_READY", "10:20:30.00"},
+      {"leg-items.xml", replaced(xml1, "<el_items>1</el_items>", "<el_items>1 000</el_items>"), "", "1000"},
+      {"qty-comma.xml", replaced(xml2, "<qty>12</qty>", "<qty>10,000</qty>"), "ITEMS", "10000"},
+      {"volume-places.xml", replaced(xml2, "<volume>2.5</volume>", "<volume>0.456700000</volume>"), "CUBIC",
+       "0.457"},
+      {"xml2-weight-blank.xml", replaced(xml2, "<weight>1,200.04</weight>", "<weight>1 500</weight>"),
+       "WEIGHT", "1500.0"},
+      {"date-ready-time.xml",
+       replaced(xml2, "<date_ready>05/03/2024</date_ready>", "<date_ready>06/03/2024 09:00</date_ready>"),
+       "JOB_DATE", "2024-03-06"},
+  };
+  long long job = 70000;
+  for (const Booked& c : booked) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.file != xml1 && c.file != xml2) << "the sample holds the value the case changes";
+    dropFile(acmeDir, c.name, c.file);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_TRUE(fs::exists(acmeDir / "processed" / c.name));
+    ASSERT_EQ(jobs(), ++job - 70000) << "booked";
+    if (*c.column)
+      EXPECT_EQ(text(std::string("SELECT ") + c.column + " FROM inv WHERE JOB_NO = ?", {job}), c.stored);
+    else
+      EXPECT_EQ(text("SELECT ITEMS FROM inv_foj WHERE JOB_NO = ? AND POSITION = 3", {job}), c.stored);
+  }
+
+  struct Refused {
     const char* name;
     std::string file;
     const char* reason;
-  } cases[] = {
+  } refused[] = {
       {"items-long.xml", replaced(xml1, "<items>3</items>", "<items>100000</items>"),
-       "Value \"100000\" in TAG \"items\" is invalid: it is longer than the 5 characters of its field."},
-      {"items-grouped.xml", replaced(xml1, "<items>3</items>", "<items>1,500.5</items>"),
-       "Value \"1,500.5\" in TAG \"items\" is invalid: it is longer than the 5 characters of its field."},
+       "Value \"100000\" in TAG \"items\" is invalid."},
+      {"items-fraction.xml", replaced(xml1, "<items>3</items>", "<items>1,500.5</items>"),
+       "Value \"1,500.5\" in TAG \"items\" is invalid."},
       {"items-blank.xml", replaced(xml1, "<items>3</items>", "<items>1 5</items>"),
        "Value \"1 5\" in TAG \"items\" is invalid."},
-      {"weight-blank.xml", replaced(xml1, "<weight>125.25</weight>", "<weight>1 5</weight>"),
+      {"weight-short-group.xml", replaced(xml1, "<weight>125.25</weight>", "<weight>1 5</weight>"),
        "Value \"1 5\" in TAG \"weight\" is invalid."},
       {"leg-blank.xml", replaced(xml1, "<el_items>1</el_items>", "<el_items>1 5</el_items>"),
        "Value \"1 5\" in TAG \"el_items\" is invalid."},
-      {"date-long.xml", replaced(xml1, "<job_date>2024-03-05</job_date>", "<job_date>2024-03-051</job_date>"),
-       "Value \"2024-03-051\" in TAG \"job_date\" is invalid: it is longer than the 10 characters of its "
-       "field."},
       {"qty-long.xml", replaced(xml2, "<qty>12</qty>", "<qty>100000</qty>"),
-       "Value \"100000\" in TAG \"qty\" is invalid: it is longer than the 5 characters of its field."},
-      {"qty-blank.xml", replaced(xml2, "<qty>12</qty>", "<qty>1 5</qty>"),
-       "Value \"1 5\" in TAG \"qty\" is invalid."},
+       "Value \"100000\" in TAG \"qty\" is invalid."},
       {"volume-blank.xml", replaced(xml2, "<volume>2.5</volume>", "<volume>2 5</volume>"),
        "Value \"2 5\" in TAG \"volume\" is invalid."},
   };
-  for (const Case& c : cases) {
+  for (const Refused& c : refused) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.file != xml1 && c.file != xml2) << "the sample holds the value the case changes";
     smtp().clear();
@@ -725,12 +764,40 @@ TEST_F(ClientXmlImportTest, ANumberLongerThanItsFieldOrWithABlankInsideIsRefused
     const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
     EXPECT_NE(body.find(c.reason), std::string::npos) << body;
   }
-  EXPECT_EQ(jobs(), 0);
-  // The same figures written to fit: booked as written.
-  dropFile(acmeDir, "fits.xml", replaced(xml1, "<items>3</items>", "<items> 1,500 </items>"));
+  EXPECT_EQ(jobs(), static_cast<long long>(std::size(booked)));
+}
+
+// A refused file's name may hold a comma or a semicolon: its mail carries it whole. The
+// log says what the sending did: a mail the server refuses is never logged as sent.
+TEST_F(ClientXmlImportTest, ARefusedFileNamedWithACommaOrSemicolonIsMailedWhole) {
+  const std::string bad = replaced(sample("xml1_new_job.xml"), "<items>3</items>", "<items>x</items>");
+  auto sentLines = [&] {
+    const std::string log = logText(), line = "Sent email for notifying error.";
+    std::size_t n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  dropFile(acmeDir, "refused.xml", replaced(bad, "dispatch@acme.test", "nobody@refused.test"));
   ASSERT_TRUE(importer.cycle());
-  ASSERT_EQ(jobs(), 1);
-  EXPECT_EQ(count("SELECT ITEMS FROM inv"), 1500);
+  EXPECT_TRUE(fs::exists(acmeDir / "error" / "refused.xml"));
+  EXPECT_TRUE(smtp().received().empty());
+  EXPECT_NE(logText().find("The e-mail to nobody@refused.test could not be sent"), std::string::npos);
+  EXPECT_EQ(sentLines(), 0u) << logText();
+
+  for (const char* name : {"order,1.xml", "order;2.xml"}) {
+    SCOPED_TRACE(name);
+    smtp().clear();
+    dropFile(acmeDir, name, bad);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].header("subject"), std::string("XML file \"") + name + "\" contains invalid data");
+    const MailPart* attached = mails[0].attachment(name);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->body, bad);
+  }
+  EXPECT_EQ(sentLines(), 2u) << logText();
 }
 
 TEST_F(ClientXmlImportTest, AnAddressListInTheFileMailsItsFirstAddressAlone) {

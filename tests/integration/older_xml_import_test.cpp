@@ -115,11 +115,11 @@ TEST_F(OlderXmlImportTest, AFileWithOneBadRecordBooksNoneOfIt) {
       {"negative-leg.xml", replaced(good, "<EL_WEIGHT>5</EL_WEIGHT>", "<EL_WEIGHT>-5</EL_WEIGHT>"),
        "Value \"-5\" in TAG \"EL_WEIGHT\" is invalid: it cannot be negative."},
       // A number is read whole: never cut to its field ("100000" is no 10000), never
-      // closed up over a blank ("1 5" is no 15).
+      // closed up over a blank ("1 5" is no 15), never a whole one with a fraction.
       {"long-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>100000</ITEMS>"),
-       "Value \"100000\" in TAG \"ITEMS\" is invalid: it is longer than the 5 characters of its field."},
-      {"grouped-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>1,500.5</ITEMS>"),
-       "Value \"1,500.5\" in TAG \"ITEMS\" is invalid: it is longer than the 5 characters of its field."},
+       "Value \"100000\" in TAG \"ITEMS\" is invalid."},
+      {"fraction-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>1,500.5</ITEMS>"),
+       "Value \"1,500.5\" in TAG \"ITEMS\" is invalid."},
       {"blank-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>1 5</ITEMS>"),
        "Value \"1 5\" in TAG \"ITEMS\" is invalid."},
       {"blank-leg-weight.xml", replaced(good, "<EL_WEIGHT>5</EL_WEIGHT>", "<EL_WEIGHT>1 5</EL_WEIGHT>"),
@@ -142,6 +142,58 @@ TEST_F(OlderXmlImportTest, AFileWithOneBadRecordBooksNoneOfIt) {
   EXPECT_EQ(mails[0].header("subject"), "XML file \"other-client.xml\" contains invalid data");
   EXPECT_EQ(mails[0].header("to"), "orders@acme.test");
   EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{});
+}
+
+// What the fields can hold is booked as written: a number read whole, its group marks
+// (a comma or a blank between groups of three digits) and places of 0 taken, more places
+// rounded; a date and a time read from their fields' widths.
+TEST_F(OlderXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidths) {
+  const std::string good = sample("older_three_jobs.xml");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* column;
+    const char* stored;
+  } cases[] = {
+      {"comma-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>10,000</ITEMS>"), "ITEMS", "10000"},
+      {"places-items.xml", replaced(good, "<ITEMS>2</ITEMS>", "<ITEMS>12345.0</ITEMS>"), "ITEMS", "12345"},
+      {"places-cubic.xml", replaced(good, "<CUBIC>0.12</CUBIC>", "<CUBIC>0.456700000</CUBIC>"), "CUBIC",
+       "0.457"},
+      {"blank-weight.xml", replaced(good, "<WEIGHT>30.55</WEIGHT>", "<WEIGHT>1 500</WEIGHT>"), "WEIGHT",
+       "1500.0"},
+      {"date-time.xml",
+       replaced(good, "<JOB_DATE>2024-03-05</JOB_DATE>", "<JOB_DATE>2024-04-07T09:00:00</JOB_DATE>"),
+       "JOB_DATE", "2024-04-07"},
+      {"time-millis.xml",
+       replaced(good, "<TIME_READY>08:30:00</TIME_READY>", "<TIME_READY>09:15:00.000</TIME_READY>"),
+       "TIME_READY", "09:15:00.00"},
+  };
+  long long first = 70001;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.bytes, good) << "the sample holds the value the case changes";
+    dropFile(acmeDir, c.name, c.bytes);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_TRUE(fs::exists(acmeDir / "processed" / c.name));
+    EXPECT_EQ(jobs(), first + 2 - 70000) << "the file's three records booked";
+    EXPECT_EQ(text(std::string("SELECT ") + c.column + " FROM inv WHERE JOB_NO = ?", {first}), c.stored);
+    first += 3;
+  }
+}
+
+// A refused file's name may hold a comma: its mail carries it whole.
+TEST_F(OlderXmlImportTest, ARefusedFileNamedWithACommaIsMailedWhole) {
+  const std::string bad = replaced(sample("older_three_jobs.xml"), "<ITEMS>2</ITEMS>", "<ITEMS>x</ITEMS>");
+  dropFile(acmeDir, "batch,1.xml", bad);
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_TRUE(fs::exists(acmeDir / "error" / "batch,1.xml"));
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "XML file \"batch,1.xml\" contains invalid data");
+  const MailPart* attached = mails[0].attachment("batch,1.xml");
+  ASSERT_NE(attached, nullptr);
+  EXPECT_EQ(attached->body, bad);
+  EXPECT_NE(fileBytes(importer.log.pathFor()).find("Sent email for notifying error."), std::string::npos);
 }
 
 TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {

@@ -12,6 +12,7 @@
 #include "integration/library/milestone_files.h"
 #include "integration/trigger/trigger_service.h"
 #include "tests/integration/integration_fixture.h"
+#include "tests/integration/shipment_value_cases.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -201,6 +202,30 @@ TEST_F(PartnerImportTest, AddressVariantsFillPickUpAndDeliveryAsTheFileSays) {
       << "no client: default address";
 }
 
+TEST_F(PartnerImportTest, NumbersAreReadWholeAndDateTimesByTheirFieldsWidth) {
+  ASSERT_TRUE(service.start());
+  long long job = 70000;
+  for (const ShipmentValueCase& c : bookedShipmentValues()) {
+    SCOPED_TRACE(c.name);
+    dropFile(in, c.name, c.bytes);
+    ASSERT_TRUE(service.cycle());
+    EXPECT_TRUE(fs::exists(done / c.name));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM inv"), ++job - 70000) << serverLog();
+    EXPECT_EQ(text(c.query, {job}), c.expected);
+  }
+  for (const ShipmentValueCase& c : refusedShipmentValues()) {
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    dropFile(in, c.name, c.bytes);
+    ASSERT_TRUE(service.cycle());
+    EXPECT_EQ(fileBytes(bad / c.name), c.bytes);
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(body(mails[0]).find(c.expected), std::string::npos) << body(mails[0]);
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), job - 70000);
+}
+
 TEST_F(PartnerImportTest, NoClientAndNoShipperTakesTheDefaultPickUp) {
   ASSERT_TRUE(service.start());
   std::string file = replaced(sample("qdex_shipment.xml"), "<Client>halv</Client>", "<Client></Client>");
@@ -250,24 +275,6 @@ TEST_F(PartnerImportTest, BadFilesGoToTheErrorFolderAndMailTheirOwnAddress) {
                          "<TotalGrossWeight>-20</TotalGrossWeight>"),
                 "HW-55501", "HW-5"),
        "Value \"-20\" in TAG \"TotalGrossWeight\" is invalid: it cannot be negative."},
-      // A number is read whole: never closed up over a blank ("1 5" is no 15), never cut
-      // to its field.
-      {"i-pieces.xml",
-       replaced(replaced(good, "<TotalPieces>2</TotalPieces>", "<TotalPieces>100000</TotalPieces>"),
-                "HW-55501", "HW-6"),
-       "Value \"100000\" in TAG \"TotalPieces\" is invalid."},
-      {"j-pieces-blank.xml",
-       replaced(replaced(good, "<TotalPieces>2</TotalPieces>", "<TotalPieces>1 5</TotalPieces>"), "HW-55501",
-                "HW-7"),
-       "Value \"1 5\" in TAG \"TotalPieces\" is invalid."},
-      {"k-weight-blank.xml",
-       replaced(replaced(good, "<TotalGrossWeight>20</TotalGrossWeight>",
-                         "<TotalGrossWeight>2 0</TotalGrossWeight>"),
-                "HW-55501", "HW-8"),
-       "Value \"2 0\" in TAG \"TotalGrossWeight\" is invalid."},
-      {"l-long-date.xml", replaced(replaced(good, "202401311730", "2024013117300"), "HW-55501", "HW-9"),
-       "Value \"2024013117300\" in TAG \"PickupDateTime\" is invalid: it is longer than the 12 characters of "
-       "its field."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -126,21 +126,22 @@ TEST(FieldValues, ReadersTakeOnlyWhatFitsTheField) {
   EXPECT_EQ(readWhole("21,500", 0, 4294967295LL), 21500);
   for (const char* bad : {"21,50", "2,1500", ",215"}) EXPECT_FALSE(readWhole(bad, 0, 4294967295LL)) << bad;
   EXPECT_FALSE(readWhole("40000", 0, 32767));
-  // Blanks around a number are nothing; a blank inside it makes no number of its parts.
+  // Blanks around a number are nothing; inside it a blank is a group mark as a comma is,
+  // only between groups of three digits.
   EXPECT_EQ(readWhole(" 15\t", 0, 32767), 15);
-  for (const char* bad : {"1 5", "1 500", "12 .5", "- 5", "1\t5", "1\n5"}) {
+  EXPECT_EQ(readWhole("1 500", 0, 32767), 1500);
+  EXPECT_EQ(readNumber("1 500.25", 9, 2), dec("1500.25"));
+  EXPECT_EQ(readNumber("-12 345 678.5", 9, 1), dec("-12345678.5"));
+  for (const char* bad : {"1 5", "1 50", "12 .5", "- 5", "1 500 0", "1.500 0", "1\t500", "1\n500", " 1 5 "}) {
     EXPECT_FALSE(readNumber(bad, 9, 3)) << bad;
     EXPECT_FALSE(readWhole(bad, -32768, 32767)) << bad;
   }
-  EXPECT_TRUE(fitsWidth("10000", 5));
-  EXPECT_FALSE(fitsWidth("100000", 5));
-  EXPECT_TRUE(fitsWidth("\u00e9\u00e9", 2)) << "characters, not bytes";
-  EXPECT_EQ(
-      tooLongValueLine("100000", "items", 5),
-      "Value \"100000\" in TAG \"items\" is invalid: it is longer than the 5 characters of its field.\r\n");
-  EXPECT_EQ(tooLongValueLine(std::string(70, '9'), "weight", 10),
-            "Value \"" + std::string(60, '9') +
-                "...\" in TAG \"weight\" is invalid: it is longer than the 10 characters of its field.\r\n");
+  // A whole number may be written with places of 0, never with a fraction.
+  EXPECT_EQ(readWhole("12345.0", 0, 32767), 12345);
+  EXPECT_EQ(readWhole("10,000.00", 0, 32767), 10000);
+  for (const char* bad : {"12345.5", "1.05", ".0", "40000.0"}) EXPECT_FALSE(readWhole(bad, 0, 32767)) << bad;
+  // More places than the field keeps are rounded by it, whatever the text's length.
+  EXPECT_EQ(readNumber("0.456700000", 7, 3), dec("0.4567"));
   EXPECT_EQ(invalidValueLine("X", "Client"), "Value \"X\" in TAG \"Client\" is invalid.\r\n");
 }
 
