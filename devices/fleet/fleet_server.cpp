@@ -357,8 +357,42 @@ struct FleetLink::Impl {
     }
   }
 
+  // One unconfirmed row sent again inside `work`; false when nothing of it is kept (the
+  // work is then undone). A job message of a driver taken off the job since is not his to
+  // get again: its row is closed instead.
+  bool retryRow(db::Work& work, const QueueRow& row, const DriverInfo& driver) {
+    const std::string& t = row.type;
+    if (t != "JOB" && t != "UNALLOCATE" && t != "CLEARMDT" && t != "SYSTEM" && t != "LOGON") return false;
+    if (t == "JOB") {
+      switch (closeJobRowNotHeld(server, work, row.recId, row.jobNo, row.driver)) {
+        case RetriedJobRow::Failed:
+          reportWorkFailure(server, work);
+          return false;
+        case RetriedJobRow::Closed:
+          return true;
+        case RetriedJobRow::Stands:
+          break;
+      }
+    }
+    const auto it = server.sendList.find(row.mdtId);
+    if (it != server.sendList.end() && it->second.day == Date::today() &&
+        it->second.time.value() <= Time::now().value() &&
+        (Time::now().value() - it->second.time.value()) / 100 < server.delayBetweenJobs)
+      return false;
+    bool failed = false;
+    std::string sent;
+    if (!sendClaimedRow(server, row, driver, failed, &sent)) return false;
+    // A GPP device may miss one cancel: it gets the same text again a second later.
+    if (row.type == jobs::kDeviceUnallocate && driver.mdtType == "GPP") {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      (void)server.deliver(row.recId, row.driver, sent);
+    }
+    return true;
+  }
+
   // RetryUnconfirmedMessages: unconfirmed rows sent before the delay are sent again, a
-  // limited number of times; a job whose message was never confirmed is given back.
+  // limited number of times; a job whose message was never confirmed is given back while
+  // its driver still holds it.
   void retryUnconfirmed() {
     using namespace std::chrono;
     const auto cutoff = system_clock::now() - seconds(server.delayBetweenRetries);
@@ -388,21 +422,7 @@ struct FleetLink::Impl {
       const QueueRow row = queueRowFromBuffer();
       const DriverInfo driver = readDriverInfo(row.driver);
       if (row.retryCount < server.retryLimit) {
-        const std::string& t = row.type;
-        if (t != "JOB" && t != "UNALLOCATE" && t != "CLEARMDT" && t != "SYSTEM" && t != "LOGON") continue;
-        const auto it = server.sendList.find(row.mdtId);
-        if (it != server.sendList.end() && it->second.day == Date::today() &&
-            it->second.time.value() <= Time::now().value() &&
-            (Time::now().value() - it->second.time.value()) / 100 < server.delayBetweenJobs)
-          continue;
-        bool failed = false;
-        std::string sent;
-        if (!sendClaimedRow(server, row, driver, failed, &sent)) continue;
-        // A GPP device may miss one cancel: it gets the same text again a second later.
-        if (row.type == jobs::kDeviceUnallocate && driver.mdtType == "GPP") {
-          std::this_thread::sleep_for(std::chrono::seconds(1));
-          (void)server.deliver(row.recId, row.driver, sent);
-        }
+        if (!retryRow(work, row, driver)) continue;
       } else if (row.type == "JOB") {
         if (giveJobBackUnreachable(server, work, row.recId, row.jobNo, row.driver) == GiveBack::Failed) {
           reportWorkFailure(server, work);

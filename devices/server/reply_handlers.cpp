@@ -486,12 +486,30 @@ GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t
   std::string_view why;
   const GiveBack done = jobrules::giveBackUnreachable(w, jobNo, driver, why);
   const std::string job = "Job " + std::to_string(jobNo);
+  const std::string who = "driver " + std::to_string(driver);
   if (done == GiveBack::GivenBack)
-    server.logLine(job + " given back: driver " + std::to_string(driver) + " unreachable");
+    server.logLine(job + " given back: " + who + " unreachable");
+  else if (done == GiveBack::LineRemoved)
+    server.logLine(job + " kept by its other drivers: " + who +
+                   " unreachable, his line removed and the revenue split again");
   else if (done == GiveBack::Kept)
-    server.warn(job + " not given back although driver " + std::to_string(driver) +
-                " is unreachable: " + std::string(why) + " Its driver lines and stamps are kept.");
+    server.warn(job + " not given back although " + who + " is unreachable: " + std::string(why) +
+                " Its driver lines and stamps are kept.");
   return done;
+}
+
+RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
+                                 std::int16_t driver) {
+  dict::INV_Record stored;
+  const jobrules::Holding holding = jobrules::holdingOf(w, jobNo, driver, stored);
+  if (holding == jobrules::Holding::Failed) return RetriedJobRow::Failed;
+  if (holding != jobrules::Holding::NotHis) return RetriedJobRow::Stands;
+  if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
+    return RetriedJobRow::Failed;
+  server.logLine("Job " + std::to_string(jobNo) + " not sent again to driver " + std::to_string(driver) +
+                 ": " + std::string(jobrules::messageOf(jobrules::Reason::NotThisDriver)) +
+                 " Its queue row is closed.");
+  return RetriedJobRow::Closed;
 }
 
 Outcome dispatchMessage(DeviceServer& server, db::Work& w, const DeviceValues& v, std::uint32_t refId) {

@@ -58,11 +58,20 @@ Outcome deliveryReport(DeviceServer& server, db::Work& work, std::uint32_t recId
 // A job given back to the despatcher because its driver's device could not be reached
 // (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
 // deleted, and the job given back as the job rules give it (jobrules::giveBackUnreachable:
-// only while it waits for its pick-up in operations; that driver's line goes). A job the
-// rules keep is logged with the reason. Steps of the caller's work; Failed when a
-// statement failed (the work keeps it).
+// only while that driver still holds it and it waits for its pick-up; his line goes, and
+// when another driver's line stays the job stays with that driver). What was done, or why
+// the job was kept, is logged. Steps of the caller's work; Failed when a statement failed
+// (the work keeps it).
 using jobrules::GiveBack;
 GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint32_t recId,
                                 std::uint32_t jobNo, std::int16_t driver);
+
+// A job message tarnCon's retry pass is about to send again: when its driver no longer
+// holds the job (jobrules::holdingOf: taken off or handed over from since) its queue row
+// `recId` is deleted and the reason logged, and nothing else changes. Stands: it is sent
+// as before (a job with no row too: it builds no message). Steps of the caller's work.
+enum class RetriedJobRow { Stands, Closed, Failed };
+RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& work, std::uint32_t recId,
+                                 std::uint32_t jobNo, std::int16_t driver);
 
 }  // namespace vok::devices

@@ -1,28 +1,11 @@
 #pragma once
-// The job's driver lines as the job form keeps them in step: the revenue split over the
-// lines, and the driver check that runs after every driver change and on OK.
+// The job's driver lines as the job form keeps them in step: the driver check that runs
+// after every driver change and on OK (it splits the revenue with jobrules::splitJobRevenue).
 #include <cstdint>
 
 #include "jobs/booking/job_form_state.h"
 
 namespace vok::booking {
-
-// Writes each driver line's share of `amount`: one line takes it all; otherwise each
-// line with a percentage takes amount x percentage / 100 and the lines without one share
-// the rest equally (the rest is reduced by the unrounded percentage shares). The exact
-// shares are rounded to cents together (largest remainder, in the order read: highest
-// percentage, then driver and truck), so they add up to the amount to the cent and
-// revenue and driver pay balance. Each line is written by its whole key, so two
-// lines of one driver keep their own shares. Lines are read FOR UPDATE inside the
-// caller's transaction when one is open (a savepoint of it), else inside one of its own: all lines are
-// written or none. False when a statement failed.
-bool splitJobRevenue(std::uint32_t jobNo, const Decimal& amount);
-
-// Splits the charge the job has as stored: the job row is held while its lines are
-// split (in the caller's transaction, else in one of its own), so a save changing the
-// charge at the same time comes wholly before or after. False when a statement failed
-// or the job does not exist.
-bool splitStoredJobRevenue(std::uint32_t jobNo);
 
 struct DriverCount {
   bool known = false;  // false when the count could not be had (a warning was shown)

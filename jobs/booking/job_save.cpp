@@ -18,6 +18,7 @@
 #include "jobs/booking/job_pricing.h"
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_roads.h"
+#include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -140,7 +141,7 @@ Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::IN
         (form.siteEdition ? auditSiteJobFields(unsettled, job) : auditJobFields(unsettled, job)).rows;
     audit.insert(audit.end(), rows.begin(), rows.end());
   }
-  if (*lines > 0 && !splitJobRevenue(job.JOB_NO, job.INV_CHG)) return Step::Failed;
+  if (*lines > 0 && !jobrules::splitJobRevenue(job.JOB_NO, job.INV_CHG)) return Step::Failed;
   if (form.siteEdition && *lines == 1 && !carrySingleTruck(job.JOB_NO)) return Step::Failed;
   INV = job;
   (void)readCompanyRow();

@@ -6,6 +6,7 @@
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/job_stages.h"
+#include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
 #include "platform/table/row_query.h"
 
@@ -41,8 +42,9 @@ bool stampOnce(db::Work& w, std::uint32_t jobNo, DayMember dayOf, TimeMember tim
 }
 
 // Why a job at `stage` is not given back: it never went to a driver, or its driver's
-// work has begun, or it has left operations.
-Reason keptBy(Stage stage) {
+// work has begun, or it has left operations. A quote waiting for its pick-up is given
+// back like a job.
+Reason keptBy(Stage stage, const Job& stored) {
   switch (stage) {
     case Stage::Booked:
       return Reason::NotSent;
@@ -55,7 +57,8 @@ Reason keptBy(Stage stage) {
     case Stage::Billed:
       return Reason::Billed;
     case Stage::Quote:
-      return Reason::Quote;
+      if (isDelivered(stored)) return Reason::Delivered;
+      return isPickedUp(stored) ? Reason::PickedUp : Reason::Allowed;
     case Stage::Despatched:
       return Reason::Allowed;
     case Stage::Cancelled:
@@ -142,26 +145,53 @@ std::optional<bool> legStillOpen(std::uint32_t jobNo) {
   return open.found;
 }
 
+Holding holdingOf(db::Work& w, std::uint32_t jobNo, std::int16_t driver, Job& stored) {
+  const table::RowRead read = lockJob(jobNo, stored);
+  if (!w.step(!read.failed)) return Holding::Failed;
+  if (!read.found) return Holding::NoJob;
+  const std::optional<bool> his = driverHasJob(jobNo, driver);
+  if (!w.step(his.has_value())) return Holding::Failed;
+  return *his ? Holding::Holds : Holding::NotHis;
+}
+
 GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driver, std::string_view& why) {
   why = {};
   Job stored;
-  const table::RowRead read = lockJob(jobNo, stored);
-  if (!w.step(!read.failed)) return GiveBack::Failed;
-  const Stage stage = standingOf(read, stored).stage;
-  if (stage != Stage::Despatched) {
-    why = messageOf(keptBy(stage));
+  switch (holdingOf(w, jobNo, driver, stored)) {
+    case Holding::Failed:
+      return GiveBack::Failed;
+    case Holding::NoJob:
+      why = messageOf(Reason::Cancelled);
+      return GiveBack::Kept;
+    case Holding::NotHis:
+      // Taken off or handed over from since: the job is another driver's business now.
+      why = messageOf(Reason::NotThisDriver);
+      return GiveBack::Kept;
+    case Holding::Holds:
+      break;
+  }
+  // His line holds the job: despatched at least.
+  if (const Reason kept = keptBy(stageOf(stored, true), stored); kept != Reason::Allowed) {
+    why = messageOf(kept);
     return GiveBack::Kept;
   }
-  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again, and no
-  // longer held by that driver's line: the job is booked again, for him or another.
-  const bool done =
-      update<Job>(
-          w,
-          {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
-           table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
-           table::set(&Job::PRE_ALLOCATED_DRIVER, driver), table::set(&Job::JOB_CLASS, "Unreachable")},
-          table::eq(&Job::JOB_NO, jobNo)) &&
-      w.step(table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver)));
+  if (!w.step(table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver))))
+    return GiveBack::Failed;
+  const std::optional<bool> others = anyDriverOnJob(jobNo);
+  if (!w.step(others.has_value())) return GiveBack::Failed;
+  if (*others) {
+    // Another driver still has the job: only the unreachable driver's line goes, and his
+    // share of the revenue with it; the job's stamps are the other driver's.
+    return w.step(splitJobRevenue(jobNo, stored.INV_CHG)) ? GiveBack::LineRemoved : GiveBack::Failed;
+  }
+  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again: the job
+  // is booked again, for him or another.
+  const bool done = update<Job>(
+      w,
+      {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
+       table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
+       table::set(&Job::PRE_ALLOCATED_DRIVER, driver), table::set(&Job::JOB_CLASS, "Unreachable")},
+      table::eq(&Job::JOB_NO, jobNo));
   return done ? GiveBack::GivenBack : GiveBack::Failed;
 }
 

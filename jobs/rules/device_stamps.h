@@ -63,15 +63,26 @@ bool stampDelivered(db::Work& work, std::uint32_t jobNo, Date day, Time at, bool
 // Whether a leg of the job is still open (no TO_TIME); nullopt when the read failed.
 std::optional<bool> legStillOpen(std::uint32_t jobNo);
 
+// Whether `driver` still holds the job his device's message is about: the job's row is
+// held (lockJob, into `stored`) and his driver line is on it. A driver taken off the job
+// or handed over from (his line removed) holds it no longer: his job message is neither
+// sent again nor given back. NoJob: no row (cancelled); Failed: a read failed (the work
+// has stopped).
+enum class Holding : std::uint8_t { Holds, NotHis, NoJob, Failed };
+Holding holdingOf(db::Work& work, std::uint32_t jobNo, std::int16_t driver, dict::INV_Record& stored);
+
 // A job given back to the despatcher because its driver's device could not be reached
-// (the job message reported unreachable too often, or never confirmed): no despatch or
-// acceptance, `driver` kept as its pre-allocated driver, the class "Unreachable" and that
-// driver's line removed, so the boards offer it for allocation again, to him or another,
-// and no reply of his device is taken for it. Only a job waiting for its pick-up in
-// operations (despatched, as its locked row reads) is given back; any other (picked up,
-// delivered, in accounts, billed) is left as it is, stamps and lines, and `why` tells the
-// stage that kept it.
-enum class GiveBack : std::uint8_t { GivenBack, Kept, Failed };
+// (the job message reported unreachable too often, or never confirmed). Only while that
+// driver still holds the job (holdingOf) and it waits for its pick-up in operations
+// (despatched, or a quote not yet picked up, as its locked row reads):
+// - GivenBack: he was its only driver: no despatch or acceptance, `driver` kept as its
+//   pre-allocated driver, the class "Unreachable" and his line removed, so the boards offer
+//   it for allocation again, to him or another, and no reply of his device is taken for it;
+// - LineRemoved: another driver's line stays: only his line goes and the revenue is split
+//   again over the drivers left (as the desk's un-allocation does); the stamps stay.
+// Kept: nothing is written, and `why` tells what kept it: the driver no longer holds the
+// job, or its stage (picked up, delivered, in accounts, billed, cancelled).
+enum class GiveBack : std::uint8_t { GivenBack, LineRemoved, Kept, Failed };
 GiveBack giveBackUnreachable(db::Work& work, std::uint32_t jobNo, std::int16_t driver, std::string_view& why);
 
 // The despatch desk's hand entries, which stand in for a device, on a job the caller has

@@ -24,8 +24,9 @@ bool isDelivered(const dict::INV_Record& job);
 bool isPickedUp(const dict::INV_Record& job);
 // Allocated to a driver (the despatch stamp) or held by a driver line (`driverLine`: the
 // job has one): the desktop's driver-line form adds a driver to a job without stamping its
-// despatch, and that driver's device has the job all the same. A pre-allocation mark alone
-// is not a despatch: nothing was sent (a job given back as unreachable carries one).
+// despatch and sends nothing to his device, yet the job is his all the same. A
+// pre-allocation mark alone is not a despatch: nothing was sent (a job given back as
+// unreachable carries one).
 bool isDespatched(const dict::INV_Record& job, bool driverLine);
 // Handed to an agent (a partner carrier), who records its milestones.
 bool isAgentJob(const dict::INV_Record& job);

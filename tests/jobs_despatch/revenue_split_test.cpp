@@ -1,9 +1,10 @@
 // The revenue split of one job among its drivers (the table of awkward cases), and the
 // window that re-splits every job of a date range: which jobs it takes, the operator's
 // branch, its progress text and its rights.
+#include "jobs/rules/revenue_split.h"
+
 #include <algorithm>
 
-#include "jobs/booking/driver_lines.h"
 #include "jobs/despatch/revenue/revenue_tools.h"
 #include "jobs/despatch/revenue/revenue_windows.h"
 #include "platform/base/text_util.h"
@@ -90,7 +91,7 @@ TEST_F(RevenueTest, SharesFollowPercentagesAndSplitTheRestEqually) {
     SCOPED_TRACE(c.name);
     ++jobNo;
     for (const auto& l : c.lines) putLine(jobNo, l);
-    EXPECT_TRUE(booking::splitJobRevenue(jobNo, dec(c.amount)));
+    EXPECT_TRUE(jobrules::splitJobRevenue(jobNo, dec(c.amount)));
     EXPECT_EQ(shares(jobNo), c.expected);
   }
 }
@@ -107,7 +108,7 @@ TEST_F(RevenueTest, SharesAlwaysAddUpToTheCharge) {
         SCOPED_TRACE(std::string(amount) + " over " + std::to_string(drivers) + ", first at " + fixed);
         for (int d = 0; d < drivers; ++d)
           putLine(jobNo, {static_cast<std::int16_t>(7 + d), "", d == 0 ? fixed : "0"});
-        ASSERT_TRUE(booking::splitJobRevenue(jobNo, dec(amount)));
+        ASSERT_TRUE(jobrules::splitJobRevenue(jobNo, dec(amount)));
         EXPECT_EQ(text("SELECT SUM(JOB_REVENUE) FROM inv_driv WHERE JOB_NO = ?", {jobNo}), amount);
       }
     }
@@ -119,7 +120,7 @@ TEST_F(RevenueTest, RunsInsideTheCallersTransaction) {
   putLine(600, {8, "", "0"});
   auto& c = db::Connection::forThread();
   ASSERT_TRUE(c.begin());
-  ASSERT_TRUE(booking::splitJobRevenue(600, dec("50.00")));
+  ASSERT_TRUE(jobrules::splitJobRevenue(600, dec("50.00")));
   EXPECT_TRUE(c.inTransaction()) << "the split must not end the caller's transaction";
   EXPECT_EQ(shares(600), "25.00,25.00");
   c.rollback();

@@ -3,14 +3,18 @@
 // in accounts too, never on a billed job nor a quote; a reply naming a driver who is not on
 // the job is refused; what is refused is set aside with its reason and leaves the job, its
 // proof of delivery, its events and its audit as they were. A job whose device cannot be
-// reached is given back only while it waits for its pick-up, and is then booked again.
+// reached is given back only while it waits for its pick-up, and is then booked again; a
+// stale job message of a driver who no longer holds the job alone leaves it to the driver
+// who does.
 #include <algorithm>
 #include <fstream>
 #include <functional>
 
 #include "devices/fleet/fleet_server.h"
+#include "dictionary/reads/drivfile.h"
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/despatch/boards/board_selection.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/service/stop_signal.h"
 #include "tests/jobs_rules/stage_rows.h"
@@ -155,6 +159,108 @@ class JobStages : public DeviceServerTest {
     EXPECT_EQ(shares(first + 2), "9=90.00");
   }
   std::string logText(const DeviceServer& s) { return fileText(s.logFileName()); }
+
+  // What the desk did to job J of driver A before A's stale job message meets its limit;
+  // driver 9 (B) holds J afterwards.
+  enum class Desk {
+    AllocatesB,              // B allocated beside A, as A's report comes
+    TakesOffADriverWhoLeft,  // A left the company (no withdrawal is queued), B allocated,
+                             // and B's device confirms it
+    HandsOverBeforePickup,   // "Before Pickup" from A to B, A's withdrawal still queued
+  };
+  struct StaleCase {
+    const char* name;
+    Desk desk;
+    std::int16_t a;
+    bool shortOfLimit = false;  // A's row one retry short of its limit
+  };
+  // A road under test: A's job message sent and left unconfirmed (up to its limit unless
+  // short of it); B's job message sent and confirmed by his device; the report or pass
+  // that meets A's row; the job messages of J that A's device got after that; and B's
+  // acceptance. (An acceptance marks every queue row of the job acknowledged, A's too, so
+  // it comes after A's limit.)
+  struct StaleRoad {
+    std::function<long long(std::uint32_t job, std::int16_t a, bool shortOfLimit)> sendUnconfirmed;
+    std::function<void(std::uint32_t job)> confirm;
+    std::function<void(long long row)> meetLimit;
+    std::function<std::vector<std::string>(std::uint32_t job, std::int16_t a)> jobsSentTo;
+    std::function<void(std::uint32_t job)> accept;
+  };
+  // The job's stamps and marks: despatch, acceptance, pick-up, class and pre-allocation.
+  std::string stampsOf(std::uint32_t no) {
+    return text(
+        "SELECT CONCAT_WS('|', IFNULL(DATE_DESPATCHED, '-'), IFNULL(TIME_DESPATCHED, '-'), "
+        "IFNULL(TIME_ACCEPTED, '-'), IFNULL(TIME_PICKED_UP, '-'), JOB_CLASS, PRE_ALLOCATED_DRIVER) FROM inv "
+        "WHERE JOB_NO = ?",
+        {static_cast<long long>(no)});
+  }
+  long long jobRowOf(std::uint32_t no, std::int16_t driver) {
+    return number(
+        "SELECT IFNULL(MAX(REC_ID), 0) FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE = 'JOB'",
+        {static_cast<long long>(no), static_cast<int>(driver)});
+  }
+  // Each case on job `first` + its place, charge 90.00, allocated to A at the desk: A's
+  // message meets its limit after the desk's moves, and B keeps the job as the desk left
+  // it: his line alone with the whole revenue, his stamps, nothing marked for A, A's row
+  // closed and no job message of it sent to A's device; B's acceptance is then taken.
+  void expectStaleMessageLeavesTheJobToB(std::uint32_t first, const std::vector<StaleCase>& cases,
+                                         const StaleRoad& road) {
+    putDeviceDriver(9);
+    putDeviceDriver(10);
+    runOk(
+        "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (8, "
+        "CURDATE(), '06:00:00'), (9, CURDATE(), '06:00:00'), (10, CURDATE(), '06:00:00')");
+    std::uint32_t no = first;
+    for (const StaleCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      putTodaysJob(++no);
+      runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, c.a, Date::today(), Time::fromHms(8, 0, 0)));
+      const long long row = road.sendUnconfirmed(no, c.a, c.shortOfLimit);
+      ASSERT_NE(row, 0);
+      switch (c.desk) {
+        case Desk::AllocatesB:
+          ASSERT_TRUE(despatch::allocateJobToDriver(no, 9, Date::today(), Time::fromHms(10, 0, 0)));
+          break;
+        case Desk::TakesOffADriverWhoLeft:
+          ASSERT_TRUE(table::updateWhere<dict::DRIVFILE_Record>(
+              {table::set(&dict::DRIVFILE_Record::END_DATE, Date::today() - 1)},
+              table::eq(&dict::DRIVFILE_Record::DRIVER_CODE, c.a)));
+          ASSERT_EQ(despatch::takeDriverOffJob(no, c.a), despatch::DeskWrite::Done);
+          ASSERT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'UNALLOCATE'",
+                           {static_cast<long long>(no)}),
+                    0)
+              << "no withdrawal for a driver who left";
+          ASSERT_TRUE(despatch::allocateJobToDriver(no, 9, Date::today(), Time::fromHms(10, 0, 0)));
+          road.confirm(no);
+          ASSERT_EQ(text("SELECT MSG_STATUS_DESCR FROM mdtxout WHERE REC_ID = ?", {jobRowOf(no, 9)}),
+                    "In PDA");
+          break;
+        case Desk::HandsOverBeforePickup:
+          loadJob(no);
+          ASSERT_TRUE(despatch::handJobToDriver({no, c.a, 9, "Before Pickup", ""}));
+          ASSERT_EQ(shares(no), std::to_string(c.a) + "=45.00,9=45.00") << "A stays on the job, sharing it";
+          break;
+      }
+      const std::string held = stampsOf(no);
+      road.meetLimit(row);
+      EXPECT_EQ(stampsOf(no), held) << "B keeps the job and its stamps";
+      EXPECT_EQ(text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER) FROM inv WHERE JOB_NO = ?",
+                     {static_cast<long long>(no)}),
+                "|0")
+          << "nothing is marked for A";
+      EXPECT_EQ(shares(no), "9=90.00") << "the revenue is B's alone";
+      EXPECT_EQ(jobRowOf(no, c.a), 0) << "A's row is closed";
+      EXPECT_EQ(road.jobsSentTo(no, c.a), std::vector<std::string>{})
+          << "A's device is not sent the job again";
+      EXPECT_NE(jobRowOf(no, 9), 0) << "B's job message stays";
+      road.accept(no);
+      EXPECT_EQ(text("SELECT IFNULL(TIME_ACCEPTED, '-') <> '-' FROM inv WHERE JOB_NO = ?",
+                     {static_cast<long long>(no)}),
+                "1")
+          << "B accepts the job";
+    }
+  }
 };
 
 TEST_F(JobStages, DevicePickUpAndDeliveryAtEveryStage) {
@@ -621,6 +727,141 @@ TEST_F(FleetStages, AJobGivenBackByTheRetryPassIsBookedAgain) {
                 ",2MsgType=D|JobID=" + std::to_string(no) + "|UID=7|AtPos=2|Date=" + today +
                     "|Time=11:30:00|POD=LATE POD\\l\r\n");
       });
+}
+
+// A job message of a driver who no longer holds the job alone, reported unreachable past
+// the limit before the send step withdraws it (QuilloCon reads replies before it sends):
+// the job stays with the driver who holds it now.
+TEST_F(JobStages, AStaleUnreachableReportLeavesTheJobToItsNewDriver) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  const std::string unreachable = "MsgType=MSGSTATUS|Status=UNREACHABLE";
+  StaleRoad road;
+  road.sendUnconfirmed = [&](std::uint32_t no, std::int16_t a, bool) {
+    sendPendingMessages(server);
+    (void)gateway.take();
+    const long long row = jobRowOf(no, a);
+    // Counted past the limit: the next report is the one that gives the job up.
+    for (int report = 0; report <= server.retryLimit; ++report) {
+      gateway.reply(unreachable, row);
+      readDeviceMessages(server);
+    }
+    EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {row}), server.retryLimit + 1);
+    return row;
+  };
+  road.confirm = [&](std::uint32_t no) {
+    sendPendingMessages(server);
+    (void)gateway.take();
+    gateway.reply("MsgType=MSGSTATUS|Status=INPDA", jobRowOf(no, 9));
+    readDeviceMessages(server);
+  };
+  road.meetLimit = [&](long long row) {
+    gateway.reply(unreachable, row);
+    readDeviceMessages(server);
+  };
+  road.jobsSentTo = [&](std::uint32_t no, std::int16_t a) {
+    sendPendingMessages(server);
+    std::vector<std::string> sent;
+    for (const GatewayRow& r : gateway.take())
+      if (r.driver == a && r.msg.find("MsgType=J|JobID=" + std::to_string(no) + "|") != std::string::npos)
+        sent.push_back(r.msg);
+    return sent;
+  };
+  road.accept = [&](std::uint32_t no) {
+    gateway.reply("MsgType=A|JobID=" + std::to_string(no) + "|UID=9");
+    readDeviceMessages(server);
+  };
+  expectStaleMessageLeavesTheJobToB(1900,
+                                    {{"the desk allocates B as A's report comes", Desk::AllocatesB, 7},
+                                     {"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8},
+                                     {"handed over before pick-up", Desk::HandsOverBeforePickup, 7}},
+                                    road);
+}
+
+// A quote the desk allocated is given back like a job while it waits for its pick-up: its
+// driver's device could not be reached, so nothing is left to send it again.
+TEST_F(JobStages, ADespatchedQuoteReportedUnreachableIsGivenBack) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+  putStage(1951, Stage::Quote);
+  ASSERT_TRUE(despatch::allocateJobToDriver(1951, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  sendPendingMessages(server);
+  ASSERT_EQ(gateway.take().size(), 1u);
+  const long long row = jobRowOf(1951, 7);
+  for (int report = 0; report <= server.retryLimit + 1; ++report) {
+    gateway.reply("MsgType=MSGSTATUS|Status=UNREACHABLE", row);
+    readDeviceMessages(server);
+  }
+  EXPECT_EQ(despatchOf(1951), "Unreachable|7|-|-|-|no line");
+  EXPECT_EQ(text("SELECT STATUS FROM inv WHERE JOB_NO = 1951"), "Q") << "still a quote";
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = 1951"), 0);
+  sendPendingMessages(server);
+  EXPECT_TRUE(gateway.take().empty());
+}
+
+// tarnCon's retry pass on a job message of a driver who no longer holds the job alone:
+// at its limit the job stays with the driver who holds it now; short of it the message is
+// not sent again. (A hand-over's withdrawal is sent before the pass, in the same tick.)
+TEST_F(FleetStages, TheRetryPassLeavesAJobToItsNewDriver) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 1;
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  // The row's last sending before the delay between retries.
+  auto pastTheDelay = [&](long long row) {
+    runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {row});
+  };
+  StaleRoad road;
+  road.sendUnconfirmed = [&](std::uint32_t no, std::int16_t a, bool shortOfLimit) {
+    cycle(link);  // sent, never confirmed
+    const long long row = jobRowOf(no, a);
+    if (!shortOfLimit) {
+      pastTheDelay(row);
+      cycle(link);  // sent again: the next pass gives it up
+    }
+    EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ? AND MSG_STATUS = 'X'", {row}),
+              shortOfLimit ? 0 : server.retryLimit);
+    return row;
+  };
+  road.confirm = [&](std::uint32_t no) {
+    cycle(link);
+    receive(fleet, link, "UNIT9,2T,06,,," + std::to_string(jobRowOf(no, 9)) + "\\l\r\n");
+  };
+  road.meetLimit = [&](long long row) {
+    (void)fleet.lines(100);
+    pastTheDelay(row);
+    cycle(link);
+  };
+  road.jobsSentTo = [&](std::uint32_t no, std::int16_t a) {
+    cycle(link);
+    const std::string unit = ",UNIT" + std::to_string(a) + ",";
+    const std::string job = std::to_string(no);
+    std::vector<std::string> sent;
+    for (const std::string& line : fleet.lines(300))
+      if (line.find(unit) != std::string::npos &&
+          (line.find("J+" + job + "+") != std::string::npos ||
+           line.find("MsgType=J|JobID=" + job + "|") != std::string::npos))
+        sent.push_back(line);
+    return sent;
+  };
+  road.accept = [&](std::uint32_t no) {
+    receive(fleet, link, "UNIT9,2J,01,,," + std::to_string(no) + "\\l\r\n");
+  };
+  expectStaleMessageLeavesTheJobToB(
+      1920,
+      {{"the desk allocates B as A's limit comes", Desk::AllocatesB, 7},
+       {"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8},
+       {"A taken off, having left, his row short of its limit", Desk::TakesOffADriverWhoLeft, 10, true}},
+      road);
+  EXPECT_NE(logText(server).find("Job 1923 not sent again to driver 10: " +
+                                 std::string(jobrules::messageOf(Reason::NotThisDriver))),
+            std::string::npos)
+      << logText(server);
 }
 
 }  // namespace

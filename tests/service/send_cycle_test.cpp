@@ -1,7 +1,7 @@
 // The send side's rules on the real server: withdrawals compared by creation date and
 // time together, a message too long for the gateway refused rather than cut, the
-// unreachable reports that give a job back, and the leg numbering of the fleet system's
-// positional job.
+// unreachable reports that take a driver off a job, and the leg numbering of the fleet
+// system's positional job.
 #include "devices/messages/outgoing_messages.h"
 #include "tests/service/device_fixture.h"
 
@@ -85,9 +85,12 @@ TEST_F(SendCycle, AMessageTooLongForTheGatewayIsRefusedNotCut) {
       << "told once, not on every tick";
 }
 
-TEST_F(SendCycle, UnreachableReportsCountThenGiveTheJobBack) {
+// Reports count on a job row up to the limit; the one past it takes the unreachable
+// driver off the job. A second driver's line keeps the job his, with its despatch and now
+// the whole revenue; a non-job row goes back to the queue.
+TEST_F(SendCycle, UnreachableReportsCountThenTakeTheDriverOff) {
   putTodaysJob(1001);
-  runOk("UPDATE inv SET DATE_DESPATCHED = ?, TIME_DESPATCHED = '08:00:00' WHERE JOB_NO = 1001",
+  runOk("UPDATE inv SET DATE_DESPATCHED = ?, TIME_DESPATCHED = '08:00:00', INV_CHG = 90 WHERE JOB_NO = 1001",
         {Date::today().toSql()});
   putDriverLine(1001, 7, "60");
   putDriverLine(1001, 8, "40");  // a second driver on the job
@@ -105,12 +108,12 @@ TEST_F(SendCycle, UnreachableReportsCountThenGiveTheJobBack) {
   readDeviceMessages(server);
   EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {job}), 0);
   EXPECT_EQ(
-      text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(DATE_DESPATCHED, '-')) FROM inv "
+      text("SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IFNULL(TIME_DESPATCHED, '-')) FROM inv "
            "WHERE JOB_NO = 1001"),
-      "Unreachable|7|-");
-  // The unreachable driver's line goes; the second driver keeps his.
+      "|0|08:00:00.00");
   EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE ORDER BY DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 1001"),
             "8");
+  EXPECT_EQ(text("SELECT JOB_REVENUE FROM inv_driv WHERE JOB_NO = 1001"), "90.00");
   EXPECT_EQ(text("SELECT CONCAT(MSG_SENT_FLAG, '|', MSG_STATUS_DESCR, '|', RETRY_COUNT) FROM mdtxout WHERE "
                  "REC_ID = ?",
                  {message}),

@@ -6,11 +6,11 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/drivlog.h"
 #include "dictionary/reads/inv.h"
-#include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
 #include "jobs/rules/job_roads.h"
+#include "jobs/rules/revenue_split.h"
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -84,7 +84,7 @@ int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driv
       return 1;
   }
   int errors = 0;
-  if (!booking::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
+  if (!jobrules::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
   // The cost counts the driver just added; a manually costed job keeps its own.
   services::CALCULATEDRIVERCOST(manualCost.toDouble());
   if (!work.step(table::updateWhere<JobRow>(
@@ -205,7 +205,7 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
     const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
     switch (line) {
       case LineAdd::Added:
-        if (!booking::splitJobRevenue(j.jobNo, j.charge)) ++errors;
+        if (!jobrules::splitJobRevenue(j.jobNo, j.charge)) ++errors;
         break;
       case LineAdd::AlreadyOn:
         // The driver is on this job already (a line added on the job form, which sends

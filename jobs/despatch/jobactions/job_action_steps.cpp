@@ -10,12 +10,12 @@
 #include "dictionary/reads/inv_foj.h"
 #include "dictionary/tables/drivlog.h"
 #include "jobs/booking/booking_sql.h"
-#include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
 #include "jobs/rules/device_stamps.h"
 #include "jobs/rules/job_roads.h"
+#include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/param.h"
@@ -110,7 +110,7 @@ DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
                table::set(&LegRow::POD_NAME, "")},
               table::eq(&LegRow::JOB_NO, jobNo))))
         return;
-    } else if (!work.step(booking::splitJobRevenue(jobNo, charge))) {
+    } else if (!work.step(jobrules::splitJobRevenue(jobNo, charge))) {
       return;
     }
     // The driver's device is told and the change audited in the same transaction: the
@@ -221,7 +221,7 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
   }
   // The split joins the transaction; a failed split leaves shares that no longer fit the
   // drivers, so it is counted.
-  if (!booking::splitJobRevenue(h.jobNo, job.INV_CHG)) ++errors;
+  if (!jobrules::splitJobRevenue(h.jobNo, job.INV_CHG)) ++errors;
   audit(h.jobNo, "Add Driver to Job", "", "Driver: " + std::to_string(h.newDriver));
 
   // A driver without a device (or devices not in use) takes no row; only a refused add

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "jobs/booking/driver_lines.h"
+#include "jobs/rules/revenue_split.h"
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
 #include "platform/db/named_columns.h"
@@ -54,7 +54,7 @@ long long splitJobRevenueRange(const RevenueRange& range, const Progress& progre
   for (const auto& job : jobs) {
     tell(progress, revenueProgressText(job.date, job.jobNo));
     // Split on the charge the job has when its turn comes, not the one listed above.
-    booking::splitStoredJobRevenue(job.jobNo);
+    jobrules::splitStoredJobRevenue(job.jobNo);
   }
   return static_cast<long long>(jobs.size());
 }
