@@ -278,6 +278,8 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
       {{{"INV:ITEMS", "1.5"}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:ITEMS", "1,5"}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:ITEMS", "1e3"}}, "Total Items must be a whole number from 1 to 9999."},
+      // A number as long as a page of text is a post well within what the site takes.
+      {{{"INV:ITEMS", std::string(10000, '7')}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:WEIGHT", "heavy"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
       {{{"INV:WEIGHT", "0"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
       {{{"INV:WEIGHT", "1 5"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},

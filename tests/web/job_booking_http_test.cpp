@@ -1124,6 +1124,59 @@ TEST_F(JobBookingTest, AJobFormTakesTheAddressesOfTheAccountItWasOpenedUnder) {
             "B10|||NORTH SIDE|Acme Depot|5 Dock Rd|EAST END");
 }
 
+// A number entry holding 10 000 characters is a post of a few kilobytes, well within
+// what the site takes: its check and the save both reach the form, which refuses it with
+// the field's message and keeps everything as typed. A post larger than the site takes
+// is answered with the site's page and a message, saves nothing, and the form goes on.
+TEST_F(JobBookingTest, ALongNumberReachesTheFormAndAPostBeyondTheSitesLimitIsToldSo) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string typed(10000, '7');
+  const std::string told = "Total Items must be a whole number from 0 to 32767.";
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  const std::string form = ann.form;
+  auto checked =
+      ann.part("/updateinv_inv__items_value", {{"event", "1"}, {"Value", typed}, {"FormState", form}});
+  EXPECT_EQ(checked.status, 200);
+  EXPECT_TRUE(contains(checked.body, told)) << checked.body.substr(0, 2000);
+  httplib::Params fields = bookingFields("LONG-NUMBER");
+  fields.erase("INV:ITEMS");
+  fields.emplace("INV:ITEMS", typed);
+  fields.emplace("FormState", form);
+  auto refused = ann.post("/UpdateINV", fields);
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_TRUE(contains(refused.body, told)) << refused.body.substr(0, 2000);
+  EXPECT_TRUE(contains(refused.body, "value=\"" + typed + "\""));
+  EXPECT_TRUE(contains(refused.body, "value=\"LONG-NUMBER\""));
+  EXPECT_TRUE(contains(refused.body, ">Ring the bell</textarea>"));
+
+  // Beyond the limit: the client site without files (1 MB at most), so the post stays small.
+  web::SiteSettings site = client_->site();
+  site.maxUploadBytes = 0;
+  web::PortalServer small(site, portal::clientRoutes());
+  ASSERT_TRUE(small.start()) << small.problem();
+  Browser there(small.port(), site.cookieName());
+  there.cookie = ann.cookie;  // the same session, served by a second server of the site
+  there.token = ann.token;
+  fields = bookingFields("TOO-MUCH");
+  fields.erase("INV:DRIVER_INSTR");
+  fields.emplace("INV:DRIVER_INSTR", std::string(static_cast<std::size_t>(site.maxPostBytes()), 'x'));
+  fields.emplace("FormState", form);
+  auto tooLarge = there.post("/UpdateINV", fields);
+  EXPECT_EQ(tooLarge.status, 413);
+  EXPECT_TRUE(contains(tooLarge.body, "<html")) << tooLarge.body.substr(0, 2000);
+  EXPECT_TRUE(contains(tooLarge.body, "Ann from"));  // the site's own page, its header
+  EXPECT_TRUE(contains(tooLarge.body, "nothing of it was saved"));
+  EXPECT_TRUE(contains(tooLarge.body, "data-alert="));  // for the page script, over the form
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+  // The session and its form go on: the form saves as typed once the entries are mended.
+  fields = bookingFields("MENDED");
+  fields.emplace("FormState", form);
+  auto saved = there.post("/UpdateINV", fields);
+  ASSERT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT CONCAT(ITEMS, '|', DRIVER_INSTR) FROM inv WHERE REFERENCE = 'MENDED'"),
+            "1|Ring the bell");
+}
+
 TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefreshedInPlace) {
   Browser ann = loggedIn("ACME", "ann");
   const std::string job = book(ann, bookingFields("POP-1"));
