@@ -1099,7 +1099,8 @@ TEST_F(JobBookingTest, AJobFormTakesTheAddressesOfTheAccountItWasOpenedUnder) {
   ann.get("/UpdateINV?Insert_btn=Insert");
   const std::string form = ann.form;
   choose("Z99");
-  // The look-up list (now the other account's) sends its rows back to the form.
+  // Rows sent back to the form as a look-up list sends them: the other account's (a list
+  // drawn for another form) is not taken, the form's own account's is.
   for (const auto& [field, key] :
        std::vector<std::pair<std::string, std::uint32_t>>{{"INV:FR_DET1", theirs}, {"INV:TO_DET1", own}})
     EXPECT_EQ(ann.post("/UpdateINV",
@@ -1122,6 +1123,48 @@ TEST_F(JobBookingTest, AJobFormTakesTheAddressesOfTheAccountItWasOpenedUnder) {
                 "inv WHERE JOB_NO = ?",
                 {std::stoul(jobNoFrom(saved.location))}),
             "B10|||NORTH SIDE|Acme Depot|5 Dock Rd|EAST END");
+}
+
+// The address look-up opened from a job form lists the addresses of the account the form
+// was opened under, also after another account was chosen in a second tab (on every sort
+// and as a dialog's part), and the row chosen there fills the form; the address book
+// follows the account the session chose.
+TEST_F(JobBookingTest, TheAddressLookUpListsTheAddressesOfTheAccountItsFormWasOpenedUnder) {
+  sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'Z99')");
+  const std::uint32_t own = addAddress("B10", "OWN", "Acme Depot", "5 Dock Rd", "EAST END");
+  addAddress("Z99", "THEIRS", "Zed Yard", "7 Far St", "NORTHGATE");
+  Browser ann = loggedIn("ACME", "ann");
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  const std::string form = ann.form;
+  ann.get("/GetAccount");
+  ASSERT_EQ(ann.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "Z99"}, {"save_btn", "1"}}).status, 303);
+  const auto listsOwn = [&](const Browser::Reply& list, const std::string& road) {
+    EXPECT_EQ(list.status, 200) << road;
+    EXPECT_TRUE(contains(list.body, "Acme Depot")) << road;
+    EXPECT_FALSE(contains(list.body, "Zed Yard")) << road;
+    EXPECT_TRUE(contains(list.body, "name=\"_lookupvalue\" value=\"" + std::to_string(own) + "\"")) << road;
+  };
+  for (const char* popup : {"", "1"}) {
+    httplib::Params asked{{"INV:REFERENCE", "typed first"}, {"_lookup_", "INV:FR_DET1"}, {"FormState", form}};
+    if (*popup) asked.emplace("_popup_", popup);
+    auto open = ann.post("/UpdateINV", asked);
+    ASSERT_EQ(open.status, 303) << popup;
+    listsOwn(ann.get("/" + open.location), std::string("opened ") + popup);
+  }
+  listsOwn(ann.get("/SelectPUDELADDR?SelectPUDELADDR_sort=-4&LookupField=INV%3AFR_DET1&LookupFrom=UpdateINV"),
+           "sorted");
+  // The list's Select posts the row to the form, which takes it.
+  auto chosen =
+      ann.post("/UpdateINV", {{"LookupField", "INV:FR_DET1"}, {"_lookupvalue", std::to_string(own)}});
+  ASSERT_EQ(chosen.status, 303);
+  auto page = ann.get("/" + chosen.location);
+  EXPECT_TRUE(contains(page.body, "value=\"Acme Depot\"")) << page.body.substr(0, 3000);
+  EXPECT_TRUE(contains(page.body, "value=\"5 Dock Rd\""));
+  EXPECT_TRUE(contains(page.body, "value=\"typed first\""));
+  // The address book is the account chosen last.
+  auto book = ann.get("/BrowsePUDELADDR");
+  EXPECT_TRUE(contains(book.body, "Zed Yard"));
+  EXPECT_FALSE(contains(book.body, "Acme Depot"));
 }
 
 // A number entry holding 10 000 characters is a post of a few kilobytes, well within
