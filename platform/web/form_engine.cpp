@@ -668,7 +668,8 @@ void takeLookup(RequestContext& ctx, FormCall& call, const FormField& field) {
 
 namespace {
 
-std::string lookupFormName(const FormDecl& f) { return f.procedure + "_LookupForm"; }
+// The session value that holds the instance whose look-up list is open, by form.
+std::string lookupFormName(std::string_view procedure) { return std::string(procedure) + "_LookupForm"; }
 
 // Whose work an instance is (FormDecl::scope), kept among its values under a name no
 // field has, so no request can set it.
@@ -829,7 +830,7 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
   // instance is the one the look-up button was pressed on (still checked as the session's).
   const bool lookupBack = ctx.hasValue("LookupField") && ctx.hasValue("_lookupvalue");
   const std::string formId = ctx.hasValue(kFormStateName) ? ctx.value(kFormStateName)
-                             : lookupBack                 ? ctx.sessionValue(lookupFormName(f))
+                             : lookupBack                 ? ctx.sessionValue(lookupFormName(f.procedure))
                                                           : std::string();
   auto instance = FormInstances::find(ctx.session(), f.procedure, formId);
   if (!instance || instance->saved) {
@@ -854,7 +855,7 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
           carried.push_back(other.name);
         }
     (void)FormInstances::keepValues(ctx.session(), instanceOf(call), carried);
-    ctx.setSessionValue(lookupFormName(f), call.formId);
+    ctx.setSessionValue(lookupFormName(f.procedure), call.formId);
     // The list may narrow itself by what was typed in the field (a half-typed suburb).
     if (validUtf8(call.fields.get(field->name)))
       ctx.setSessionValue(field->name, call.fields.get(field->name));
@@ -940,6 +941,17 @@ void cancelCall(RequestContext& ctx, FormCall& call) {
 }
 
 }  // namespace
+
+std::optional<std::string> FormEngine::lookupScope(RequestContext& ctx) {
+  if (!ctx.hasValue("LookupField")) return std::nullopt;
+  const std::string from = ctx.value("LookupFrom");
+  const PageRoute* route = RequestContext::plainPageName(from) ? ctx.routes().find(from) : nullptr;
+  if (!route) return std::nullopt;
+  auto instance = FormInstances::find(ctx.session(), route->procedure,
+                                      ctx.sessionValue(lookupFormName(route->procedure)));
+  if (!instance || instance->saved || !instance->values.has(kScopeName)) return std::nullopt;
+  return instance->values.get(kScopeName);
+}
 
 namespace {
 

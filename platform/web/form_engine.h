@@ -349,6 +349,13 @@ class FormEngine {
   static void post(RequestContext& ctx, const FormDecl& form);
   static bool part(RequestContext& ctx, const FormDecl& form, std::string_view lowerName);
 
+  // The scope (FormDecl::scope) of the record form a look-up list is asked for: the one
+  // of the instance whose look-up button opened it ("LookupFrom", the session's look-up
+  // form of that page). nullopt when the request is no look-up of an open instance of a
+  // form with a scope. A list that lists what the form may take asks this, not the
+  // session's latest choice (another tab may have chosen another account meanwhile).
+  static std::optional<std::string> lookupScope(RequestContext& ctx);
+
   // ":" becomes "__" in ids and part names.
   static std::string noColon(std::string_view name);
 };

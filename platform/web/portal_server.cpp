@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "platform/base/thread_start.h"
 #include "platform/web/assets.h"
@@ -18,8 +19,6 @@
 namespace vok::web {
 
 namespace {
-
-constexpr std::size_t kMaxBody = 1 << 20;  // a form's own values
 
 // The server's worker threads: each runs the thread-start steps of the layers above
 // (the dictionary's table objects) before it takes requests, like a procedure thread.
@@ -189,7 +188,57 @@ void takeMultipart(const SiteSettings& site, const httplib::Request& req, Reques
   }
 }
 
-void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
+// How a post's body came in (a GET has none to read).
+enum class Body { Read, TooLarge, Broken };
+
+// A post's body, read here rather than by the library: the library's own reading refuses
+// a plain form of more than 8 192 bytes, far less than a page may send. Its values (or
+// its parts, when multipart) go into `into` as the library would put them; the site's
+// limit on a post (the server's payload limit) is the only one.
+Body readPost(const httplib::Request& req, const httplib::ContentReader& read, httplib::Response& res,
+              httplib::Request& into) {
+  bool ok = false;
+  if (req.is_multipart_form_data()) {
+    auto part = into.files.end();
+    ok = read(
+        [&](const httplib::MultipartFormData& header) {
+          part = into.files.emplace(header.name, header);
+          return true;
+        },
+        [&](const char* data, std::size_t size) {
+          part->second.content.append(data, size);
+          return true;
+        });
+  } else {
+    ok = read([&](const char* data, std::size_t size) {
+      into.body.append(data, size);
+      return true;
+    });
+    if (ok && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+      httplib::detail::parse_query_text(into.body, into.params);
+  }
+  if (ok) return Body::Read;
+  return res.status == 413 ? Body::TooLarge : Body::Broken;
+}
+
+constexpr std::string_view kTooLargeText =
+    "The page sent more than this site takes at once, so nothing of it was saved. Please send it again "
+    "with shorter entries or fewer files.";
+
+// The answer to a post larger than the site takes, whose values were never read: the
+// site's page with the message, never the library's bare refusal (which a browser shows
+// as an error page of its own). The page script shows the message over its form instead.
+void tooLargePage(RequestContext& ctx) {
+  ctx.status = 413;
+  ctx.alert(kTooLargeText);
+  Routes::framePage(ctx, ctx.site().title, [&] {
+    ctx.raw("<div class=\"vok-message\" role=\"alert\">");
+    ctx.text(kTooLargeText);
+    ctx.raw("</div>\r\n");
+  });
+}
+
+void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req, Body body,
            httplib::Response& res) {
   securityHeaders(res);
   if (auto asset = kitAsset(req.path)) {
@@ -218,8 +267,10 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   ctx.pageName = slash == std::string::npos ? req.path : req.path.substr(slash + 1);
   if (req.path == "/" || ctx.pageName.empty()) ctx.pageName = site.defaultPage;
   ctx.refererPage = refererPageOf(req);
-  for (const auto& [name, value] : req.params) ctx.values.set(name, value);
-  if (req.is_multipart_form_data()) takeMultipart(site, req, ctx);
+  if (body == Body::Read) {
+    for (const auto& [name, value] : req.params) ctx.values.set(name, value);
+    if (req.is_multipart_form_data()) takeMultipart(site, req, ctx);
+  }
   ctx.ajax = req.get_header_value("X-Requested-With") == "vok";
   // A login whose user or account has been taken away ends here: the request goes on as
   // one of nobody (a POST is then refused below, its token being the ended session's).
@@ -228,7 +279,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
     loaded.reset();
   }
 
-  if (ctx.isPost()) {
+  if (ctx.isPost() && body == Body::Read) {
     // Every POST proves it comes from a page of this session.
     std::string sent = ctx.value("_token");
     if (sent.empty()) sent = req.get_header_value("X-Vok-Token");
@@ -243,7 +294,10 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   // Logging out is a POST with the session's token; a link carrying "Logout_btn" (which
   // another site could embed) logs nobody out.
   bool handled = true;
-  if (ctx.isPost() && ctx.hasValue("Logout_btn")) {
+  if (body == Body::TooLarge) {
+    // Nothing of the post was read, so no page runs: only the message is drawn.
+    tooLargePage(ctx);
+  } else if (ctx.isPost() && ctx.hasValue("Logout_btn")) {
     ctx.logOut();
     ctx.redirect(ctx.pageName);
   } else {
@@ -295,8 +349,9 @@ bool PortalServer::start() {
   const int threads = site_.threads > 0 ? site_.threads : 8;
   s.new_task_queue = [threads] { return new WorkerPool(threads); };
   // A post may carry up to four files of the site's largest size (a larger file within
-  // that is refused by name, so the page can say which).
-  s.set_payload_max_length(kMaxBody + 4 * static_cast<std::size_t>(std::max(site_.maxUploadBytes, 0LL)));
+  // that is refused by name, so the page can say which); the form's values are read to
+  // the same limit (readPost).
+  s.set_payload_max_length(static_cast<std::size_t>(site_.maxPostBytes()));
   // A reply goes out at once: without this, on a kept-alive connection the small last
   // segment of a reply waits for the browser's delayed acknowledgement (tens of ms).
   s.set_tcp_nodelay(true);
@@ -307,13 +362,23 @@ bool PortalServer::start() {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+  auto handle = [this](const httplib::Request& req, Body body, httplib::Response& res) {
     ++served_;
     if (logger_) logger_(port_, req.method, req.path);
-    serve(site_, routes_, req, res);
+    serve(site_, routes_, req, body, res);
   };
-  s.Get(".*", handler);
-  s.Post(".*", handler);
+  s.Get(".*",
+        [handle](const httplib::Request& req, httplib::Response& res) { handle(req, Body::Read, res); });
+  s.Post(".*",
+         [handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+           httplib::Request post = req;
+           const Body body = readPost(req, read, res, post);
+           if (body == Body::Broken) {
+             res.status = 400;
+             return;
+           }
+           handle(post, body, res);
+         });
   if (site_.port == 0) {
     port_ = s.bind_to_any_port(site_.listenAddress);
     if (port_ <= 0) port_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // The settings of one portal's server object: where it listens, its pages and texts.
+#include <algorithm>
 #include <string>
 
 namespace vok::web {
@@ -31,6 +32,10 @@ struct SiteSettings {
   // The largest file a multipart post may carry; a larger one is refused (the page
   // says so) and never reaches a page.
   long long maxUploadBytes = 10 * 1024 * 1024;
+  // The most one post may carry: a form's own values (1 MB) and four files of the largest
+  // size. A post within it reaches its page, whatever it is; a larger one is answered
+  // with a page that says so.
+  long long maxPostBytes() const { return (1LL << 20) + 4 * std::max(maxUploadBytes, 0LL); }
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }

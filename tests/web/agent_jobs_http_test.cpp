@@ -370,10 +370,15 @@ TEST_F(AgentJobsTest, ASaveWritesOnlyWhatTheAgentChangedAndKeepsTheTimesItLeftAt
   const std::string podOnly = openJob(alice, 502);
   const std::string delivery = openJob(alice, 502);
   sql("UPDATE inv SET REFERENCE = 'OFFICE' WHERE JOB_NO = 502");
-  // A name longer than the field is refused as typed, never cut.
-  auto tooLong =
-      save(alice, openJob(alice, 502), {{"INV:POD_NAME", "A receiver whose name is far too long"}});
-  EXPECT_EQ(alertIn(tooLong.body).substr(0, 50), "data-alert=\"POD Name holds at most 20 characters.\"");
+  // A name longer than the field is refused as typed, never cut; one of 10 000 characters
+  // too (a post of a few kilobytes, which reaches the form like any other).
+  for (const std::string& name :
+       {std::string("A receiver whose name is far too long"), std::string(10000, 'R')}) {
+    auto tooLong = save(alice, openJob(alice, 502), {{"INV:POD_NAME", name}});
+    EXPECT_EQ(tooLong.status, 200) << name.size();
+    EXPECT_EQ(alertIn(tooLong.body).substr(0, 50), "data-alert=\"POD Name holds at most 20 characters.\"")
+        << name.size();
+  }
   auto first = save(alice, podOnly, {{"INV:POD_NAME", "A. Receiver"}});
   ASSERT_EQ(first.status, 303) << alertIn(first.body);
   EXPECT_EQ(

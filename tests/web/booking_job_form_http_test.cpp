@@ -278,6 +278,8 @@ TEST_F(BookingJobFormTest, TheChecksOfTheBookingSayWhatIsWrongAndSaveNothing) {
       {{{"INV:ITEMS", "1.5"}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:ITEMS", "1,5"}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:ITEMS", "1e3"}}, "Total Items must be a whole number from 1 to 9999."},
+      // A number as long as a page of text is a post well within what the site takes.
+      {{{"INV:ITEMS", std::string(10000, '7')}}, "Total Items must be a whole number from 1 to 9999."},
       {{{"INV:WEIGHT", "heavy"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
       {{{"INV:WEIGHT", "0"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
       {{{"INV:WEIGHT", "1 5"}}, "Total Weight (in Kgs) must be a number from 0.1 to 999999.9."},
@@ -1122,6 +1124,28 @@ TEST_F(BookingJobFormTest, ABookingOpenedUnderOneAccountIsNotSavedAfterAnotherIs
   EXPECT_EQ(saved.status, 303) << alertOf(saved.body);
   EXPECT_EQ(jobText("SELECT CLIENT_CODE FROM inv WHERE JOB_NO = ?", {job}), "HT1");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv"), "1");
+}
+
+// The address look-up opened from a booking lists the addresses of the account the
+// booking was opened under, also after another account was chosen in a second tab, and
+// the row chosen there fills the booking.
+TEST_F(BookingJobFormTest, TheAddressLookUpListsTheAddressesOfTheAccountTheBookingWasOpenedUnder) {
+  jobSql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (21, 2, 'OT1')");
+  Browser b = browser();
+  logIn(b);
+  openNew(b);
+  const std::string form = b.form;
+  b.get("/GetAccount");
+  ASSERT_EQ(b.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "OT1"}, {"save_btn", "1"}}).status, 303);
+  auto open = b.post("/UpdateINV", {{"_lookup_", "PU_ADDR_CODE"}, {"FormState", form}});
+  ASSERT_EQ(open.status, 303);
+  auto list = b.get("/" + open.location);
+  EXPECT_NE(list.body.find("Harbour depot"), std::string::npos) << list.body.substr(0, 3000);
+  EXPECT_EQ(list.body.find("Other yard"), std::string::npos);
+  auto chosen =
+      b.post("/UpdateINV", {{"LookupField", "PU_ADDR_CODE"}, {"_lookupvalue", "1"}, {"FormState", form}});
+  ASSERT_EQ(chosen.status, 303);
+  EXPECT_EQ(inputValue(b.get("/UpdateINV?FormState=" + form).body, "INV:FR_DET1"), "Harbour depot");
 }
 
 // The files sent with a refused new booking are in the folder of the account it was

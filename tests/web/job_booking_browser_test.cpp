@@ -58,4 +58,30 @@ TEST(JobBookingBrowser, TheQuantitiesShowAndCheckExactlyWhatIsTyped) {
   EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv"), "0") << "nothing was booked";
 }
 
+// A post larger than the site takes (here its limit without files, 1 MB) is answered with
+// the site's message, never the browser's own error page: over the form in a dialog, which
+// keeps what was typed, and as a page whose Back returns to the form; a number of 10 000
+// characters in the dialog comes back refused with the field's message. Nothing is booked.
+TEST(JobBookingBrowser, APostBeyondTheSitesLimitIsToldAndLeavesTheFormAsTyped) {
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
+  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  test::jobs::loadJobFixture();
+  web::SiteSettings site = portal::clientSite();
+  site.port = 0;
+  site.listenAddress = "127.0.0.1";
+  site.maxUploadBytes = 0;
+  web::PortalServer server(site, portal::clientRoutes());
+  ASSERT_TRUE(server.start()) << server.problem();
+  const std::string shots = std::filesystem::absolute("web-screenshots").string();
+  EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/post_limit_browser.py",
+                              std::to_string(server.port()), shots, std::to_string(site.maxPostBytes())}),
+            0);
+  EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv"), "0") << "nothing was booked";
+  for (const char* name : {"post-limit-dialog-phone", "post-limit-dialog-desktop", "post-limit-page-phone",
+                           "post-limit-page-desktop"})
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
+}
+
 }  // namespace

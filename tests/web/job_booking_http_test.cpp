@@ -1099,7 +1099,8 @@ TEST_F(JobBookingTest, AJobFormTakesTheAddressesOfTheAccountItWasOpenedUnder) {
   ann.get("/UpdateINV?Insert_btn=Insert");
   const std::string form = ann.form;
   choose("Z99");
-  // The look-up list (now the other account's) sends its rows back to the form.
+  // Rows sent back to the form as a look-up list sends them: the other account's (a list
+  // drawn for another form) is not taken, the form's own account's is.
   for (const auto& [field, key] :
        std::vector<std::pair<std::string, std::uint32_t>>{{"INV:FR_DET1", theirs}, {"INV:TO_DET1", own}})
     EXPECT_EQ(ann.post("/UpdateINV",
@@ -1122,6 +1123,101 @@ TEST_F(JobBookingTest, AJobFormTakesTheAddressesOfTheAccountItWasOpenedUnder) {
                 "inv WHERE JOB_NO = ?",
                 {std::stoul(jobNoFrom(saved.location))}),
             "B10|||NORTH SIDE|Acme Depot|5 Dock Rd|EAST END");
+}
+
+// The address look-up opened from a job form lists the addresses of the account the form
+// was opened under, also after another account was chosen in a second tab (on every sort
+// and as a dialog's part), and the row chosen there fills the form; the address book
+// follows the account the session chose.
+TEST_F(JobBookingTest, TheAddressLookUpListsTheAddressesOfTheAccountItsFormWasOpenedUnder) {
+  sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'Z99')");
+  const std::uint32_t own = addAddress("B10", "OWN", "Acme Depot", "5 Dock Rd", "EAST END");
+  addAddress("Z99", "THEIRS", "Zed Yard", "7 Far St", "NORTHGATE");
+  Browser ann = loggedIn("ACME", "ann");
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  const std::string form = ann.form;
+  ann.get("/GetAccount");
+  ASSERT_EQ(ann.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "Z99"}, {"save_btn", "1"}}).status, 303);
+  const auto listsOwn = [&](const Browser::Reply& list, const std::string& road) {
+    EXPECT_EQ(list.status, 200) << road;
+    EXPECT_TRUE(contains(list.body, "Acme Depot")) << road;
+    EXPECT_FALSE(contains(list.body, "Zed Yard")) << road;
+    EXPECT_TRUE(contains(list.body, "name=\"_lookupvalue\" value=\"" + std::to_string(own) + "\"")) << road;
+  };
+  for (const char* popup : {"", "1"}) {
+    httplib::Params asked{{"INV:REFERENCE", "typed first"}, {"_lookup_", "INV:FR_DET1"}, {"FormState", form}};
+    if (*popup) asked.emplace("_popup_", popup);
+    auto open = ann.post("/UpdateINV", asked);
+    ASSERT_EQ(open.status, 303) << popup;
+    listsOwn(ann.get("/" + open.location), std::string("opened ") + popup);
+  }
+  listsOwn(ann.get("/SelectPUDELADDR?SelectPUDELADDR_sort=-4&LookupField=INV%3AFR_DET1&LookupFrom=UpdateINV"),
+           "sorted");
+  // The list's Select posts the row to the form, which takes it.
+  auto chosen =
+      ann.post("/UpdateINV", {{"LookupField", "INV:FR_DET1"}, {"_lookupvalue", std::to_string(own)}});
+  ASSERT_EQ(chosen.status, 303);
+  auto page = ann.get("/" + chosen.location);
+  EXPECT_TRUE(contains(page.body, "value=\"Acme Depot\"")) << page.body.substr(0, 3000);
+  EXPECT_TRUE(contains(page.body, "value=\"5 Dock Rd\""));
+  EXPECT_TRUE(contains(page.body, "value=\"typed first\""));
+  // The address book is the account chosen last.
+  auto book = ann.get("/BrowsePUDELADDR");
+  EXPECT_TRUE(contains(book.body, "Zed Yard"));
+  EXPECT_FALSE(contains(book.body, "Acme Depot"));
+}
+
+// A number entry holding 10 000 characters is a post of a few kilobytes, well within
+// what the site takes: its check and the save both reach the form, which refuses it with
+// the field's message and keeps everything as typed. A post larger than the site takes
+// is answered with the site's page and a message, saves nothing, and the form goes on.
+TEST_F(JobBookingTest, ALongNumberReachesTheFormAndAPostBeyondTheSitesLimitIsToldSo) {
+  Browser ann = loggedIn("ACME", "ann");
+  const std::string typed(10000, '7');
+  const std::string told = "Total Items must be a whole number from 0 to 32767.";
+  ann.get("/UpdateINV?Insert_btn=Insert");
+  const std::string form = ann.form;
+  auto checked =
+      ann.part("/updateinv_inv__items_value", {{"event", "1"}, {"Value", typed}, {"FormState", form}});
+  EXPECT_EQ(checked.status, 200);
+  EXPECT_TRUE(contains(checked.body, told)) << checked.body.substr(0, 2000);
+  httplib::Params fields = bookingFields("LONG-NUMBER");
+  fields.erase("INV:ITEMS");
+  fields.emplace("INV:ITEMS", typed);
+  fields.emplace("FormState", form);
+  auto refused = ann.post("/UpdateINV", fields);
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_TRUE(contains(refused.body, told)) << refused.body.substr(0, 2000);
+  EXPECT_TRUE(contains(refused.body, "value=\"" + typed + "\""));
+  EXPECT_TRUE(contains(refused.body, "value=\"LONG-NUMBER\""));
+  EXPECT_TRUE(contains(refused.body, ">Ring the bell</textarea>"));
+
+  // Beyond the limit: the client site without files (1 MB at most), so the post stays small.
+  web::SiteSettings site = client_->site();
+  site.maxUploadBytes = 0;
+  web::PortalServer small(site, portal::clientRoutes());
+  ASSERT_TRUE(small.start()) << small.problem();
+  Browser there(small.port(), site.cookieName());
+  there.cookie = ann.cookie;  // the same session, served by a second server of the site
+  there.token = ann.token;
+  fields = bookingFields("TOO-MUCH");
+  fields.erase("INV:DRIVER_INSTR");
+  fields.emplace("INV:DRIVER_INSTR", std::string(static_cast<std::size_t>(site.maxPostBytes()), 'x'));
+  fields.emplace("FormState", form);
+  auto tooLarge = there.post("/UpdateINV", fields);
+  EXPECT_EQ(tooLarge.status, 413);
+  EXPECT_TRUE(contains(tooLarge.body, "<html")) << tooLarge.body.substr(0, 2000);
+  EXPECT_TRUE(contains(tooLarge.body, "Ann from"));  // the site's own page, its header
+  EXPECT_TRUE(contains(tooLarge.body, "nothing of it was saved"));
+  EXPECT_TRUE(contains(tooLarge.body, "data-alert="));  // for the page script, over the form
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+  // The session and its form go on: the form saves as typed once the entries are mended.
+  fields = bookingFields("MENDED");
+  fields.emplace("FormState", form);
+  auto saved = there.post("/UpdateINV", fields);
+  ASSERT_EQ(saved.status, 303) << saved.body.substr(0, 2000);
+  EXPECT_EQ(one("SELECT CONCAT(ITEMS, '|', DRIVER_INSTR) FROM inv WHERE REFERENCE = 'MENDED'"),
+            "1|Ring the bell");
 }
 
 TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefreshedInPlace) {

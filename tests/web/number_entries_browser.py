@@ -4,8 +4,9 @@
 Metres show exactly what was typed, and each value is answered by the field's one check
 (the server's reading of a number) as soon as it is typed and left: taken, or refused with
 the field's one message, which tells the range its save takes. A Save with a refused value
-comes back with that message and the value as typed; nothing is booked (the caller counts
-the jobs). On the agent portal the totals are never typed into: they show the job's
+comes back with that message and the value as typed; so does a number of 10 000 characters
+(pasted: its check and its Save are posts of a few kilobytes, which the site takes); nothing is
+booked (the caller counts the jobs). On the agent portal the totals are never typed into: they show the job's
 figures in full.
 
 Usage: number_entries_browser.py PORT SCREENSHOT_FOLDER PORTAL COMPANY LOGIN PASSWORD [JOB_NO]
@@ -17,7 +18,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support import expected_conditions as EC
 
-from browser_session import base, click, driver, log_in, mark_page, report_break, same_page, shot, wait
+from browser_session import base, click, driver, gone, log_in, mark_page, report_break, same_page, shot, wait
 
 portal, company, login, password = sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
 job = sys.argv[7] if len(sys.argv) > 7 else ""
@@ -67,16 +68,20 @@ def shown(name):
     return driver.find_element(By.NAME, name).get_attribute("value")
 
 
-def type_and_leave(name, text):
-    """Typed key by key as a person types it, then left with Tab (the field's value event);
-    the entry shows what was typed, and the field's cell is answered afresh."""
+def type_and_leave(name, text, pasted=False):
+    """Typed key by key as a person types it (or `pasted` at once: typed key by key, 10 000
+    characters take minutes), then left with Tab (the field's value event); the entry
+    shows what was typed, and the field's cell is answered afresh."""
     field = wait.until(EC.element_to_be_clickable((By.NAME, name)))
     driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", field)
     driver.execute_script("document.getElementById(arguments[0]).vokAsked = true;", cell(name, "value"))
     field.send_keys(Keys.CONTROL, "a")
     field.send_keys(Keys.DELETE)
-    for key in text:
-        field.send_keys(key)
+    if pasted:
+        driver.execute_cdp_cmd("Input.insertText", {"text": text})
+    else:
+        for key in text:
+            field.send_keys(key)
     assert shown(name) == text, ("as typed", name, text, shown(name))
     field.send_keys(Keys.TAB)
     wait.until(lambda d: not d.execute_script(
@@ -130,6 +135,27 @@ def typed_entries(size):
     assert shown("INV:ITEMS") == "1,500.5", shown("INV:ITEMS")
     assert comment_of("INV:ITEMS") == messages["INV:ITEMS"], comment_of("INV:ITEMS")
     shot(f"number-entries-{portal}-saved-{size}")
+    cancel = driver.find_element(By.NAME, "cancel_btn")
+    click(By.NAME, "cancel_btn")
+    wait.until(gone(cancel))
+    # A number of 10 000 characters: checked and saved like any other, the page back with
+    # the field's message and everything as typed.
+    driver.get(base + "UpdateINV?Insert_btn=Insert")
+    wait.until(EC.presence_of_element_located((By.NAME, "INV:ITEMS")))
+    long_number = "7" * 10000
+    type_and_leave("INV:WEIGHT", TAKEN["INV:WEIGHT"])
+    answered("INV:WEIGHT", "")
+    type_and_leave("INV:ITEMS", long_number, pasted=True)
+    answered("INV:ITEMS", messages["INV:ITEMS"])
+    saved = driver.find_element(By.NAME, "save_btn")
+    click(By.NAME, "save_btn")
+    wait.until(gone(saved))
+    wait.until(lambda d: d.find_elements(By.ID, "vok-errors"))
+    errors = driver.find_element(By.ID, "vok-errors").text
+    assert messages["INV:ITEMS"] in errors, errors
+    assert shown("INV:ITEMS") == long_number, len(shown("INV:ITEMS"))
+    assert shown("INV:WEIGHT") == TAKEN["INV:WEIGHT"], shown("INV:WEIGHT")
+    shot(f"number-entries-{portal}-long-{size}")
     click(By.NAME, "cancel_btn")
 
 

@@ -16,7 +16,7 @@ namespace vok::test {
 
 // Serves the site on a free loopback port and runs the script for `portal` with the
 // login (and, for the agent, the job) in `args`; then every picture the run takes is
-// there (a portal whose totals are typed also pictures its refused Save).
+// there (a portal whose totals are typed also pictures its refused Saves).
 inline void runNumberEntries(web::SiteSettings site, web::Routes routes, const std::string& portal,
                              const std::vector<std::string>& args, bool typedSave) {
   const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
@@ -32,7 +32,8 @@ inline void runNumberEntries(web::SiteSettings site, web::Routes routes, const s
   command.insert(command.end(), args.begin(), args.end());
   EXPECT_EQ(runProgram(command), 0);
   std::vector<std::string> pictures{"phone", "desktop"};
-  if (typedSave) pictures.insert(pictures.end(), {"saved-phone", "saved-desktop"});
+  if (typedSave)
+    pictures.insert(pictures.end(), {"saved-phone", "saved-desktop", "long-phone", "long-desktop"});
   for (const auto& name : pictures) {
     const std::string file = shots + "/number-entries-" + portal + "-" + name + ".png";
     EXPECT_TRUE(std::filesystem::exists(file)) << file;

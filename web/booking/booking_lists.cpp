@@ -189,10 +189,11 @@ std::shared_ptr<const web::ListDecl> bookingAddressLookup() {
   l->orderedBy(&PUDELADDR_Record::CLIENT_CODE, &PUDELADDR_Record::CODE);
   l->lookupFile = "PUDELADDR";
   l->lookupKey = "PUD:REC_ID_KEY";
-  // The session account's addresses and the general ones (blank client), whatever the
-  // request names; a code the booking form last took narrows it once.
+  // The addresses of the account the booking form was opened under (else the session's)
+  // and the general ones (blank client), whatever the request names; a code the booking
+  // form last took narrows it once.
   l->filter = [](RequestContext& ctx) -> std::optional<web::ListFilter> {
-    auto rows = table::in(&PUDELADDR_Record::CLIENT_CODE, {portal::currentAccount(ctx), std::string()});
+    auto rows = table::in(&PUDELADDR_Record::CLIENT_CODE, {portal::lookupAccount(ctx), std::string()});
     std::string code = sessionText(ctx, "PU_ADDR_CODE").substr(0, 10);
     if (code.empty()) code = sessionText(ctx, "DEL_ADDR_CODE").substr(0, 10);
     if (!code.empty())

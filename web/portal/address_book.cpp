@@ -1,7 +1,8 @@
 // The account's address book (BrowsePUDELADDR, UpdatePUDELADDR) and the look-up lists
 // the job form opens: services offered on the web, suburbs and towns, the addresses.
-// Every read and write of an address names the session's account, so no client reaches
-// another's addresses whatever key a request carries.
+// Every read and write of an address names the session's account (a look-up, the account
+// its form was opened under), so no client reaches another's addresses whatever key a
+// request carries.
 #include <memory>
 
 #include "dictionary/reads/locfile.h"
@@ -40,6 +41,14 @@ std::vector<ListColumn> addressColumns() {
 
 std::optional<web::ListFilter> ownAddresses(RequestContext& ctx) {
   const std::string account = currentAccount(ctx);
+  if (account.empty()) return std::nullopt;
+  return table::eq(&PUDELADDR_Record::CLIENT_CODE, account);
+}
+
+// A look-up lists the addresses its form may take: those of the account the form was
+// opened under, whatever the session chose since.
+std::optional<web::ListFilter> formAddresses(RequestContext& ctx) {
+  const std::string account = lookupAccount(ctx);
   if (account.empty()) return std::nullopt;
   return table::eq(&PUDELADDR_Record::CLIENT_CODE, account);
 }
@@ -116,7 +125,11 @@ std::shared_ptr<const web::ListDecl> addressList() {
   return l;
 }
 
-std::shared_ptr<const web::ListDecl> addressLookup() { return addresses("SelectPUDELADDR"); }
+std::shared_ptr<const web::ListDecl> addressLookup() {
+  auto l = addresses("SelectPUDELADDR");
+  l->filter = formAddresses;
+  return l;
+}
 
 std::shared_ptr<const web::FormDecl> addressForm() {
   auto f = std::make_shared<web::FormDecl>();

@@ -5,6 +5,7 @@
 #include "dictionary/reads/locfile.h"
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
+#include "platform/web/form_engine.h"
 #include "platform/web/html.h"
 #include "web/portal/job_form_takeovers.h"
 
@@ -13,6 +14,11 @@ namespace vok::portal {
 std::string currentAccount(const web::RequestContext& ctx) {
   if (!ctx.loggedIn()) return {};
   return std::string(web::clipRight(ctx.sessionValue("CurrentAccount")));
+}
+
+std::string lookupAccount(web::RequestContext& ctx) {
+  if (!ctx.loggedIn()) return {};
+  return web::FormEngine::lookupScope(ctx).value_or(currentAccount(ctx));
 }
 
 std::string accountChangedText(const std::string& opened, const std::string& now) {

@@ -14,6 +14,9 @@ namespace vok::portal {
 // The account the session works for ("CurrentAccount", no trailing blanks); empty when
 // the session is not logged in.
 std::string currentAccount(const web::RequestContext& ctx);
+// The account whose rows a look-up list shows: the one the form that opened it was opened
+// under (the form takes rows of that account only), else the session's.
+std::string lookupAccount(web::RequestContext& ctx);
 // A job form keeps the account it was opened under (FormDecl::scope): this is what a save
 // is told after the session chose another account meanwhile (in another tab).
 std::string accountChangedText(const std::string& opened, const std::string& now);

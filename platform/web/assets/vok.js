@@ -154,6 +154,15 @@
 
   function request(url, method, body) {
     return fetch(url, { method: method, credentials: "same-origin", body: body }).then(function (r) {
+      if (r.status === 413) {
+        // More than the server takes: sent again without the script it would be refused
+        // again, so the refusal carries the server's message for the form to show.
+        return r.text().then(function (html) {
+          var refused = new Error("the server refused: 413");
+          refused.answer = html;
+          throw refused;
+        });
+      }
       if (!r.ok) throw new Error("the server refused: " + r.status);
       return r.text();
     });
@@ -341,8 +350,18 @@
     }
     if (!handled) return;
     ev.preventDefault();
-    // Should the script's way fail, the button does what it does without the script.
-    handled.catch(function () {
+    // Should the script's way fail, the button does what it does without the script; a
+    // post too large to be taken leaves the form as typed, with the server's message.
+    handled.catch(function (e) {
+      if (e && e.answer !== undefined) {
+        var host = dialog || document.querySelector(".PageBodyDiv") || document.body;
+        var listed = host.querySelector("#vok-errors");
+        if (listed) listed.remove();
+        showAlert(parse(e.answer).getElementById("vok-alert"), host);
+        var told = host.querySelector(".vok-message");
+        if (told) told.scrollIntoView({ block: "nearest" });
+        return;
+      }
       form.vokPlain = true;
       form.requestSubmit(button);
     });
