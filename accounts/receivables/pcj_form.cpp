@@ -6,7 +6,8 @@
 // (Cancel, the window closed) are released; a Cancel whose release fails says so and
 // keeps the form, so that the operator may try again. The claims are this program's
 // while the form is open (see letGoEntry); a program that ends without releasing them
-// leaves them to be taken by the next entry that claims the statement.
+// leaves them to be taken by the next entry that claims the statement. OK posts the
+// claims the operator was shown, or says that another user changed them.
 #include <array>
 #include <string>
 
@@ -98,7 +99,7 @@ class EntryForm : public RecordForm {
   }
 
   int takeEvent(const Event& e) override {
-    vok::pcj::renewHolds();  // the server may have restarted under the form
+    vok::pcj::renewHolds();  // the connection may have been made anew under the form
     if (lines_.takeEvent(e)) return Level::Notify;
     // Another desktop copy posted or reversed entries: the lines are read again.
     if ((e.kind == EventKind::Refresh || e.kind == EventKind::GainFocus) &&
@@ -145,10 +146,15 @@ class EntryForm : public RecordForm {
     dict::PCJFILE_Record entry = PCJFILE;
     const auto* opened = static_cast<const dict::PCJFILE_Record*>(openedRecord());
     Decimal allocated;
-    const auto result = vok::pcj::postEntry(entry, request() == request::Insert,
-                                            request() == request::Insert ? nullptr : opened, &allocated);
+    // The allocations the operator last saw ("Amount Allocated") are the ones posted.
+    Decimal shown = GLO.AMT_ALLOCATED.value();
+    const auto result =
+        vok::pcj::postEntry(entry, request() == request::Insert,
+                            request() == request::Insert ? nullptr : opened, &allocated, &shown);
     if (!result) {
       // The posting's transaction is over: nothing of it stayed, and no lock is held.
+      // Allocations that changed were told of: from now on they are the ones shown.
+      GLO.AMT_ALLOCATED = shown;
       tellRefusal(result);
       selectFirstField();
       return Level::Notify;

@@ -33,6 +33,11 @@ constexpr const char* kAmount = "CAST(? AS DECIMAL(15,2))";
 constexpr const char* kOnLines = "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?";
 // A stored entry's amount (no row: the entry is stored nowhere).
 constexpr const char* kEntryAmount = "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?";
+// Whether a statement's claim was written since the server last started (its clock, to
+// the second; a claim of the very second of the start counts as older).
+constexpr const char* kClaimedSinceStart =
+    "PCJ_CLAIMED_AT > UNIX_TIMESTAMP() - (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+    "VARIABLE_NAME = 'UPTIME')";
 
 Result fail(std::string message, std::string caption = "Warning") {
   Result r;
@@ -273,7 +278,7 @@ bool readLines(db::Work& work, std::uint32_t recNo, const std::string& client, s
 }  // namespace
 
 Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_Record* opened,
-                 Decimal* allocated) {
+                 Decimal* allocated, Decimal* shown) {
   const std::uint32_t recNo = entry.REC_NO;
   const std::string client = entry.CLIENT_CODE.clip();
   if (recNo == 0) return fail("The entry has no record number. " + std::string(kRolledBack));
@@ -342,9 +347,24 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     claims.push_back(c);
   }
   if (st->failed()) return dbFail(*st);
+  // What posts is what the operator was shown: allocations that changed since are told.
+  if (shown) {
+    Decimal held = zero();
+    for (const Claim& c : claims) held += c.applied;
+    if (held != shown->rescaled(2)) {
+      const Decimal before = shown->rescaled(2);
+      *shown = held;
+      return fail(
+          "The allocations of this entry to statements were changed by another user since they were "
+          "shown: " +
+          plainMoney(held) + " is allocated now, not " + plainMoney(before) +
+          ". Nothing was posted. Please check them with Allocate to Statements; OK posts the entry "
+          "with the allocations it holds now.");
+    }
+  }
   if (stray && !exec(&work, st,
-                     "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ? AND "
-                     "CLIENT_CODE <> ?",
+                     "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0 WHERE "
+                     "PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
                      {recNo, client}))
     return dbFail(*st);
   if (!claims.empty() && !readLines(work, recNo, client, claims, st)) return dbFail(*st);
@@ -399,7 +419,8 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
     }
     if (!exec(&work, st,
               "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
-                  ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+                  ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0 WHERE CLIENT_CODE = ? AND "
+                  "STMNT_DATE = ?",
               {sql(c.statementAmount - c.lines.amount - c.applied), client, c.date.toSql()}))
       return stepFail(*st, "Error updating statement record. Please try again.", "Error");
   }
@@ -537,8 +558,10 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
           *st, "SQL error: Problem deleting PCJITEMS record " + std::string(number) + shownDate(l.date));
     }
   }
-  if (!exec(&work, st, "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00 WHERE PCJ_REC_NO = ?",
-            {recNo}))
+  if (!exec(
+          &work, st,
+          "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0 WHERE PCJ_REC_NO = ?",
+          {recNo}))
     return dbFail(*st);
 
   if (inBalances) {
@@ -560,7 +583,8 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
 
 Result releaseClaims(std::uint32_t recNo) {
   db::Statement* st = nullptr;
-  if (exec(nullptr, st, "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0 WHERE PCJ_REC_NO = ?",
+  if (exec(nullptr, st,
+           "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0, PCJ_CLAIMED_AT = 0 WHERE PCJ_REC_NO = ?",
            {recNo})) {
     letGoEntry(recNo);
     return posted();
@@ -613,9 +637,8 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   const auto holder = lockClient(work, client, st);
   if (!holder) return refuse(dbFail(*st));
   if (!exec(&work, st,
-            "SELECT STMNT_AMT, PCJ_REC_NO, PCJ_AMT_APPLIED FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = "
-            "? FOR "
-            "UPDATE",
+            "SELECT STMNT_AMT, PCJ_REC_NO, PCJ_AMT_APPLIED, " + std::string(kClaimedSinceStart) +
+                " AS SINCE_START FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR UPDATE",
             {client, statementDate.toSql()}))
     return refuse(dbFail(*st));
   if (!st->fetch())
@@ -623,12 +646,16 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   const Decimal statementAmount = money(*st, "STMNT_AMT");
   const std::uint32_t owner = static_cast<std::uint32_t>(db::integerOf(*st, "PCJ_REC_NO").value_or(0));
   const Decimal held = money(*st, "PCJ_AMT_APPLIED");
+  const bool claimedSinceStart = db::integerOf(*st, "SINCE_START").value_or(0) != 0;
   st->closeCursor();
   if (owner != 0 && owner != recNo && !held.isZero() && owner != replace) {
-    // A claim left by a form that exists no more: its entry is stored nowhere and no
-    // connection holds its lock. Read under the client row this transaction holds, so
-    // the owner cannot post meanwhile.
+    // A claim left by a form that exists no more: its entry is stored nowhere, and no
+    // connection holds the lock its program took on this server. A claim written
+    // before the server last started says nothing by its lock (the restart let go of
+    // every lock, its holder's too). Read under the client row this transaction holds,
+    // so the owner cannot post meanwhile.
     auto leftBehind = [&]() -> std::optional<bool> {
+      if (!claimedSinceStart) return false;
       if (!exec(&work, st, kEntryAmount, {owner})) return std::nullopt;
       const bool stored = st->fetch();
       if (st->failed()) return std::nullopt;
@@ -669,12 +696,14 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   st->closeCursor();
   Decimal a = std::min({wanted.rescaled(2), r.outstanding, left});
   if (a.sign() < 0) a = zero();
-  // The claim is this connection's from now on (see letGoEntry).
-  if (!a.isZero()) holdEntry(recNo);
+  // The claim is this connection's from now on (see letGoEntry), and dated by the server.
+  const std::uint32_t claimant = a.isZero() ? 0u : recNo;
+  if (claimant != 0) holdEntry(recNo);
   if (!exec(&work, st,
             "UPDATE stmnt SET PCJ_REC_NO = ?, PCJ_AMT_APPLIED = " + std::string(kAmount) +
-                ", STMNT_AMT_OS = " + kAmount + " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
-            {a.isZero() ? 0u : recNo, sql(a), sql(r.outstanding), client, statementDate.toSql()}))
+                ", PCJ_CLAIMED_AT = IF(? = 0, 0, UNIX_TIMESTAMP()), STMNT_AMT_OS = " + kAmount +
+                " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
+            {claimant, sql(a), claimant, sql(r.outstanding), client, statementDate.toSql()}))
     return refuse(dbFail(*st));
   if (!work.finish().done) return refuse(fail(kRolledBack, "Information"));
   r.done = true;

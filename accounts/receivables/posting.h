@@ -37,9 +37,12 @@ struct Result : db::Outcome {
 // (`adding`) is inserted with it; a changed one writes the fields that differ from
 // `opened` (its row as the form read it) except the money, type, client and status,
 // which only posting decides. On success `entry` holds the entry as stored and
-// `allocated` the total this posting applied.
+// `allocated` the total this posting applied. `shown` is the total of the entry's claims
+// as its form last showed them: when the claims the posting holds add up to another
+// amount (another user replaced one), nothing is posted, the refusal says so, and
+// `shown` takes the total they add up to now.
 Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_Record* opened,
-                 Decimal* allocated = nullptr);
+                 Decimal* allocated = nullptr, Decimal* shown = nullptr);
 
 // Gives every line of entry `recNo` back to its statement and the client, then deletes
 // the lines and the entry. Only entries of the current period ("NEW") and future ones
@@ -55,12 +58,13 @@ Result reverseAndDeleteEntry(std::uint32_t recNo);
 // named lock from then on (setClaim takes it, again after a connection is made anew);
 // the posting and the release let it go once no claim of the entry is left, the form
 // with letGoEntry when it closes, and the server when the program ends or its
-// connection dies. A claim whose entry is stored nowhere and whose
-// lock no connection holds was left by a form that exists no more: the next entry that
-// claims the statement takes it without asking.
+// connection dies. A claim whose entry is stored nowhere, written since the server last
+// started, and whose lock no connection holds was left by a form that exists no more:
+// the next entry that claims the statement takes it without asking. A restart lets go
+// of every lock, so a claim written before it is asked about.
 void letGoEntry(std::uint32_t recNo);
-// Takes again the locks this thread's entries lost with a connection that was made anew
-// (the server restarted under an open form); costs nothing otherwise.
+// Takes again the locks this thread's entries lost with a connection that was made anew;
+// costs nothing otherwise.
 void renewHolds();
 
 // The part of `amount` not on a line of entry `recNo`.

@@ -24,6 +24,7 @@
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
 #include "tests/receivables/books_fixture.h"
+#include "tests/receivables/entry_windows.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -35,10 +36,10 @@ static auto* const entryFormTestEnv = ::testing::AddGlobalTestEnvironment(new te
 
 namespace {
 
-constexpr const char* kList = "Payments/Credit Notes/Credit Journals";
-constexpr const char* kStatements = "Select Statements to Allocate";
-constexpr const char* kAllocate = "&Allocate to Selected Invoice/Statement";
-constexpr const char* kClaim = "Allocate Credit to Statement";
+using test::kAllocate;
+using test::kClaim;
+using test::kList;
+using test::kStatements;
 
 std::string shown(Window& w, const char* control) { return clip(left(w[control].value)); }
 

@@ -335,6 +335,41 @@ TEST_F(Masters, ChargeFiguresAreSavedAsShown) {
   }
 }
 
+// A hand charge opened again and left as it is saves as it is: its service was chosen
+// when it was entered, so OK asks for no rate and prices nothing again.
+TEST_F(Masters, AStoredHandChargeUnchangedSavesAsItIs) {
+  putLabelling("2.00", "2.00");
+  WAREHOUSE_CHARGES = {};
+  WAREHOUSE_CHARGES.CUSTFILE_CODE = "ACME";
+  WAREHOUSE_CHARGES.SERVICE_CODE = "LABEL";
+  WAREHOUSE_CHARGES.CHARGE_DATE = Date::fromYmd(2026, 12, 2);
+  script.expectWindow("Record Will Be Added")
+      .type("WHC:CHARGE_QTY", "10")
+      .type("WHC:GST_AMT", "5.00")
+      .press("OK");
+  GLOBALREQUEST = request::Insert;
+  UpdateWAREHOUSE_CHARGES(0);
+  expectCleanRun();
+  const std::string stored =
+      one("SELECT CONCAT_WS('/', SERVICE_CODE, DESCR, CHARGE_QTY, CHARGE_AMT, FUEL_SURCHARGE_AMT, GST_AMT, "
+          "CHARGE_DATE) FROM warehouse_charges WHERE SERVICE_CODE = 'LABEL'");
+  ASSERT_EQ(stored, "LABEL/Labelling/10/20.00/0.00/5.00/2026-12-02");
+
+  script.expectWindow("View Charges")
+      .chooseText("List", "LABEL")
+      .press("Edit")
+      .expectWindow("Record Will Be Changed")
+      .press("OK")
+      .expectWindow("View Charges")
+      .press("Close");
+  ViewWarehouseCharges(0, "WHC.SERVICE_CODE = 'LABEL'");
+  expectCleanRun();
+  for (const auto& title : script.titles()) EXPECT_NE(title, "Select Rate");
+  EXPECT_EQ(one("SELECT CONCAT_WS('/', SERVICE_CODE, DESCR, CHARGE_QTY, CHARGE_AMT, FUEL_SURCHARGE_AMT, "
+                "GST_AMT, CHARGE_DATE) FROM warehouse_charges WHERE SERVICE_CODE = 'LABEL'"),
+            stored);
+}
+
 TEST_F(Masters, TheLayoutMarksTheLocationsHoldingTheSelection) {
   exec("DELETE FROM warehouse_location");
   exec(

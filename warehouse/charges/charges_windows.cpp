@@ -94,6 +94,9 @@ class ChargeForm : public vok::wh::GuardedForm {
       }
     }
     exFuel_ = WAREHOUSE_CHARGES.CHARGE_AMT.value() - WAREHOUSE_CHARGES.FUEL_SURCHARGE_AMT.value();
+    // A stored charge's service was chosen when the charge was entered: OK on the charge
+    // as it stands asks for no rate.
+    if (request() == request::Change) rateService_ = WAREHOUSE_CHARGES.SERVICE_CODE.clip();
     takeFigures();
     if (locked(WAREHOUSE_CHARGES)) {
       const char* why = WAREHOUSE_CHARGES.INVOICE_DATE.value() != 0 || !WAREHOUSE_CHARGES.STATUS.empty()
