@@ -442,9 +442,11 @@ TEST_F(AllocationTest, TwoDespatchersSendingOneDriversPreAllocatedJobsSendEachOn
 
   HeldDeviceQueue queue;
   // The statements of this database's other sessions that are running now: the server's
-  // lock-wait table does not show a wait at the queue, its process list does.
+  // lock-wait table does not show a wait at the queue, its process list does (the data
+  // kit's statements are prepared, so they run as Execute).
   const std::string running =
-      "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND COMMAND = 'Query' "
+      "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+      "AND COMMAND IN ('Query', 'Execute') "
       "AND ID <> CONNECTION_ID() AND INFO NOT LIKE '%PROCESSLIST%'";
   // Lets the held queue go once both despatchers wait (or after ten seconds).
   std::thread release = queue.releaseOnceWaiting(running);
