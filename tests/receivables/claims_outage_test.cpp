@@ -64,6 +64,20 @@ class Marks {
   std::set<std::string> passed_;
 };
 
+// Enters a receipt of 50.00 from ACME on an open entry form and claims it for the second
+// statement listed, ending at the claim's OK.
+ScriptedEventSource& claimFiftyForAcme(ScriptedEventSource& s) {
+  return s.expectWindow("Record Will Be Added")
+      .type("PCJ:CLIENT_CODE", "ACME")
+      .type("PCJ:AMOUNT", "50.00")
+      .press("&Allocate to Statements")
+      .expectWindow(kStatements)
+      .choose("List", 2)
+      .press(kAllocate)
+      .expectWindow(kClaim)
+      .press("&OK");
+}
+
 class ClaimsWhileTheServerIsDown : public test::ScriptedTest {
  protected:
   static void SetUpTestSuite() {
@@ -105,15 +119,8 @@ class ClaimsWhileTheServerIsDown : public test::ScriptedTest {
 
 TEST_F(ClaimsWhileTheServerIsDown, CancelThatCannotReleaseTheClaimsSaysSoAndKeepsTheForm) {
   script.answerAlways(kUnreachable, Button::Cancel);
-  script.expectWindow("Payments/Credit Notes/Credit Journals")
-      .press("&Add")
-      .expectWindow("Record Will Be Added");
-  script.type("PCJ:CLIENT_CODE", "ACME").type("PCJ:AMOUNT", "50.00");
-  script.press("&Allocate to Statements").expectWindow("Select Statements to Allocate");
-  script.choose("List", 2)
-      .press("&Allocate to Selected Invoice/Statement")
-      .expectWindow("Allocate Credit to Statement");
-  script.press("&OK").expectWindow("Select Statements to Allocate").press("Return to Main Screen");
+  script.expectWindow(kList).press("&Add");
+  claimFiftyForAcme(script).expectWindow(kStatements).press("Return to Main Screen");
   script.expectWindow("Record Will Be Added").check([](Window&) {
     EXPECT_EQ(test::statements().front(), "501|50.00|1|50.00");
     server->kill();
@@ -159,16 +166,7 @@ TEST_F(ClaimsWhileTheServerIsDown, AClaimTakenAfterARestartIsToldWhenTheFormPost
     ScriptedEventSource first;
     std::thread clerk([&] {
       setEventSource(&first);
-      first.answerAlways(kUnreachable, Button::Retry)
-          .expectWindow("Record Will Be Added")
-          .type("PCJ:CLIENT_CODE", "ACME")
-          .type("PCJ:AMOUNT", "50.00")
-          .press("&Allocate to Statements")
-          .expectWindow(kStatements)
-          .choose("List", 2)
-          .press(kAllocate)
-          .expectWindow(kClaim)
-          .press("&OK")
+      claimFiftyForAcme(first.answerAlways(kUnreachable, Button::Retry))
           .expectWindow(kStatements)
           .check([](Window& w) { EXPECT_EQ(clip(left(w["AMT_ALLOCATED"].value)), "50.00"); })
           .press("Return to Main Screen")
@@ -206,18 +204,7 @@ TEST_F(ClaimsWhileTheServerIsDown, AClaimTakenAfterARestartIsToldWhenTheFormPost
       marks.pass("restarted");
       ASSERT_TRUE(marks.await("waiting"));
       setEventSource(&second);
-      second.answerAlways(kUnreachable, Button::Retry)
-          .expectWindow(kList)
-          .press("&Add")
-          .expectWindow("Record Will Be Added")
-          .type("PCJ:CLIENT_CODE", "ACME")
-          .type("PCJ:AMOUNT", "50.00")
-          .press("&Allocate to Statements")
-          .expectWindow(kStatements)
-          .choose("List", 2)
-          .press(kAllocate)
-          .expectWindow(kClaim)
-          .press("&OK")
+      claimFiftyForAcme(second.answerAlways(kUnreachable, Button::Retry).expectWindow(kList).press("&Add"))
           .answer("Statement Allocated", Button::Yes)
           .expectWindow(kStatements)
           .press("Return to Main Screen")

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/web/portal_server.h"
 #include "tests/web/browser_script.h"
@@ -21,23 +22,31 @@ static auto* const jobBookingBrowserTestEnv =
 
 namespace {
 
-TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsItAgain) {
-  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
-    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
-  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  test::jobs::loadJobFixture();
+const std::string shots = std::filesystem::absolute("web-screenshots").string();
 
-  web::SiteSettings site = portal::clientSite();
+// Runs a browser script of tests/web against the client portal served on a loopback port
+// with the site's settings; the script takes the port and the screenshot folder, then
+// `more`. Its exit status (-1 when the server or the script could not run).
+int runClientScript(const std::string& script, web::SiteSettings site, std::vector<std::string> more) {
+  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
+  EXPECT_NE(source, nullptr);
   site.port = 0;
   site.listenAddress = "127.0.0.1";
   web::PortalServer server(site, portal::clientRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
-  const std::string shots = std::filesystem::absolute("web-screenshots").string();
+  EXPECT_TRUE(server.start()) << server.problem();
+  if (source == nullptr || server.port() == 0) return -1;
+  std::vector<std::string> args = {"/usr/bin/python3", std::string(source) + "/tests/web/" + script,
+                                   std::to_string(server.port()), shots};
+  args.insert(args.end(), more.begin(), more.end());
+  return test::runProgram(args);
+}
+
+TEST(JobBookingBrowser, AClientBooksAJobFromTheAddressBookSeesItsPriceAndFindsItAgain) {
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
+  test::jobs::loadJobFixture();
   // The price worked out by hand from the fixture's rates (see job_booking_http_test).
-  EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/job_booking_browser.py",
-                              std::to_string(server.port()), shots, "34.10", "37.51"}),
-            0);
+  EXPECT_EQ(runClientScript("job_booking_browser.py", portal::clientSite(), {"34.10", "37.51"}), 0);
   EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv WHERE CLIENT_CODE = 'B10' AND INV_CHG = 34.10"), "2");
   for (const char* name :
        {"booking-phone", "booking-desktop", "booked-phone", "job-list-desktop", "lookup-popup-phone",
@@ -65,19 +74,10 @@ TEST(JobBookingBrowser, TheQuantitiesShowAndCheckExactlyWhatIsTyped) {
 TEST(JobBookingBrowser, APostBeyondTheSitesLimitIsToldAndLeavesTheFormAsTyped) {
   if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
     GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
-  const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   test::jobs::loadJobFixture();
   web::SiteSettings site = portal::clientSite();
-  site.port = 0;
-  site.listenAddress = "127.0.0.1";
   site.maxUploadBytes = 0;
-  web::PortalServer server(site, portal::clientRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
-  const std::string shots = std::filesystem::absolute("web-screenshots").string();
-  EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/post_limit_browser.py",
-                              std::to_string(server.port()), shots, std::to_string(site.maxPostBytes())}),
-            0);
+  EXPECT_EQ(runClientScript("post_limit_browser.py", site, {std::to_string(site.maxPostBytes())}), 0);
   EXPECT_EQ(test::jobs::one("SELECT COUNT(*) FROM inv"), "0") << "nothing was booked";
   for (const char* name : {"post-limit-dialog-phone", "post-limit-dialog-desktop", "post-limit-page-phone",
                            "post-limit-page-desktop"})
