@@ -27,7 +27,7 @@ class ToolWindow : public WindowManager {
   int takeAccepted(Control& c) override {
     if (c.id != ok_.id) return WindowManager::takeAccepted(c);
     if (!allowed(1)) return Level::Notify;
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     const BalanceToolResult r = run_();
     if (!r.done) {
       message(r.message, "Error", Icon::Error);

@@ -48,7 +48,7 @@ class BulkEmailWindow : public WindowManager {
       return Level::Notify;
     }
     if (c.id != send_.id) return WindowManager::takeAccepted(c);
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     BulkEmail b{f_.from, f_.to, f_.status, f_.kind, f_.contacts == "Y", f_.stop == "Y", f_.redirect};
     const BulkEmailResult r = sendEmailToClients(b, [this](const std::string& line) {
       f_.msg = line.substr(0, 50);

@@ -164,12 +164,13 @@ class CarrierList : public ListWindow {
  protected:
   int takeAccepted(Control& c) override {
     if (c.id == clear_.id) {
+      window().forgetRefused();
       sel_ = Selection{};
       window().display();
       return Level::Notify;
     }
     if (c.id != get_.id) return ListWindow::takeAccepted(c);
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     applySelection();
     reset(true);
     return Level::Notify;

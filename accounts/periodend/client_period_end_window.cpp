@@ -65,7 +65,7 @@ class ClientPeriodEndWindow : public WindowManager {
     }
     if (c.id != ok_.id) return WindowManager::takeAccepted(c);
     if (!allowed(1)) return Level::Notify;  // without "Update" OK does nothing
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     ClientPeriodEndRequest r;
     r.period = f_.billingPer.empty() ? ' ' : f_.billingPer[0];
     r.periodEnd = f_.currPendDate;

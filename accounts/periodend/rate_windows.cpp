@@ -52,7 +52,7 @@ class RateToolWindow : public WindowManager {
     }
     if (c.id != go_.id) return WindowManager::takeAccepted(c);
     if (!allowed(1)) return Level::Notify;
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     const RateToolResult r = run_();
     if (!r.done) message(r.message, r.caption, r.caption == "Error" ? Icon::Error : Icon::Exclamation);
     if (r.done && showCount_)

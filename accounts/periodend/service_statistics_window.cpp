@@ -62,7 +62,7 @@ class ServiceStatsWindow : public ListWindow {
       return Level::Benign;
     }
     if (c.id != get_.id) return ListWindow::takeAccepted(c);
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     if (!loginBranch_.empty()) f_.branch = loginBranch_;
     const ServiceStatistics s = computeServiceStatistics(f_.from, f_.to, f_.branch);
     if (f_.from.empty()) f_.from = Date::today();

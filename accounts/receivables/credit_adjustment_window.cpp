@@ -55,7 +55,7 @@ class AdjustmentOptions : public WindowManager {
 
   int takeAccepted(Control& c) override {
     if (c.id != ok_.id) return WindowManager::takeAccepted(c);
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     const bool mail = !clip(GLO.EMAILTO.view()).empty();
     output_.createPdf = 1;
     output_.preview = 0;

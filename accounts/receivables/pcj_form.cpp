@@ -125,7 +125,7 @@ class EntryForm : public RecordForm {
       if (request() == request::Insert) PCJFILE.UNALLOC_AMT = PCJFILE.AMOUNT;
       window().display();
     } else if (allocate && c.id == allocate->id) {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       if (clip(PCJFILE.CLIENT_CODE.view()).empty()) {
         message("Please enter the client first.", "Information", Icon::Exclamation);
         return Level::Notify;

@@ -85,7 +85,7 @@ class EntryList : public ListWindow {
 
   int takeAccepted(Control& c) override {
     if (get && c.id == get->id) {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       getRecords();
       return Level::Notify;
     }
@@ -96,6 +96,7 @@ class EntryList : public ListWindow {
       return Level::Notify;
     }
     if (clear && c.id == clear->id) {
+      window().forgetRefused();
       frDate = toDate = Date();
       frRecNo = toRecNo = 0;
       selClient.clear();

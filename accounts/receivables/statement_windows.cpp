@@ -87,7 +87,7 @@ class StatementList : public ListWindow {
       return Level::Notify;
     }
     if (get && c.id == get->id) {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       getRecords();
       return Level::Notify;
     }

@@ -45,7 +45,7 @@ class MessageList : public ListWindow {
  protected:
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       getRecords();
       window().display();
       return Level::Benign;

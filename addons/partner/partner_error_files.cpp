@@ -83,7 +83,7 @@ class ErrorFilesWindow : public WindowManager {
       return Level::Notify;
     }
     if (c.name == "CreateJob") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       createJob();
       return Level::Notify;
     }

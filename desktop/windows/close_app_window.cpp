@@ -104,6 +104,8 @@ class CloseAppWindow : public WindowManager {
   }
 
   int takeAccepted(Control& c) override {
+    // The warnings send the text typed on the window.
+    if ((&c == warnSelection_ || &c == warnAll_) && !takeEntries()) return Level::Notify;
     if (&c == warnSelection_) {
       for (const auto& copy : copies_)
         if (marked_.count(copy.netName))

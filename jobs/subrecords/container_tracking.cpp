@@ -45,7 +45,7 @@ class TrackingList : public ListWindow {
   }
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
-      window().updateAll();
+      if (!takeEntries()) return vok::Level::Notify;
       auto selection = vars_.selection();
       auto filter = vok::jobs::buildContainerFilter(selection, vok::Date::today());
       vars_.from = selection.availableFrom;  // a one-ended window shows its other end
@@ -56,6 +56,7 @@ class TrackingList : public ListWindow {
       return vok::Level::Benign;
     }
     if (c.name == "ClearSelection") {  // the start values; the rows stay until Get Records
+      window().forgetRefused();
       vars_ = SelectionVars{};
       window().display();
       return vok::Level::Benign;

@@ -72,7 +72,7 @@ class CodeChangeWindow : public WindowManager {
       return Level::Notify;
     }
     if (c.id == ok_.id) {
-      if (!checked()) return Level::Notify;
+      if (!takeEntries() || !checked()) return Level::Notify;
       change();
       closeWindow(response::Completed);
       return Level::Notify;

@@ -166,7 +166,7 @@ int ClientForm::takeAccepted(Control& c) {
       return Level::Notify;
     }
   } else if (copyAddress && c.id == copyAddress->id) {
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     CUSTFILE.OP_ADDR1 = CUSTFILE.ADDR1.view();
     CUSTFILE.OP_ADDR2 = CUSTFILE.ADDR2.view();
     CUSTFILE.OP_ADDR3 = CUSTFILE.ADDR3.view();

@@ -219,7 +219,7 @@ class AddNotesWindow : public WindowManager {
       return Level::Notify;
     }
     if (c.id == ok_.id) {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       closeWindow(response::Completed);
       return Level::Notify;
     }

@@ -54,7 +54,7 @@ class SummaryList : public ListWindow {
  protected:
   int takeAccepted(Control& c) override {
     if (c.id != get_.id) return ListWindow::takeAccepted(c);
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     if (!frDate.empty() || !toDate.empty()) {
       if (toDate.empty()) toDate = Date::today();
     } else {

@@ -109,6 +109,7 @@ class KilometreList : public ListWindow {
       return Level::Benign;
     }
     if (c.id == getRecords_.id) {
+      if (!takeEntries()) return Level::Notify;
       getRecords();
       return Level::Benign;
     }

@@ -94,6 +94,17 @@ std::string format(std::string_view text, std::string_view picture);
 std::string formatDate(Date date, std::string_view picture);  // @D pictures
 std::string formatTime(Time time, std::string_view picture);  // @T pictures
 
+// What a number picture shows of a number: the digits before the point (its width less
+// its places and point, its signs and its currency text; group marks are not counted),
+// its places, and whether it shows a sign (a '-' or brackets). An entry through the
+// picture takes what these give: "@n4b" 0 to 9999, "@n-10.2" -999999.99 to 999999.99.
+struct NumberPictureDigits {
+  int whole = 0;
+  int places = 0;
+  bool sign = false;
+};
+NumberPictureDigits numberPictureDigits(std::string_view picture);  // @N
+
 std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture);  // @N
 // The same number with every place typed (12.5 under "@n6" is 12.5, not 13), so that a
 // whole-number field can refuse a fraction instead of rounding it away.

@@ -304,6 +304,15 @@ std::optional<std::string> ungroupedWholePart(std::string_view whole, char mark)
   return digits;
 }
 
+NumberPictureDigits numberPictureDigits(std::string_view picture) {
+  const NumberPicture& p = cachedPicture(picture);
+  int shown = 0;  // characters beside the digits
+  for (const auto* list : {&p.lead, &p.trail})
+    for (const Element& e : *list) shown += e.kind == Element::Currency ? static_cast<int>(e.text.size()) : 1;
+  if (p.places > 0) shown += p.places + 1;
+  return {std::max(p.width - shown, 0), p.places, p.hasSign};
+}
+
 std::optional<Decimal> deformatNumber(std::string_view text, std::string_view picture) {
   return readTypedNumber(text, picture, true);
 }

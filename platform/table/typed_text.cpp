@@ -60,8 +60,9 @@ std::optional<std::string> readTypedNumber(ValueKind kind, const ValueLimits& li
       return "a whole number from " + std::to_string(limits.range->first) + " to " +
              std::to_string(limits.range->second);
     if (limits.digits > 0)
-      return "a number from -" + typedLargestOf(limits.digits, limits.places) + " to " +
-             typedLargestOf(limits.digits, limits.places);
+      return "a number from " +
+             std::string(limits.noNegative ? "0" : "-" + typedLargestOf(limits.digits, limits.places)) +
+             " to " + typedLargestOf(limits.digits, limits.places);
     return std::string(kind == ValueKind::Integer ? "a whole number" : "a number");
   };
   const auto refuse = [&]() -> std::optional<std::string> {
@@ -70,6 +71,15 @@ std::optional<std::string> readTypedNumber(ValueKind kind, const ValueLimits& li
   };
   if (!d) return refuse();
   if (kind == ValueKind::Decimal) {
+    // Below zero where none is taken ("-0.001" kept to two places is 0).
+    if (limits.noNegative && d->sign() < 0) {
+      bool zero = false;
+      try {
+        zero = d->rescaled(limits.places).isZero();
+      } catch (const std::exception&) {
+      }
+      if (!zero) return refuse();
+    }
     if (limits.digits > 0) {
       // Rounded to the field's places, the value must fit its digits.
       bool fits = false;

@@ -21,12 +21,14 @@ namespace vok::table {
 enum class ValueKind { None, Text, Integer, Decimal, Date, Time };
 
 // What a variable holds: a text's width in characters (0: any length), a whole number's
-// range, a decimal's digits and places (0 digits: not known).
+// range, a decimal's digits and places (0 digits: not known), and whether a decimal
+// takes no value below zero.
 struct ValueLimits {
   std::size_t maxChars = 0;
   std::optional<std::pair<long long, long long>> range;
   int digits = 0;
   int places = 0;
+  bool noNegative = false;
 };
 
 ValueKind valueKindOf(const FieldMeta& f);

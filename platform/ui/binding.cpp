@@ -183,9 +183,30 @@ table::ValueLimits Binding::limits() const {
   return l;
 }
 
+table::ValueLimits Binding::limitsThrough(std::string_view picture) const {
+  table::ValueLimits l = limits();
+  if ((kind_ != Kind::Integer && kind_ != Kind::Decimal) || !bindingPictureIs(picture, 'N')) return l;
+  // An entry takes what its picture shows: its digits before the point and its sign.
+  const NumberPictureDigits shown = numberPictureDigits(picture);
+  if (kind_ == Kind::Integer) {
+    long long high = 0;
+    for (int i = 0; i < std::min(shown.whole, 18); ++i) high = high * 10 + 9;
+    const long long low = shown.sign ? -high : 0;
+    l.range = range_ ? std::pair{std::max(range_->first, low), std::min(range_->second, high)}
+                     : std::pair{low, high};
+    return l;
+  }
+  const int places = digits_ > 0 ? places_ : shown.places;
+  const int whole = digits_ > 0 ? std::min(digits_ - places_, shown.whole) : shown.whole;
+  l.digits = std::max(whole, 0) + places;
+  l.places = places;
+  l.noNegative = !shown.sign;
+  return l;
+}
+
 bool Binding::accept(std::string_view typed, std::string_view picture, std::string* why) const {
   if (kind_ == Kind::None) return true;
-  auto value = table::readTyped(kind_, limits(), typed, picture, why);
+  auto value = table::readTyped(kind_, limitsThrough(picture), typed, picture, why);
   if (!value) return false;
   if (!setPlain(*value)) {
     if (why) *why = kind_ == Kind::Text ? "cannot take this text." : "must be a number it can hold.";

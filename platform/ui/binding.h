@@ -122,8 +122,9 @@ class Binding {
   std::string display(std::string_view picture) const;
   // Reads typed text through `picture` into the variable; false when it cannot be read
   // or does not fit (the variable is then unchanged), and then `why` (when given) says
-  // what the variable holds, for a message that names the field first ("holds at most
-  // 20 characters", "must be a whole number from 0 to 255").
+  // what it takes, for a message that names the field first ("holds at most 20
+  // characters", "must be a whole number from 0 to 255"). A number picture takes no more
+  // than it shows: its digits before the point, and no sign unless it shows one.
   bool accept(std::string_view typed, std::string_view picture, std::string* why = nullptr) const;
 
   // What the variable holds: a text's width in characters (0: any length), a whole
@@ -150,6 +151,8 @@ class Binding {
  private:
   static bool parseInteger(const std::string& text, long long& out) { return table::parseWhole(text, out); }
   table::ValueLimits limits() const;
+  // What the variable takes through `picture` (see accept).
+  table::ValueLimits limitsThrough(std::string_view picture) const;
 
   Kind kind_ = Kind::None;
   std::size_t maxChars_ = 0;

@@ -235,6 +235,10 @@ void Window::updateAll() {
     if (!c.readOnly) update(c);
 }
 
+void Window::forgetRefused() {
+  for (auto& c : controls_) c.refused = false;
+}
+
 bool Window::setValue(Control& c, std::string_view value, std::string* why) {
   c.value = std::string(value);
   return update(c, why);

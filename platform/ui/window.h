@@ -85,6 +85,10 @@ class Window {
   // operator did not touch is never re-read through its picture.
   bool update(Control& c, std::string* why = nullptr);
   void updateAll();
+  // Entries holding text the window refused give it up, and show their variables at the
+  // next display: the window's code set them anew (a clear of the selection), whatever
+  // they held before.
+  void forgetRefused();
   // Puts a value into a control as if typed, and into its variable.
   bool setValue(Control& c, std::string_view value, std::string* why = nullptr);
   // How messages name a control's field: its prompt's text, else the control's name.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -256,6 +255,15 @@ void WindowManager::reportFault(std::string_view what) {
 }
 
 int WindowManager::dispatch(const Event& e) {
+  if (keptFocus_ && operatorEvent(e)) {
+    // The operator left an entry and the window refused what was typed: the move that
+    // left it, already on its way, does not take the focus from it.
+    const int kept = std::exchange(keptFocus_, 0);
+    if (e.kind == EventKind::Selected && e.control != kept) {
+      window_.focus = kept;
+      return Level::Notify;
+    }
+  }
   if (e.control > 0 && e.control <= window_.count()) {
     Control& c = window_.control(e.control);
     if (e.kind == EventKind::Accepted && (c.disabled || c.hidden)) return Level::Notify;  // dropped
@@ -322,6 +330,22 @@ int WindowManager::kill() {
   return Level::Benign;
 }
 
+bool WindowManager::operatorEvent(const Event& e) {
+  switch (e.kind) {
+    case EventKind::Accepted:
+    case EventKind::NewSelection:
+    case EventKind::Selected:
+    case EventKind::AlertKey:
+    case EventKind::ScrollDown:
+    case EventKind::ScrollUp:
+    case EventKind::HeaderClicked:
+    case EventKind::CloseWindow:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int WindowManager::takeEvent(const Event& e) {
   switch (e.kind) {
     case EventKind::Accepted:
@@ -341,16 +365,14 @@ int WindowManager::takeEvent(const Event& e) {
 int WindowManager::takeFieldEvent(const Event& e) {
   Control* c = e.control > 0 ? &window_.control(e.control) : nullptr;
   switch (e.kind) {
-    case EventKind::Accepted:
-      if (e.hasValue && !retype(*c, e.value)) return Level::Notify;
-      if (c->kind == ControlKind::Button && !leavesWithoutSaving(*c))
-        if (Control* held = refusedEntry()) {
-          // A button that acts on what the window shows (a save, a print, a process)
-          // would pass over the refused entry's text and use its variable's old value.
-          std::string why;
-          if (!window_.update(*held, &why)) return refuseEntry(*held, why);
-        }
-      return takeAccepted(*c);
+    case EventKind::Accepted: {
+      const bool typed = c->kind == ControlKind::Entry || c->kind == ControlKind::Text;
+      selectedByCode_ = 0;
+      const int level = e.hasValue && !retype(*c, e.value) ? Level::Notify : takeAccepted(*c);
+      // Refused (by the runtime or the window's code, which keeps the operator there).
+      if (typed && selectedByCode_ == c->id && window_.focus == c->id) keptFocus_ = c->id;
+      return level;
+    }
     case EventKind::NewSelection:
       return takeNewSelection(*c, e);
     case EventKind::Selected:
@@ -513,11 +535,16 @@ Control* WindowManager::refusedEntry() {
   return nullptr;
 }
 
-bool WindowManager::leavesWithoutSaving(const Control& button) const {
-  if (cancel_ && button.id == cancel_->id) return true;
-  // The buttons that close a window without taking its entries.
-  static const std::set<std::string, std::less<>> leaving{"Cancel", "CANCELBUTTON", "Close", "CLOSE", "Exit"};
-  return leaving.contains(button.name);
+bool WindowManager::takeEntries() {
+  if (Control* held = refusedEntry()) {
+    std::string why;
+    if (!window_.update(*held, &why)) {
+      refuseEntry(*held, why);
+      return false;
+    }
+  }
+  window_.updateAll();
+  return true;
 }
 
 bool WindowManager::acceptAll() {

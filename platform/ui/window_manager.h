@@ -62,7 +62,10 @@ class WindowManager {
   void tickNow() { nextTick_ = Clock::now(); }
   // Ends the accept loop after the current event, with `response` (0 keeps it).
   void closeWindow(int response = 0);
-  void select(Control& c) { window_.focus = c.id; }
+  void select(Control& c) {
+    window_.focus = c.id;
+    selectedByCode_ = c.id;
+  }
   void selectFirstField();
   // Refuses what the control holds: the operator is told `why` ("Invalid Entry"), the
   // control keeps what was typed and the focus, and OK refuses it again until the
@@ -74,6 +77,13 @@ class WindowManager {
   // into the control, as though typed: a value the field cannot take is refused as a
   // typed one is. False when refused.
   bool retype(Control& c, std::string_view text);
+  // The entries into their variables, as a button's code takes them before it saves,
+  // prints, sends, works out or selects by what they hold. While an entry holds text the
+  // window refused, its variable still holds the old value: the refusal is told again,
+  // the entry gets the focus and the answer is false, so the code goes no further. A
+  // button that reads no entry (a look-up, a clear, an enquiry, a list's own buttons, one
+  // that leaves the window) does not ask, and goes through.
+  bool takeEntries();
 
   // Buttons the manager itself handles: OK runs the completion pass, Cancel asks to
   // close as cancelled. Null (the default) when the window has none.
@@ -157,12 +167,13 @@ class WindowManager {
   bool acceptAll();
   // The first entry shown whose typed text the window refused and that still holds it.
   Control* refusedEntry();
-  // Cancel, Close and Exit buttons: they take no entry, so a refused one does not stop them.
-  bool leavesWithoutSaving(const Control& button) const;
 
  private:
   Event nextEvent();
   int dispatch(const Event& e);
+  // The operator's own input (typing, choosing, moving, keys), not the window's or the
+  // program's events.
+  static bool operatorEvent(const Event& e);
   int dispatchGuarded(const Event& e);
   void reportFault(std::string_view what);
 
@@ -175,6 +186,8 @@ class WindowManager {
   bool acceptingAll_ = false;
   bool closingWithProgram_ = false;
   bool rememberPosition_ = true;
+  int selectedByCode_ = 0;  // the control the window's code last gave the focus
+  int keptFocus_ = 0;       // the entry refused as it was left: it keeps the focus
   Control* ok_ = nullptr;
   Control* cancel_ = nullptr;
   Control* firstField_ = nullptr;

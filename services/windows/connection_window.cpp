@@ -33,7 +33,7 @@ class ConnectionWindow : public WindowManager {
  protected:
   int takeAccepted(Control& c) override {
     if (c.id != connect_.id) return WindowManager::takeAccepted(c);
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     if (!settings_.complete()) {
       // Without every value no connection string can be built: say so and stay open.
       message("Please enter all required fields.", "Warning");

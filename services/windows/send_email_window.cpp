@@ -82,7 +82,7 @@ class SendEmailWindow : public WindowManager {
  private:
   int send() {
     if (delivery_) return Level::Notify;  // one message at a time
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     mail::MailMessage m =
         mail::windowFields(fields_.server, fields_.port, fields_.from, fields_.to, fields_.cc, fields_.bcc,
                            fields_.subject, fields_.attachments, fields_.text);

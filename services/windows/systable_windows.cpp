@@ -43,7 +43,7 @@ class ParameterList : public ListWindow {
  protected:
   int takeAccepted(Control& c) override {
     if (c.id != getRecords_.id) return ListWindow::takeAccepted(c);
-    window().update(search_);
+    if (!takeEntries()) return Level::Notify;
     const std::string text = clip(searchText_);
     if (text.empty()) return Level::Benign;
     const std::string pattern = "%" + db::likeLiteral(text) + "%";

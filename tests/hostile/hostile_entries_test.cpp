@@ -143,6 +143,30 @@ int picturePlaces(const std::string& picture) {
   return dot == std::string::npos ? 0 : std::atoi(picture.c_str() + dot + 1);
 }
 
+// What a number picture shows before the point, read apart from the code under test:
+// its width less its places and point and its sign and currency marks; and whether it
+// shows a sign at all. An entry takes no more than that.
+struct ShownDigits {
+  int whole = 0;
+  bool sign = false;
+};
+ShownDigits shownDigits(const std::string& picture) {
+  std::smatch m;
+  if (!std::regex_match(picture, m, std::regex(R"(@[nN]([-$(]*)[0_*]?(\d+)(?:[.`](\d*))?([-)$]*)[bB]?)")))
+    return {99, true};
+  const int places = m[3].matched && m[3].length() > 0 ? std::stoi(m[3]) : 0;
+  const std::string marks = m[1].str() + m[4].str();
+  const int whole = std::stoi(m[2]) - (places > 0 ? places + 1 : 0) - static_cast<int>(marks.size());
+  return {std::max(whole, 0), marks.find_first_of("-(") != std::string::npos};
+}
+
+// The largest whole number of `digits` digits.
+long long nines(int digits) {
+  long long n = 0;
+  for (int i = 0; i < std::min(digits, 18); ++i) n = n * 10 + 9;
+  return n;
+}
+
 // What an entry must hold after `typed` was accepted, worked out apart from the code
 // under test: text as typed; numbers rounded to the picture's places that fit the
 // field; dd/mm/yyyy dates and hh:mm times of day. nullopt: it must be refused.
@@ -173,19 +197,23 @@ std::optional<std::string> expectedPlain(const Binding& b, const std::string& pi
       } catch (const std::exception&) {
         return std::nullopt;
       }
+      const ShownDigits shown = shownDigits(picture);
       if (b.kind() == Binding::Kind::Integer) {
         if (!rounded.rescaled(0).isZero() && rounded != rounded.rescaled(0)) return std::nullopt;
         if (rounded.abs() > Decimal(999999999999LL)) return std::nullopt;
         const long long n = rounded.toInt();
         if (b.range() && (n < b.range()->first || n > b.range()->second)) return std::nullopt;
+        if (n > nines(shown.whole) || n < (shown.sign ? -nines(shown.whole) : 0)) return std::nullopt;
         return std::to_string(n);
       }
       try {
         const Decimal field = rounded.rescaled(b.places());
+        if (field.sign() < 0 && !shown.sign) return std::nullopt;
         std::string digits = field.abs().toString();
         std::erase(digits, '.');
         while (digits.size() > 1 && digits.front() == '0') digits.erase(0, 1);
-        if (static_cast<int>(digits.size()) > b.digits()) return std::nullopt;
+        if (static_cast<int>(digits.size()) > std::min(b.digits(), shown.whole + b.places()))
+          return std::nullopt;
         return field.toString();
       } catch (const std::exception&) {
         return std::nullopt;
@@ -247,9 +275,11 @@ std::string edgeValue(const Binding& b, const std::string& picture) {
                           : "O'Br\xC3\xBC"
                             "n 100%";
     case Binding::Kind::Integer:
-      return b.range() ? std::to_string(std::min(b.range()->second, 999999999LL)) : "1";
+      return b.range() ? std::to_string(
+                             std::min({b.range()->second, 999999999LL, nines(shownDigits(picture).whole)}))
+                       : "1";
     case Binding::Kind::Decimal: {
-      const int whole = std::max(b.digits() - b.places(), 1);
+      const int whole = std::max(std::min(b.digits() - b.places(), shownDigits(picture).whole), 1);
       const int shown = std::min(b.places(), picturePlaces(picture));
       std::string s(static_cast<std::size_t>(whole), '9');
       if (shown > 0) s += "." + std::string(static_cast<std::size_t>(shown), '9');

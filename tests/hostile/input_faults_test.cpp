@@ -55,23 +55,33 @@ TEST(InputFaults, BindingsStoreWhatFitsAndRefuseTheRestWithoutTouchingTheField) 
       {"INV", "REFERENCE", "@s20", std::string("nul\0x", 5), "", "control characters"},
       {"INV", "REFERENCE", "@s20", "O'Brien 100% a_b", "", nullptr},
       // Whole numbers never wrap.
-      {"INV", "ITEMS", "@n7", "1000000", "", "from -32768 to 32767"},
-      {"INV", "ITEMS", "@n7", "-32769", "", "from -32768 to 32767"},
-      {"INV", "ITEMS", "@n7", "-32768", "-32768", nullptr},
+      {"INV", "ITEMS", "@n-7", "1000000", "", "from -32768 to 32767"},
+      {"INV", "ITEMS", "@n-7", "-32769", "", "from -32768 to 32767"},
+      {"INV", "ITEMS", "@n-7", "-32768", "-32768", nullptr},
       {"CUSTFILE", "TERMS", "@n3", "1000", "", "from 0 to 255"},
       {"CUSTFILE", "TERMS", "@n3", "-1", "", "from 0 to 255"},
       {"DRIVFILE", "CHANNEL_NO", "@n3b", "256", "", "from 0 to 255"},
-      {"INV", "ITEMS", "@n7", kNines, "", "from -32768 to 32767"},
+      {"INV", "ITEMS", "@n-7", kNines, "", "from -32768 to 32767"},
+      // A number picture takes the digits it shows before the point, and a sign only
+      // where it shows one.
+      {"INV", "ITEMS", "@n4b", "10000", "", "a whole number from 0 to 9999."},
+      {"INV", "ITEMS", "@n4b", "9999", "9999", nullptr},
+      {"INV", "ITEMS", "@n4b", "-5", "", "a whole number from 0 to 9999."},
+      {"INV", "ITEMS", "@n7", "-1", "", "a whole number from 0 to 32767."},
+      {"INV", "WEIGHT", "@n6.1b", "10000", "", "a number from 0 to 9999.9."},
+      {"INV", "WEIGHT", "@n10.1", "-0.5", "", "a number from 0 to 999999.9."},
+      {"INV", "COD_AMT", "@n-10.2", "1000000", "", "a number from -999999.99 to 999999.99."},
+      {"INV", "COD_AMT", "@n-10.2", "-999999.99", "-999999.99", nullptr},
       // Numbers too big for their column are refused, never thrown.
-      {"INV", "WEIGHT", "@n10.1", kNines, "", "from -999999.9 to 999999.9"},
-      {"INV", "WEIGHT", "@n10.1", "-" + kNines, "", "from -999999.9 to 999999.9"},
-      {"INV", "WEIGHT", "@n10.1", "1000000", "", "from -999999.9 to 999999.9"},
+      {"INV", "WEIGHT", "@n10.1", kNines, "", "from 0 to 999999.9"},
+      {"INV", "WEIGHT", "@n10.1", "-" + kNines, "", "from 0 to 999999.9"},
+      {"INV", "WEIGHT", "@n10.1", "1000000", "", "from 0 to 999999.9"},
       {"INV", "WEIGHT", "@n10.1", "999999.9", "999999.9", nullptr},
       {"INV", "CUBIC", "@n10.3", "1,000", "1000.000", nullptr},
       {"INV", "COD_AMT", "@n-13.2b", "1000000", "1000000.00", nullptr},
-      {"INV", "FUEL_SURCHARGE_PER", "@n7.2", kNines, "", "from -999.99 to 999.99"},
-      {"CUSTFILE", "CC_PERCENTAGE", "@n7.2", kNines, "", "from -999.99 to 999.99"},
-      {"DRIVFILE", "COMM_RATE", "@n7.2b", kNines, "", "from -999.99 to 999.99"},
+      {"INV", "FUEL_SURCHARGE_PER", "@n7.2", kNines, "", "from 0 to 999.99"},
+      {"CUSTFILE", "CC_PERCENTAGE", "@n7.2", kNines, "", "from 0 to 999.99"},
+      {"DRIVFILE", "COMM_RATE", "@n7.2b", kNines, "", "from 0 to 999.99"},
       {"DRIVFILE", "PAY_RATE", "@n10.2b", kNines + ".99", "", "must be a number"},
       {"INV", "WEIGHT", "@n10.1", "12abc", "", "must be a number"},
       // Dates and times are checked.
@@ -149,12 +159,12 @@ TEST(InputFaults, AWholeNumberOutOfRangeIsRefusedWithItsRangeBeforeAnythingIsSto
   FormVars v;
   ScriptedEventSource s;
   s.type("Items", "1000000")
-      .answer("Items/Parcels must be a whole number from -32768 to 32767.", Button::Ok)
+      .answer("Items/Parcels must be a whole number from 0 to 32767.", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.focus, w["Items"].id); })
       .type("Items", "-32769")
-      .answer("Items/Parcels must be a whole number from -32768 to 32767.", Button::Ok)
+      .answer("Items/Parcels must be a whole number from 0 to 32767.", Button::Ok)
       .press("OK")  // the refused entry stands: OK says so again
-      .answer("Items/Parcels must be a whole number from -32768 to 32767.", Button::Ok)
+      .answer("Items/Parcels must be a whole number from 0 to 32767.", Button::Ok)
       .check([&v](Window& w) {
         EXPECT_EQ(w["Items"].value, "-32769");
         EXPECT_EQ(w.focus, w["Items"].id);
@@ -174,7 +184,7 @@ TEST(InputFaults, AFractionInAWholeNumberIsRefusedNotRounded) {
   FormVars v;
   ScriptedEventSource s;
   for (const char* typed : {"12.5", "0.4", "-1.5"})
-    s.type("Items", typed).answer("Items/Parcels must be a whole number from -32768 to 32767.", Button::Ok);
+    s.type("Items", typed).answer("Items/Parcels must be a whole number from 0 to 32767.", Button::Ok);
   s.type("Items", "12.0").press("OK");  // nothing after the point: a whole number
   EXPECT_EQ(runForm(s, v), response::Completed);
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
@@ -198,9 +208,9 @@ TEST(InputFaults, ThirtyEightNinesAreRefusedAndTheWindowGoesOn) {
   FormVars v;
   ScriptedEventSource s;
   s.type("Weight", kNines)
-      .answer("Weight (Kgs) must be a number from -999999.9 to 999999.9.", Button::Ok)
+      .answer("Weight (Kgs) must be a number from 0 to 999999.9.", Button::Ok)
       .press("OK")
-      .answer("Weight (Kgs) must be a number from -999999.9 to 999999.9.", Button::Ok)
+      .answer("Weight (Kgs) must be a number from 0 to 999999.9.", Button::Ok)
       .check([&v](Window&) { EXPECT_EQ(v.weight.value(), Decimal(999999)); })
       .type("Weight", "999999")
       .press("OK");

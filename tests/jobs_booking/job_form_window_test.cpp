@@ -4,6 +4,7 @@
 #include "jobs/booking/job_save.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "platform/base/text_util.h"
+#include "platform/ui/patterns/field_history.h"
 #include "platform/ui/patterns/sql_list.h"
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
@@ -207,6 +208,42 @@ TEST_F(JobFormWindow, UnsavedChangesAreKnownToTheFrameAndDroppedWhenItClosesOver
 // The form shows the job number as the digits the clerk quotes on the phone (no
 // thousands separator, even past 999) and the job date as dd/mm/yyyy; the billed
 // invoice number likewise, blank while the job is not billed.
+// Items/Parcels takes what its picture shows, a count without a sign; text it refuses
+// keeps the cursor. The Tab that left the entry ("1,5") does not carry the cursor into
+// Weight, so the key pressed next (Ctrl+', the field's value in the last job saved)
+// works on the items: the weight stays as typed and the entry as typed until mended.
+TEST_F(JobFormWindow, ARefusedItemsCountKeepsTheCursorAndAMinusIsRefused) {
+  dict::INV_Record lastSaved{};
+  lastSaved.WEIGHT = dec("99.0");
+  ui::fieldHistory("UpdateINVstd", dict::INV_meta).assign(&lastSaved);
+  const char* refusal = "Items/Parcels must be a whole number from 0 to 32767.";
+  script.expectWindow("Adding a Job Record")
+      .type("INV:CLIENT_CODE", "ACME")
+      .type("INV:TO_DET1", "12 Dock Road")
+      .type("INV:WEIGHT", "12.5")
+      .focus("INV:ITEMS")
+      .type("INV:ITEMS", "1,5")
+      .answer(refusal, Button::Ok)
+      .focus("INV:WEIGHT")  // the Tab that left the entry, queued behind the text
+      .key(Key::CtrlApostrophe)
+      .check([](Window& w) {
+        EXPECT_EQ(w.control(w.focus).name, "INV:ITEMS");
+        EXPECT_EQ(w["INV:ITEMS"].value, "1,5");
+        EXPECT_EQ(clip(left(w["INV:WEIGHT"].value)), "12.5");
+      })
+      .type("INV:ITEMS", "-5")
+      .answer(refusal, Button::Ok)
+      .type("INV:ITEMS", "15")
+      .focus("INV:WEIGHT")  // a mended entry lets the cursor go
+      .check([](Window& w) { EXPECT_EQ(w.control(w.focus).name, "INV:WEIGHT"); })
+      .press("&OK");
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', ITEMS, WEIGHT) FROM inv"), "15/12.5");
+}
+
 TEST_F(JobFormWindow, JobNumberWithoutSeparatorsAndJobDateAsDayMonthYear) {
   putJob(106001, [](auto& j) { j.JOB_DATE = day(2026, 12, 13); });
   script.expectWindow("View Record")

@@ -166,6 +166,32 @@ TEST_F(JobNotesTest, NoteWindowSendsWithAttachmentsRecordsAndShowsItInTheHistory
   expectCleanRun();
 }
 
+// "Record" records and sends what the window holds, so it waits while "To" holds text
+// the window refused; the address picker reads no entry and opens meanwhile.
+TEST_F(JobNotesTest, RecordWaitsForARefusedAddressWhileThePickerOpens) {
+  script.expectWindow("Job Notes - Record to disk and Email")
+      .type("GLO:EMAILMESSAGETEXT", "Client rang.")
+      .type("GLO:EMAILTO", "ops\x01@client.test")
+      .answer("Invalid Entry", Button::Ok)
+      .press("Record")
+      .answer("Invalid Entry", Button::Ok)
+      .check([this](Window& w) {
+        EXPECT_EQ(w.control(w.focus).name, "GLO:EMAILTO");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM inv_notes"), 0);
+      })
+      .press("SelectTo")
+      .expectWindow("Select Email Address")
+      .press("Cancel")
+      .expectWindow("Job Notes - Record to disk and Email")
+      .type("GLO:EMAILTO", "ops@client.test")
+      .press("Record");
+  JobNotes(5001);
+  expectCleanRun();
+  EXPECT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', EMAILED_TO, NOTES) FROM inv_notes"), "ops@client.test|Client rang.");
+  EXPECT_EQ(smtp().received().size(), 1u);
+}
+
 TEST_F(JobNotesTest, ExitRecordsNothingAndTheJobFormOpensTheNotes) {
   script.expectWindow("Changing a Job Record")
       .press("JobNotes")

@@ -159,6 +159,35 @@ TEST_F(JobWindows, StandardChargeFillsDescriptionAndFlagAndOnlyEmptyAmounts) {
   expectCleanRun();
 }
 
+// "Select a Standard Charge" fills the charge, so it goes through while the charge holds
+// text the form refused (told under the charge's own name, with the range its picture
+// takes): the standard charge replaces the text, and OK stores it.
+TEST_F(JobWindows, AStandardChargeReplacesARefusedCharge) {
+  runOk(
+      "INSERT INTO addchglist (DESCRIPTION, FUEL_SURCHARGE_FLAG, STANDARD_CHG, STANDARD_COST) "
+      "VALUES ('Tailgate', 'Y', 25.00, 18.00)");
+  putJob(5001, [](auto&) {});
+  runOk("DELETE FROM inv_addc");
+  script.expectWindow("Record Will Be Added")
+      .type("INVA:CHARGE_AMT", "1,5")
+      .answer("Client Charge must be a number from -99999.99 to 99999.99.", Button::Ok)
+      .press("Select a Standard Charge")
+      .expectWindow("Select Additional Charge")
+      .choose("List", 0)
+      .press("&Select")
+      .expectWindow("Record Will Be Added")
+      .check([](Window& w) { EXPECT_EQ(clip(left(w["INVA:CHARGE_AMT"].value)), "25.00"); })
+      .press("&OK");
+  ASSERT_EQ(ACCESS_INV_ADDC.tryPrimeRecord(), 0);
+  GLOBALREQUEST = request::Insert;
+  UpdateINV_ADDC(5001, 5);
+  expectCleanRun();
+  EXPECT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('/', DESCRIPTION, FUEL_SURCHARGE_FLAG, CHARGE_AMT, COST_AMT) FROM inv_addc"),
+      "Tailgate/Y/25.00/18.00");
+}
+
 class RecordingOpener : public DocumentOpener {
  public:
   bool open(const fs::path& p) override {

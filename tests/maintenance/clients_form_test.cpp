@@ -363,6 +363,34 @@ TEST_F(ClientForm, JobsEnquiryListsTheClientsJobsInItsEdition) {
   for (const auto& p : jobs::jobProcedures()) ui::unregisterProcedure(p.name);
 }
 
+// An enquiry reads none of the form's entries: "&Jobs Enquiry" opens the client's jobs
+// while the credit limit holds refused text, which stays until it is mended; OK waits
+// for it.
+TEST_F(ClientForm, JobsEnquiryOpensWhileAnEntryHoldsRefusedText) {
+  ui::registerProcedures(jobs::jobProcedures());
+  test::exec("INSERT INTO inv (JOB_NO, CLIENT_CODE, STATUS, JOB_DATE) VALUES (31, 'ACME', 'A', CURDATE())");
+  const char* refusal = "Invalid Entry";
+  ScriptedEventSource s;
+  s.expectWindow("Changing a Client Record")
+      .type("CST:CREDIT_LIMIT", "1,5")
+      .answer(refusal, Button::Ok)
+      .press("&Jobs Enquiry")
+      .expectWindow("Jobs File")
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 16), (V{"31"})); })
+      .press("&Close")
+      .expectWindow("Changing a Client Record")
+      .check([](Window& w) { EXPECT_EQ(w["CST:CREDIT_LIMIT"].value, "1,5"); })
+      .press("&OK")
+      .answer(refusal, Button::Ok)
+      .type("CST:CREDIT_LIMIT", "6000")
+      .press("&OK");
+  run(s, request::Change);
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(s.messages().size(), 2u);
+  EXPECT_EQ(test::rowsOf("SELECT CREDIT_LIMIT FROM custfile"), (V{"6000"}));
+  for (const auto& p : jobs::jobProcedures()) ui::unregisterProcedure(p.name);
+}
+
 // Another operator changes the client while the form is open (through a connection of
 // its own): a change of other fields is kept, a change of the same field refuses the
 // save and shows the client again, and the audit then starts from what is stored.

@@ -388,13 +388,13 @@ TEST_F(DriverForm, ASaveAfterDriverLookUpsInThePayTabsChangesOnlyTheFormsDriver)
 namespace {
 
 // A new driver's number must be a whole number from 1 up: a refused number stops OK with
-// the field's message, and nothing is stored under 0 or a rounded number.
+// the field's message, and nothing is stored under 0, a negative or a rounded number.
 TEST_F(DriverForm, ARefusedNewDriverNumberIsNeverSaved) {
   struct Case {
     const char* typed;
-    bool refusedAsTyped;  // a fraction never reaches the field
+    bool refusedAsTyped;  // a fraction, or a sign its picture does not show, never reaches the field
   };
-  for (const Case c : {Case{"-1", false}, Case{"0", false}, Case{"12.5", true}, Case{"", false}}) {
+  for (const Case c : {Case{"-1", true}, Case{"0", false}, Case{"12.5", true}, Case{"", false}}) {
     SCOPED_TRACE(std::string("typed '") + c.typed + "'");
     ScriptedEventSource s;
     s.expectWindow("Adding a Driver Record").type("DRV:DRIVER_CODE", c.typed);

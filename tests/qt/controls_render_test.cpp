@@ -5,11 +5,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -210,4 +212,61 @@ TEST(DisabledTip, ShowsTheReasonOnlyWhileDisabled) {
     s.disabledWhy = c.why;
     EXPECT_EQ(qt::toolTipOf(s).toStdString(), c.shows) << c.tip << " / " << c.why;
   }
+}
+
+// Text an entry refuses keeps the cursor. Tabbing out of it moves Qt's focus on before
+// the runtime reads the text; that move, queued behind it, reaches no other entry, and
+// the next key still goes to the refused one.
+TEST_F(Controls, ARefusedEntryKeepsTheFocusItWasTabbedOutOf) {
+  std::mutex mutex;
+  std::vector<std::string> reached;  // where the runtime saw the focus go, then the key
+  std::int16_t items = 5;
+  std::string weight = "12";
+  EndsProcedures end{*this};
+  run([&] {
+    Window w("Parcels", {0, 0, 200, 100});
+    w.prompt("ItemsPrompt", "Items/Parcels");
+    w.entry("Items", Binding::local(items), "@n4b");
+    w.prompt("WeightPrompt", "Weight");
+    w.entry("Weight", Binding::local(weight), "@s10");
+    struct Manager : WindowManager {
+      Manager(Window& w, std::mutex& m, std::vector<std::string>& r)
+          : WindowManager("Parcels", w), mutex(m), reached(r) {}
+      int takeSelected(Control& c) override {
+        std::lock_guard lock(mutex);
+        reached.push_back(c.name);
+        return WindowManager::takeSelected(c);
+      }
+      int takeAlertKey(Key k, Control* focus) override {
+        std::lock_guard lock(mutex);
+        reached.push_back("key in " + window().control(window().focus).name);
+        return WindowManager::takeAlertKey(k, focus);
+      }
+      std::mutex& mutex;
+      std::vector<std::string>& reached;
+    } manager(w, mutex, reached);
+    manager.setRememberPosition(false);
+    manager.run();
+  });
+  qt::WindowView* v = windowTitled("Parcels");
+  ASSERT_NE(v, nullptr);
+  QWidget* itemsEntry = v->widget("Items");
+  itemsEntry->setFocus(Qt::TabFocusReason);
+  typeInto(itemsEntry, "1,5");
+  key(itemsEntry, Qt::Key_Tab);
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (box = renderer->messageBox()) != nullptr; }));
+  EXPECT_EQ(box->text(), "Items/Parcels must be a whole number from 0 to 9999.");
+  click(box->button(QMessageBox::Ok));
+  ASSERT_TRUE(waitFor([&] { return v->focusWidget() == itemsEntry; }));
+  key(itemsEntry, Qt::Key_F2);
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(mutex);
+    return !reached.empty() && reached.back().starts_with("key");
+  }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(std::count(reached.begin(), reached.end(), "Weight"), 0) << ::testing::PrintToString(reached);
+  EXPECT_EQ(reached.back(), "key in Items");
+  EXPECT_EQ(v->focusWidget(), itemsEntry);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(itemsEntry)->text(), "1,5");
 }

@@ -254,6 +254,48 @@ TEST_F(EntryForms, ListsSelectByDatesNumbersClientAndStatus) {
   setEventSource(&script);
 }
 
+// While "From Date" holds a date the list refused, the buttons that read no criterion
+// go through: "&Add" opens the entry form and the clear-selection button empties the
+// criteria, the refused date with them. "&Get Records", which selects by them, waits
+// with the refusal told again until the date is mended.
+TEST_F(EntryForms, ARefusedDateHoldsBackOnlyGetRecords) {
+  const char* refusal = "From Date must be a date like 31/12/2026.";
+  script.expectWindow(kList)
+      .type("TO_REC_NO", "7")
+      .type("FR_DATE", "31/02/2026")
+      .answer(refusal, Button::Ok)
+      .press("&Add")
+      .expectWindow("Record Will Be Added")
+      .press("&Cancel")
+      .expectWindow(kList)
+      .press("&Get Records")
+      .answer(refusal, Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(w.control(w.focus).name, "FR_DATE");
+        EXPECT_EQ(w["FR_DATE"].value, "31/02/2026");
+        EXPECT_EQ(test::listColumn(w, 12), (V{"1", "2"}));  // as the list opened
+      })
+      .press("ClearSelection")
+      .check([](Window& w) {
+        EXPECT_EQ(clip(w["FR_DATE"].value), "");
+        EXPECT_EQ(clip(w["TO_REC_NO"].value), "");
+      })
+      .type("FR_DATE", "31/02/2026")
+      .answer(refusal, Button::Ok)
+      .type("FR_DATE", formatDate(Date::today(), "@d6"))
+      .press("&Get Records")
+      .check([](Window& w) { EXPECT_EQ(test::listColumn(w, 12), (V{"2"})); })
+      .key(Key::Esc);
+  for (const std::uint32_t recNo : {1u, 2u})
+    test::exec(
+        "INSERT INTO pcjfile (REC_NO, CLIENT_CODE, TYPE, STATUS, TRAN_DATE) VALUES (?, 'ACME', 'CSH', 'NEW', "
+        "?)",
+        {recNo, (Date::today() - (recNo == 1 ? 3 : 0)).toSql()});
+  BrowsePCJFILE();
+  expectCleanRun();
+  EXPECT_EQ(script.messages().size(), 3u);
+}
+
 TEST_F(EntryForms, CancelReleasesClaimsAndTheNumberIsNotReused) {
   script.expectWindow(kList).press("&Add").expectWindow("Record Will Be Added");
   script.type("PCJ:CLIENT_CODE", "ACME").type("PCJ:AMOUNT", "10.00");

@@ -42,6 +42,8 @@ class DetailsWindow : public WindowManager {
     setOkControl(&ok);
     setCancelControl(&w_.button("Cancel", "&Cancel"));
     print_ = &w_.button("Print", "&Print");
+    standard_ = &w_.button("Standard", "&Standard Count");
+    clear_ = &w_.button("Clear", "C&lear");
     w_.alerts.insert(Key::Esc);
     w_.alerts.insert(Key::Enter);
   }
@@ -64,8 +66,16 @@ class DetailsWindow : public WindowManager {
     }
     // Print acts on what the window shows, as a report window's button does.
     if (&c == print_) {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       printedCounts.push_back(d_.count);
+      return Level::Notify;
+    }
+    // A look-up gives the count a value; a clear starts the count again. Neither reads
+    // what the entries hold.
+    if (&c == standard_ || &c == clear_) {
+      if (&c == clear_) window().forgetRefused();
+      d_.count = &c == standard_ ? 40 : 0;
+      window().display();
       return Level::Notify;
     }
     return WindowManager::takeAccepted(c);
@@ -81,6 +91,8 @@ class DetailsWindow : public WindowManager {
  private:
   Details& d_;
   Control* print_ = nullptr;
+  Control* standard_ = nullptr;
+  Control* clear_ = nullptr;
   Window w_;
   Control* name_ = nullptr;
 };
@@ -192,7 +204,7 @@ TEST_F(WindowRuntime, TextThatThePictureCannotReadLeavesTheVariable) {
 }
 
 // A button that acts on what the window shows through its own code (not OK's pass)
-// is refused while an entry holds refused text; Cancel still leaves.
+// waits while an entry holds refused text; Cancel still leaves.
 TEST_F(WindowRuntime, AButtonThatActsOnTheEntriesWaitsForARefusedOne) {
   Details d;
   d.count = 7;
@@ -219,22 +231,35 @@ TEST_F(WindowRuntime, AButtonThatActsOnTheEntriesWaitsForARefusedOne) {
   EXPECT_EQ(script.messages()[1].text, script.messages()[0].text);
 }
 
-// A value the window's own code gives the variable replaces the refused text.
+// A button that reads no entry goes through while one holds refused text, and a value
+// its code gives the variable replaces the text: a look-up's new value, and a clear's
+// value even where the variable held it already. OK then takes the entry as shown.
 TEST_F(WindowRuntime, AValueTheLogicGivesReplacesARefusedEntry) {
-  Details d;
-  script.type("Name", "X")
-      .type("Count", "1,5")
-      .answer("Invalid Entry", Button::Ok)
-      .check([&](Window& w) {
-        d.count = 40;
-        w.display();
-        EXPECT_EQ(w["Count"].value, "    40");
-      })
-      .press("OK");
-  DetailsWindow w(d);
-  EXPECT_EQ(w.run(), response::Completed);
-  expectCleanRun();
-  EXPECT_EQ(d.count, 40);
+  struct Case {
+    const char* button;
+    int count;
+    const char* shown;
+  };
+  for (Case c : {Case{"Standard", 40, "    40"}, Case{"Clear", 0, "     0"}}) {
+    SCOPED_TRACE(c.button);
+    Details d;
+    ScriptedEventSource local;
+    setEventSource(&local);
+    local.type("Name", "X")
+        .type("Count", "1,5")
+        .answer("Invalid Entry", Button::Ok)
+        .check([](Window& w) { EXPECT_EQ(w["Count"].value, "1,5"); })
+        .press(c.button)
+        .check([&c](Window& w) { EXPECT_EQ(w["Count"].value, c.shown); })
+        .press("OK");
+    DetailsWindow w(d);
+    EXPECT_EQ(w.run(), response::Completed);
+    EXPECT_TRUE(local.problems().empty()) << ::testing::PrintToString(local.problems());
+    EXPECT_TRUE(local.finished());
+    EXPECT_EQ(local.messages().size(), 1u);
+    EXPECT_EQ(d.count, c.count);
+  }
+  setEventSource(&script);
 }
 
 TEST_F(WindowRuntime, CompletionPassStopsAtTheFirstRefusedEntry) {

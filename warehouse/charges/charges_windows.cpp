@@ -370,8 +370,7 @@ void ViewWarehouseChargesSelect() {
   window.lookUps.add(clientEntry, vok::wh::warehouseClientLookUp(false));
   window.accepted = [&](Control& c) {
     if (c.id != ok.id) return Level::Benign;
-    for (Control& each : w.controls())
-      if (each.editable()) w.update(each);
+    if (!window.takeEntries()) return Level::Notify;
     using WHC = dict::WAREHOUSE_CHARGES_Record;
     table::Where<WHC> where;
     if (unbilled == "Y") {

@@ -47,7 +47,7 @@ void ViewWarehouseLayout(const std::string& warehouse, const std::string& client
     }
     int takeAccepted(Control& c) override {
       if (c.id == displayButton->id) {
-        build();
+        if (takeEntries()) build();
         return Level::Notify;
       }
       if (lookUps.take(*this, c) != Level::Benign) return Level::Notify;

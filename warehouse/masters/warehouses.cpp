@@ -281,6 +281,7 @@ void AddWarehouseLocations(const std::string& warehouse) {
     Control* okButton = nullptr;
     int takeAccepted(Control& c) override {
       if (c.id == okButton->id) {
+        if (!takeEntries()) return Level::Notify;
         generate();
         closeWindow(response::Completed);
         return Level::Notify;

@@ -173,12 +173,14 @@ void PickStock(std::uint32_t lineId, std::uint32_t ordered, std::uint32_t picked
   window.openTables(tables);
   window.accepted = [&](Control& c) {
     if (c.id == getRecords.id) {
+      if (!window.takeEntries()) return Level::Notify;
       rows.setWhere(filter.narrow(base));
       rows.load();
       w.display();
       return Level::Notify;
     }
     if (c.id == clear.id) {
+      w.forgetRefused();
       filter.clear();
       w.display();
       return Level::Notify;

@@ -67,7 +67,7 @@ class StockInWindow : public vok::wh::LinkedListWindow {
 
   int takeAccepted(Control& c) override {
     if (c.id == c_.getRecords.id) {
-      getRecords();
+      if (takeEntries()) getRecords();
       return Level::Notify;
     }
     const bool pending = status_ == "Pending";

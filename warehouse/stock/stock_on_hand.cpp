@@ -181,6 +181,7 @@ void StockInWarehouse() {
   lookUps.add(dpEntry, vok::wh::deliveryPointLookUp(clientCode, [&] { return clientsClient; }));
   browse.accepted = [&](Control& c) {
     if (c.id == getRecords.id) {
+      if (!browse.takeEntries()) return Level::Notify;
       using STKI = dict::STOCK_ITEM_Record;
       table::Where<STKI> where = table::eq(&STKI::WAREHOUSE_CODE, clip(warehouse));
       if (!clip(product).empty()) where = where && table::startsWith(&STKI::PRODUCT_CODE, clip(product));
@@ -197,6 +198,7 @@ void StockInWarehouse() {
       return Level::Notify;
     }
     if (c.id == clear.id) {
+      w.forgetRefused();
       filter.clear();
       client.clear();
       clientsClient.clear();

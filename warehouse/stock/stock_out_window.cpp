@@ -64,12 +64,13 @@ class StockOutWindow : public vok::wh::LinkedListWindow {
   int takeAccepted(Control& c) override {
     if (c.id == c_.client.id) return lookUps_.take(*this, c);
     if (c.id == c_.clear.id) {
+      window().forgetRefused();
       f_ = Filters{};
       window().display();
       return Level::Notify;
     }
     if (c.id == c_.getRecords.id) {
-      getRecords();
+      if (takeEntries()) getRecords();
       return Level::Notify;
     }
     if (c.id == c_.pickList.id || c.id == c_.shippingList.id || c.id == c_.charges.id) {

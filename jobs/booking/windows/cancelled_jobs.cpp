@@ -69,8 +69,10 @@ class CancelledList : public ListWindow {
       if (result == LookUpResult::Chosen) sel.client = code;
       if (result == LookUpResult::Cancelled) select(c);
     } else if (c.name == "GetRecords") {
+      if (!takeEntries()) return Level::Notify;
       getRecords();
     } else if (c.name == "ClearSelection") {
+      window().forgetRefused();
       sel.client.clear();
       sel.from = {};
       sel.to = {};

@@ -78,13 +78,13 @@ void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo) {
   Window w("Additional Charge Record", {0, 0, 260, 120});
   using R = vok::dict::INV_ADDC_Record;
   FormFields f(w, ACCESS_INV_ADDC, INV_ADDC);
-  f.entry(&R::JOB_NO, "@n13").readOnly = true;
-  f.entry(&R::LINE_NO, "@n6");
-  Control& descr = f.entry(&R::DESCRIPTION, "@s50");
-  f.entry(&R::CHARGE_AMT, "@n-10.2b");
+  f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
+  f.entry(&R::LINE_NO, "@n6", "Line Number");
+  Control& descr = f.entry(&R::DESCRIPTION, "@s50", "Description");
+  f.entry(&R::CHARGE_AMT, "@n-10.2b", "Client Charge");
   w.string("ExGst", " (excl. GST)");
   w.button("SelectStandard", "Select a Standard Charge");
-  f.entry(&R::COST_AMT, "@n-10.2b");
+  f.entry(&R::COST_AMT, "@n-10.2b", "Cost Amount");
   f.check(&R::FUEL_SURCHARGE_FLAG, "Charge Fuel");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   ChargeForm form(w, jobNo, lineNo);

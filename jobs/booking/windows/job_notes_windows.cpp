@@ -64,7 +64,7 @@ class NotesWindow : public WindowManager {
       closeWindow(response::Cancelled);
       return Level::Notify;
     } else if (n == "Record") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       record();
       closeWindow(response::Completed);
       return Level::Notify;

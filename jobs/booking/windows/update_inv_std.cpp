@@ -113,7 +113,7 @@ class JobForm : public JobFormWindow {
       puCode.clear();
       delCode.clear();
     } else if (n == "MovePickup") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       movePickupToDelivery();
     } else if (n == "INV:AIRFREIGHT_WEIGHT") {
       airfreightAccepted();
@@ -140,7 +140,7 @@ class JobForm : public JobFormWindow {
       else
         tell("The DELIVERY trigger could not be created.", "Error");
     } else if (n == "Calculate") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       if (calculateCharge(state, exFuel)) showCharges();
     } else if (n == "LegAdd" || n == "LegEdit" || n == "LegDelete") {
       legButton(n);

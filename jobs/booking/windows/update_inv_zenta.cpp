@@ -164,7 +164,7 @@ class SiteJobForm : public JobFormWindow {
       puCode.clear();
       delCode.clear();
     } else if (n == "MovePickup") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       movePickupToDelivery();
     } else if (n == "INV:JOB_DATE") {
       jobDateAccepted(state);
@@ -175,7 +175,7 @@ class SiteJobForm : public JobFormWindow {
     } else if (n == "INV:TIME_DELIVERED") {
       siteTimeDeliveredAccepted();
     } else if (n == "Calculate") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       priceSiteJob();
     } else if (n == "LineAdd" || n == "LineEdit" || n == "LineDelete") {
       lineButton(n);

@@ -78,6 +78,7 @@ class StandardBoard : public despatch::UnallocatedBoard {
   int takeAccepted(Control& c) override {
     if (c.id != c_.getRecords->id && c.id != c_.branch->id)
       return despatch::UnallocatedBoard::takeAccepted(c);
+    if (c.id == c_.getRecords->id && !takeEntries()) return Level::Notify;
     reload();
     window().display();
     return Level::Benign;

@@ -69,6 +69,7 @@ class SiteBoard : public despatch::UnallocatedBoard {
 
   int takeAccepted(Control& c) override {
     if (c.id != getRecords_.id) return despatch::UnallocatedBoard::takeAccepted(c);
+    if (!takeEntries()) return Level::Notify;
     rows_.setWhere(condition());
     reload();
     window().display();

@@ -33,7 +33,7 @@ class DeviceConfirmWindow : public WindowManager {
  protected:
   int takeAccepted(Control& c) override {
     if (c.id == ok_.id) {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       write_();
       despatch::noticeEveryTableChanged();
       closeWindow(response::Completed);

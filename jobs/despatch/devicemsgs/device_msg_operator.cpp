@@ -61,7 +61,7 @@ class DeviceMessageWindow : public WindowManager {
  protected:
   int takeAccepted(Control& c) override {
     if (c.id != send_.id) return WindowManager::takeAccepted(c);
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     action_();
     closeWindow(response::Completed);
     return Level::Notify;

@@ -71,8 +71,10 @@ int MainJobsList::takeAccepted(Control& c) {
       return Level::Notify;
     }
   } else if (c.name == "GetRecords") {
+    if (!takeEntries()) return Level::Notify;
     getRecords();
   } else if (c.name == "ClearSelection") {
+    window().forgetRefused();
     sel.status = "Operations";
     sel.client.clear();
     sel.from = {};

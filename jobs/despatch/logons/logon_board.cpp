@@ -60,12 +60,14 @@ class LogStatusBoard : public ListWindow {
       applyBranch();
       rows->load();
     } else if (c.name == "CreateLogRecords") {
+      if (!takeEntries()) return Level::Notify;
       if (message("Are you sure?", "Warning", Icon::Question, Button::Yes | Button::No, Button::No) ==
           Button::Yes) {
         despatch::createLogRecords(frDriver, toDriver, selDate, selTime);
         rows->load();
       }
     } else if (c.name == "LogDriverOn") {
+      if (!takeEntries()) return Level::Notify;
       if (rows->hasSelection() && rows->fetchSelected() &&
           despatch::logDriverOn(DRIVFILE.DRIVER_CODE, DRIVFILE.BRANCH.clip(), selDate, selTime))
         rows->load();

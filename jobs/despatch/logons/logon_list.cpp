@@ -93,6 +93,7 @@ class DriverLogList : public ListWindow {
  protected:
   int takeAccepted(Control& c) override {
     if (c.name != "GetRecords") return ListWindow::takeAccepted(c);
+    if (!takeEntries()) return Level::Notify;
     const auto condition = despatch::driverLogCondition(sel, Date::today());
     window().display();
     rows->setWhere(condition);

@@ -55,10 +55,12 @@ class ClientJobsList : public ListWindow {
 
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
+      if (!takeEntries()) return Level::Notify;
       const auto where = despatch::clientJobsWhere(client_, sel);
       rows_.setWhere(where);
       rows_.loadEnd(false);  // from the first row
     } else if (c.name == "ClearSelection") {
+      window().forgetRefused();
       sel = {};
     } else {
       return ListWindow::takeAccepted(c);

@@ -101,10 +101,12 @@ class DriverJobsList : public ListWindow {
 
   int takeAccepted(Control& c) override {
     if (c.name == "GetRecords") {
+      if (!takeEntries()) return Level::Notify;
       const auto where = despatch::driverJobsWhere(sel);
       rows_.setWhere(where);
       rows_.loadEnd(false);  // from the first row
     } else if (c.name == "ClearSelection") {
+      window().forgetRefused();
       sel = {};
     } else {
       return ListWindow::takeAccepted(c);

@@ -80,7 +80,7 @@ class JobQuoteWindow : public WindowManager {
       return Level::Notify;
     }
     if (calculate && c.id == calculate->id) {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       price();
       showCharges();
       refresh();

@@ -46,8 +46,8 @@ int ProcessWindow::takeAccepted(Control& c) {
     return Level::Benign;
   }
   if (pausedVariant_ && c.name == "Pause") {
-    // Criteria on the window are checked before the run starts or goes on.
-    if (paused_ && refuseReversedDateRange(*this)) return Level::Notify;
+    // Criteria on the window are taken and checked before the run starts or goes on.
+    if (paused_ && (!takeEntries() || refuseReversedDateRange(*this))) return Level::Notify;
     if (paused_) {
       window().timer = savedTimer_;
       tickNow();  // the process goes on at once; later ticks pace it
