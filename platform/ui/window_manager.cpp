@@ -150,7 +150,11 @@ int WindowManager::run() {
       response_ = response::Cancelled;
       break;
     }
-    if (e.kind == EventKind::CloseWindow && e.code == kProgramClosing) closingWithProgram_ = true;
+    if (e.kind == EventKind::CloseWindow && e.code == kProgramClosing) {
+      closingWithProgram_ = true;
+      // Whatever it asks, the operator sees which window asks it, and keeps it in front.
+      source.bringToFront(window_);
+    }
     if (dispatchGuarded(e) == Level::Fatal) break;
     if (isProtected()) restrictAccess();
     noteUnsaved(this, window_.title, !closing_ && holdsChanges());
