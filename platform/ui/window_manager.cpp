@@ -142,6 +142,7 @@ int WindowManager::run() {
   }
   EventSource& source = context.source();
   source.windowOpened(window_);
+  context.noteShowing(&window_);
   // The program asked the thread's windows to close while none was open: this one closes.
   if (context.takeProgramCloseWaiting()) post(programClosing());
   while (!closing_) {
@@ -151,6 +152,7 @@ int WindowManager::run() {
       break;
     }
     if (e.kind == EventKind::CloseWindow && e.code == kProgramClosing) {
+      if (!context.takeCloseRequest()) continue;  // the program gave it up while this window was busy
       closingWithProgram_ = true;
       // Whatever it asks, the operator sees which window asks it, and keeps it in front.
       source.bringToFront(window_);
@@ -187,6 +189,7 @@ int WindowManager::run() {
       context.setProgramCloseWaiting(true);
   }
   if (caller) caller->post(EventKind::GainFocus);
+  context.noteShowing(caller ? &caller->window() : nullptr);
   return response_;
 }
 

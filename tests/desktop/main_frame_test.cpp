@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "desktop/frame/frame_identity.h"
@@ -310,6 +312,99 @@ TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
     }
   EXPECT_EQ(asked, std::vector<std::string>(3, "Do you want to save the changes to this record?"));
   EXPECT_TRUE(script.messages().empty());  // the frame itself asks nothing
+  EXPECT_EQ(security::appLoginHandle(), 0);
+}
+
+// Another clerk's program holds the client's row, so the form's save waits on it when
+// Exit comes: the frame names the busy window, Retry waits on, Cancel calls the Exit off.
+// The busy form then saves and its list stays open; the next Exit closes the program.
+TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
+  test::emptyTables({"CUSTFILE", "CUSTFILE_AUDIT", "CUSTCONT", "RATEDATES"});
+  test::exec(
+      "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, BILLING_PER, REF_LEN, FUEL_SURCHARGE_FLAG, "
+      "CREDIT_LIMIT) VALUES ('ACME', 'A', 'Acme', 'W', 1, 'C', 5000)");
+  // The other program: its transaction holds the row until told to end, or a minute passed.
+  std::mutex m;
+  std::condition_variable cv;
+  bool locked = false, release = false;
+  std::thread other([&] {
+    db::Connection c;
+    bool held = c.connect(db::Connection::defaultConnectionString()) && c.begin() &&
+                c.execute("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME' FOR UPDATE");
+    std::unique_lock lock(m);
+    locked = held;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::minutes(1), [&] { return release; });
+    lock.unlock();
+    c.rollback();
+  });
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return locked; }));
+  }
+  auto letGo = [&] {
+    std::lock_guard lock(m);
+    release = true;
+    cv.notify_all();
+  };
+
+  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
+  auto clients = std::make_shared<ui::ScriptedEventSource>();
+  ui::setSourceFactory([clients] { return clients; });
+  std::shared_ptr<ui::Mailbox> frameMailbox;
+  std::atomic<int> reached{0};
+  auto reach = [&](int point) {
+    reached = point;
+    if (frameMailbox) frameMailbox->wake();
+  };
+  clients->expectWindow("Client File")
+      .chooseText("List", "ACME")
+      .press("&Edit")
+      .expectWindow("Changing a Client Record")
+      .type("CST:NAME", "Acme Logistics")
+      .check([&](ui::Window&) { reach(1); })
+      .press("&OK")  // waits on the other program's lock
+      .expectWindow("Client File")
+      .check([&](ui::Window&) { reach(2); })
+      .waitPosted(std::chrono::seconds(60));
+
+  login.add("admin", test::kAdminPass);
+  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
+  ui::chooseMenu(script, "Client File");
+  script.waitUntil(
+      "the form is changed", [&](const ui::Window&) { return reached.load() >= 1; },
+      std::chrono::seconds(30));
+  ui::chooseMenu(script, "Button:Exit");
+  script.answer("Closing the Program", Button::Retry).answer("Closing the Program", Button::Cancel);
+  std::vector<std::string> stillOpen;
+  script.check([&](ui::Window& w) {
+    stillOpen.push_back(w.title);
+    letGo();
+  });
+  script.waitUntil(
+      "the form saved", [&](const ui::Window&) { return reached.load() >= 2; }, std::chrono::seconds(30));
+  ui::chooseMenu(script, "Button:Exit");
+  Main();
+  letGo();
+  other.join();
+  ui::setSourceFactory(nullptr);
+  ui::unregisterProcedure("BROWSECUSTFILE");
+
+  expectCleanRun();
+  EXPECT_TRUE(clients->finished());
+  EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+  ASSERT_EQ(stillOpen.size(), 1u);
+  EXPECT_EQ(stillOpen[0].rfind(kDesignedCaption, 0), 0u);  // the frame stayed open
+  const auto said = script.messages();
+  ASSERT_EQ(said.size(), 2u);
+  for (const auto& m : said) {
+    EXPECT_EQ(m.text,
+              "\"Changing a Client Record\" is busy and cannot close yet.|Retry waits for it; Cancel keeps "
+              "the program open.");
+    EXPECT_EQ(m.buttons, Button::Retry | Button::Cancel);
+  }
+  EXPECT_EQ(test::rowsOf("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+            std::vector<std::string>{"Acme Logistics"});
   EXPECT_EQ(security::appLoginHandle(), 0);
 }
 
