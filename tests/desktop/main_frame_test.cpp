@@ -33,11 +33,15 @@
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
+#include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
+#include "services/settings/settings_access.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/net/net_wait.h"
 #include "tests/ui/table_rows.h"
+#include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/stock/stock_windows.h"
 
 using namespace vok;
 using namespace vok::desktop;
@@ -313,6 +317,110 @@ TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
   EXPECT_EQ(asked, std::vector<std::string>(3, "Do you want to save the changes to this record?"));
   EXPECT_TRUE(script.messages().empty());  // the frame itself asks nothing
   EXPECT_EQ(security::appLoginHandle(), 0);
+}
+
+// Exit over two changed forms on two threads, the stock-in line started first and the
+// client form last, with the clerk's click leaving the client list in front of its form:
+// each form comes to the front before its question and stays there after No or Cancel.
+// The client form's only change is an entry it refused, which is asked about too.
+TEST_F(Frame, ExitAsksEachFormInFrontOfItAndLeavesItThere) {
+  test::wh::seedMasters();
+  test::emptyTables({"CUSTFILE_AUDIT", "CUSTCONT", "RATEDATES"});
+  SET_CONFIG_VALUE("Warehouse Interface", "Y");
+  auto stock = std::make_shared<ui::ScriptedEventSource>();
+  auto clients = std::make_shared<ui::ScriptedEventSource>();
+  ui::registerPlainProcedure("STOCKINTOWAREHOUSE", [stock] {
+    ui::setEventSource(stock.get());
+    StockIntoWarehouse();
+  });
+  ui::registerPlainProcedure("BROWSECUSTFILE", [clients] {
+    ui::setEventSource(clients.get());
+    BROWSECUSTFILE();
+  });
+  std::shared_ptr<ui::Mailbox> frameMailbox;
+  std::atomic<int> reached{0};
+  auto reach = [&](int point) {
+    reached = point;
+    if (frameMailbox) frameMailbox->wake();
+  };
+  auto waitFor = [&](int point) {
+    script.waitUntil(
+        "point " + std::to_string(point),
+        [&reached, point](const ui::Window&) { return reached.load() >= point; }, std::chrono::seconds(30));
+  };
+  std::vector<std::string> frontAfter;  // the window in front once each answer was taken
+  auto noteFront = [&](int point) {
+    return [&, point](ui::Window&) {
+      frontAfter.push_back(ui::ScriptedEventSource::frontWindow());
+      reach(point);
+    };
+  };
+
+  stock->expectWindow("Stock Into Warehouse Orders")
+      .press("Add Order")
+      .expectWindow("Record Will Be Added")
+      .type("ORD:CUSTFILE_CODE", "ACME")
+      .type("ORD:WAREHOUSE_CODE", "MEL")
+      .type("ORD:ORDER_NUMBER", "PO9")
+      .press("OK")
+      .expectWindow("Stock Into Warehouse Orders")
+      .press("Add Product")
+      .expectWindow("Record Will Be Added")
+      .type("ORDI:PRODUCT_CODE", "U1")
+      .type("ORDI:UNITS_RECV", "15")
+      .check([&](ui::Window&) { reach(1); })
+      .waitPosted(std::chrono::seconds(60))  // the first Exit
+      .answer("Are you sure you want to cancel?", Button::No)
+      .check(noteFront(3))
+      .waitPosted(std::chrono::seconds(60))  // the second Exit
+      .answer("Are you sure you want to cancel?", Button::Yes);
+  clients->expectWindow("Client File")
+      .chooseText("List", "ACME")
+      .press("&Edit")
+      .expectWindow("Changing a Client Record")
+      .type("CST:CREDIT_LIMIT", "1,5")
+      .answer("Invalid Entry", Button::Ok)
+      .clickWindow("Client File")
+      .check([&](ui::Window&) { reach(2); })
+      .waitPosted(std::chrono::seconds(60))  // the second Exit, once the stock-in windows closed
+      .answer("Save Record", Button::Cancel)
+      .check(noteFront(4))
+      .waitPosted(std::chrono::seconds(60))  // the third Exit
+      .answer("Save Record", Button::No);
+
+  login.add("admin", test::kAdminPass);
+  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
+  ui::chooseMenu(script, "Stock Into Warehouse");
+  waitFor(1);
+  ui::chooseMenu(script, "Client File");
+  waitFor(2);
+  for (int point : {3, 4}) {
+    ui::chooseMenu(script, "Button:Exit");
+    waitFor(point);
+  }
+  ui::chooseMenu(script, "Button:Exit");
+  Main();
+  ui::unregisterProcedure("STOCKINTOWAREHOUSE");
+  ui::unregisterProcedure("BROWSECUSTFILE");
+
+  expectCleanRun();
+  for (const auto* source : {stock.get(), clients.get()}) {
+    EXPECT_TRUE(source->finished());
+    EXPECT_TRUE(source->problems().empty()) << ::testing::PrintToString(source->problems());
+  }
+  auto asked = [](const ui::ScriptedEventSource& source) {
+    std::vector<std::string> out;
+    for (const auto& m : source.messages())
+      if (m.caption != "Invalid Entry") out.push_back(m.caption + " over " + m.over);
+    return out;
+  };
+  EXPECT_EQ(asked(*stock), std::vector<std::string>(2, "Changes will be lost! over Record Will Be Added"));
+  EXPECT_EQ(asked(*clients), std::vector<std::string>(2, "Save Record over Changing a Client Record"));
+  EXPECT_EQ(frontAfter, (std::vector<std::string>{"Record Will Be Added", "Changing a Client Record"}));
+  EXPECT_EQ(test::rowsOf("SELECT COUNT(*) FROM orders_in"), std::vector<std::string>{"0"});
+  EXPECT_EQ(test::rowsOf("SELECT CREDIT_LIMIT FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+            std::vector<std::string>{"0"});
+  EXPECT_TRUE(script.messages().empty());
 }
 
 // Another clerk's program holds the client's row, so the form's save waits on it when
