@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include "desktop/frame/main_frame.h"
 #include "maintenance/clients/client_windows.h"
@@ -96,16 +97,21 @@ TEST_F(ExitAfterRestart, TheProgramClosesAtTheFirstExit) {
     auto clients = std::make_shared<ServerStartedWhileAsked>();
     ui::setSourceFactory([clients] { return clients; });
     std::atomic<bool> open{false};
+    std::shared_ptr<ui::Mailbox> frameMailbox;
     clients->answerAlways(kUnreachable, Button::Retry)
         .expectWindow("Client File")
         .chooseText("List", "ACME")
         .press("&Edit")
         .expectWindow("Changing a Client Record")
-        .check([&](ui::Window&) { open = true; })
+        .check([&](ui::Window&) {
+          open = true;  // the frame waits on its mailbox: wake it to look
+          frameMailbox->wake();
+        })
         .waitPosted(std::chrono::seconds(60));
     ui::ScriptedEventSource run;
     ui::setEventSource(&run);
     login.add("admin", test::kAdminPass);
+    run.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
     ui::chooseMenu(run, "Client File");
     run.waitUntil(
         "the form is open", [&](const ui::Window&) { return open.load(); }, std::chrono::seconds(30));
