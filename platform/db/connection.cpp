@@ -187,6 +187,10 @@ bool Connection::recover(const DbError& e, bool canRepeat) {
     error_ = e;
     return false;
   }
+  // A server that restarted while the thread was idle is back: nobody needs asking.
+  if (connect(defaultConnectionString())) return true;
+  last = error_;
+  if (!connectionLost(last)) return false;
   int unattended = 0;
   for (;;) {
     LostAnswer answer = prompt ? prompt(last, true) : LostAnswer::Unattended;

@@ -66,8 +66,8 @@ class Connection {
   bool releaseSavepoint(std::string_view name);
 
   // Lost connections. lose() releases the handles (an open transaction is marked
-  // failed); recover() asks how to go on and connects again, and answers whether the
-  // failed statement is to be sent again.
+  // failed); recover() connects again, asking how to go on only when the server does not
+  // answer at once, and answers whether the failed statement is to be sent again.
   void lose(const DbError& e);
   bool recover(const DbError& e, bool canRepeat);
   bool transactionLost() const { return transactionLost_; }

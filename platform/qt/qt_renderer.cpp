@@ -138,6 +138,7 @@ void answerAlone(const std::shared_ptr<RendererSource>& source, const ui::ViewUp
       break;
     }
     case ui::ViewUpdate::Kind::Closed:
+    case ui::ViewUpdate::Kind::BroughtToFront:
       break;
   }
 }
@@ -228,6 +229,13 @@ void QtRenderer::apply(const std::shared_ptr<RendererSource>& source, ui::ViewUp
       break;
     case ui::ViewUpdate::Kind::Closed:
       closed(key);
+      break;
+    case ui::ViewUpdate::Kind::BroughtToFront:
+      if (auto it = open_.find(key); it != open_.end() && it->second.child) {
+        QMdiSubWindow* child = it->second.child;
+        if (child->isMinimized()) child->showNormal();
+        activate(child);
+      }
       break;
     case ui::ViewUpdate::Kind::Message:
       if (ending_) return answerAlone(source, u);

@@ -10,7 +10,8 @@
 // (Tile, Cascade, Cut, Copy, Paste) act here as well.
 //
 // Windows opened by one procedure thread stack up: the newest is the one that takes
-// events, the ones below it are shown disabled until it closes. Message windows are
+// events, the ones below it are shown disabled until it closes. A window its procedure
+// brings to the front is made the active child, above the others. Message windows are
 // modal message boxes; file questions are file dialogs. Closing the main window ends
 // every procedure window as cancelled.
 #include <QMainWindow>

@@ -37,6 +37,8 @@ void RendererSource::windowOpened(ui::Window& w) {
 
 void RendererSource::windowChanged(ui::Window& w) { queued().windowChanged(w); }
 
+void RendererSource::bringToFront(ui::Window& w) { queued().bringToFront(w); }
+
 void RendererSource::windowClosed(ui::Window& w) {
   auto& q = queued();
   {

@@ -33,6 +33,7 @@ class RendererSource final : public ui::EventSource {
   void windowOpened(ui::Window& w) override;
   void windowChanged(ui::Window& w) override;
   void windowClosed(ui::Window& w) override;
+  void bringToFront(ui::Window& w) override;
   std::optional<ui::Event> next(ui::Window& window, ui::Clock::time_point deadline,
                                 ui::Mailbox& mailbox) override;
   unsigned message(const ui::MessageRequest& request) override;

@@ -1,6 +1,10 @@
 #include "platform/ui/child_threads.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/ui/event.h"
+#include "platform/ui/message_window.h"
 #include "platform/ui/window_manager.h"
 
 namespace vok::ui {
@@ -39,22 +43,57 @@ std::size_t ChildThreads::reap() {
 }
 
 // One request for the thread's windows: its innermost window answers it, and each window
-// that closes passes it to the next.
+// that closes passes it to the next. A request withdrawn while the thread was busy still
+// waits in its mailbox: it stands again rather than coming twice.
 void ChildThreads::ask(Child& c) {
   {
     std::lock_guard lock(c.watch->mutex);
     c.watch->calledOff = false;
+    c.watch->taken = false;
+    c.watch->withdrawn = false;
+    if (std::exchange(c.watch->pending, true)) return;
   }
   postEvent(c.thread.threadNo(), WindowManager::programClosing());
 }
 
-bool ChildThreads::askToClose() {
+namespace {
+
+bool waitForBusyWindow(const std::string& busy) {
+  const std::string which = busy.empty() ? std::string("A window of the program") : "\"" + busy + "\"";
+  return message(which + " is busy and cannot close yet.|Retry waits for it; Cancel keeps the program open.",
+                 "Closing the Program", Icon::Exclamation, Button::Retry | Button::Cancel,
+                 Button::Retry) == Button::Retry;
+}
+
+}  // namespace
+
+bool ChildThreads::answered(Child& c, std::chrono::milliseconds patience) {
+  CloseWatch& watch = *c.watch;
+  std::unique_lock lock(watch.mutex);
+  auto over = [&watch] { return watch.ended || watch.calledOff; };
+  while (!over()) {
+    if (watch.taken) {  // a window answers: its question waits for its operator
+      watch.changed.wait(lock, over);
+      break;
+    }
+    if (watch.changed.wait_for(lock, patience, [&] { return over() || watch.taken; })) continue;
+    const std::string busy = watch.showing;
+    lock.unlock();
+    const bool wait = waitForBusyWindow(busy);
+    lock.lock();
+    if (!wait && !over() && !watch.taken) {
+      watch.withdrawn = true;
+      return false;
+    }
+  }
+  return watch.ended;
+}
+
+bool ChildThreads::askToClose(std::chrono::milliseconds patience) {
   for (auto& c : children_) {
     if (ended(c)) continue;
     ask(c);
-    std::unique_lock lock(c.watch->mutex);
-    c.watch->changed.wait(lock, [&c] { return c.watch->ended || c.watch->calledOff; });
-    if (!c.watch->ended) return false;
+    if (!answered(c, patience)) return false;
   }
   reap();
   return true;

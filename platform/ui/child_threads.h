@@ -26,8 +26,11 @@ class ChildThreads {
   // Asks the windows of the running threads to close, one thread after another, each
   // window once and as its close box does (a form holding changes asks its question,
   // and may save). True when every thread has ended; false as soon as a window stays
-  // open (the operator called the close off), the threads after it not yet asked.
-  bool askToClose();
+  // open (the operator called the close off), the threads after it not yet asked. A
+  // thread none of whose windows takes the request within `patience` (busy in a long
+  // run, or waiting on a lock) is named to the operator, who may wait on or call the
+  // close off; the request is then withdrawn, and the busy window keeps running.
+  bool askToClose(std::chrono::milliseconds patience = std::chrono::seconds(5));
   // Asks every running thread's windows to close, once, and waits until all have ended
   // or `patience` has passed; then joins them.
   void closeAll(std::chrono::milliseconds patience = std::chrono::seconds(30));
@@ -39,6 +42,9 @@ class ChildThreads {
   };
   static bool ended(const Child& c);
   static void ask(Child& c);
+  // True when the thread ended; false when a window called the close off, or the
+  // operator did while the thread was busy.
+  static bool answered(Child& c, std::chrono::milliseconds patience);
   std::list<Child> children_;
 };
 

@@ -39,6 +39,9 @@ class EventSource {
   virtual void windowOpened(Window&) {}
   virtual void windowChanged(Window&) {}
   virtual void windowClosed(Window&) {}
+  // The open `window` comes in front of every other window (it is about to ask its
+  // operator about itself).
+  virtual void bringToFront(Window&) {}
 
   // The next event for the active `window`. Returns nullopt when `deadline` (the
   // window's next timer tick) passed first, or when `mailbox` received a posted event;

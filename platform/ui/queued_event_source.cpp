@@ -55,6 +55,7 @@ void QueuedEventSource::publish(ViewUpdate::Kind kind, Window& w) {
 void QueuedEventSource::windowOpened(Window& w) { publish(ViewUpdate::Kind::Opened, w); }
 void QueuedEventSource::windowChanged(Window& w) { publish(ViewUpdate::Kind::Changed, w); }
 void QueuedEventSource::windowClosed(Window& w) { publish(ViewUpdate::Kind::Closed, w); }
+void QueuedEventSource::bringToFront(Window& w) { publish(ViewUpdate::Kind::BroughtToFront, w); }
 
 std::optional<Event> QueuedEventSource::next(Window& window, Clock::time_point deadline, Mailbox& mailbox) {
   takeMailbox();

@@ -21,7 +21,7 @@
 namespace vok::ui {
 
 struct ViewUpdate {
-  enum class Kind { Opened, Changed, Closed, Message, FileDialog } kind = Kind::Changed;
+  enum class Kind { Opened, Changed, Closed, BroughtToFront, Message, FileDialog } kind = Kind::Changed;
   std::uintptr_t window = 0;   // which window (stable while it is open)
   WindowSnapshot snapshot;     // Opened, Changed, Closed
   std::uint64_t question = 0;  // Message, FileDialog: the id to answer with
@@ -48,6 +48,7 @@ class QueuedEventSource : public EventSource {
   void windowOpened(Window& w) override;
   void windowChanged(Window& w) override;
   void windowClosed(Window& w) override;
+  void bringToFront(Window& w) override;
   std::optional<Event> next(Window& window, Clock::time_point deadline, Mailbox& mailbox) override;
   unsigned message(const MessageRequest& request) override;
   std::optional<std::string> fileDialog(const FileDialogRequest& request) override;

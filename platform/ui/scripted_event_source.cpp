@@ -1,6 +1,7 @@
 #include "platform/ui/scripted_event_source.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "platform/ui/thread_context.h"
@@ -14,7 +15,38 @@ std::string procedureOfActive() {
   WindowManager* w = ThreadContext::current().active();
   return w ? w->procedure() : std::string();
 }
+
+// The headless screen: the open windows of every scripted source, the front one last.
+// Titles are kept as each window's own thread last told them.
+struct ShownWindow {
+  const Window* window;
+  int thread;
+  std::uint64_t opened;
+  bool frame;
+  std::string title;
+};
+std::mutex shownMutex;
+std::vector<ShownWindow> shownWindows;  // guarded by shownMutex
+std::uint64_t windowsOpened = 0;
+
+void putInFront(std::vector<ShownWindow>::iterator it) { std::rotate(it, it + 1, shownWindows.end()); }
+
+std::vector<ShownWindow>::iterator shownEntry(const Window* w) {
+  return std::find_if(shownWindows.begin(), shownWindows.end(),
+                      [w](const ShownWindow& s) { return s.window == w; });
+}
+
+std::string titleInFront() {
+  for (auto it = shownWindows.rbegin(); it != shownWindows.rend(); ++it)
+    if (!it->frame) return it->title;
+  return shownWindows.empty() ? std::string() : shownWindows.back().title;
+}
 }  // namespace
+
+std::string ScriptedEventSource::frontWindow() {
+  std::lock_guard lock(shownMutex);
+  return titleInFront();
+}
 
 ScriptedEventSource& ScriptedEventSource::add(Step step) {
   std::lock_guard lock(mutex_);
@@ -89,6 +121,9 @@ ScriptedEventSource& ScriptedEventSource::check(Check c) {
 ScriptedEventSource& ScriptedEventSource::expectWindow(std::string title) {
   return add({.kind = StepKind::ExpectWindow, .text = std::move(title)});
 }
+ScriptedEventSource& ScriptedEventSource::clickWindow(std::string title) {
+  return add({.kind = StepKind::ClickWindow, .text = std::move(title)});
+}
 ScriptedEventSource& ScriptedEventSource::dismissAlways(std::function<bool(const Window&)> which) {
   std::lock_guard lock(mutex_);
   dismissed_.push_back(std::move(which));
@@ -132,14 +167,40 @@ void ScriptedEventSource::problem(std::string text) { problems_.push_back(std::m
 
 void ScriptedEventSource::windowOpened(Window& w) {
   std::string procedure = procedureOfActive();
+  {
+    std::lock_guard lock(shownMutex);
+    shownWindows.push_back({&w, currentThreadNo(), ++windowsOpened, !w.menu.empty(), w.title});
+  }
   std::lock_guard lock(mutex_);
   opened_.push_back(snapshot(w, procedure));
 }
 
+void ScriptedEventSource::windowChanged(Window& w) {
+  std::lock_guard lock(shownMutex);
+  if (auto it = shownEntry(&w); it != shownWindows.end() && it->title != w.title) it->title = w.title;
+}
+
 void ScriptedEventSource::windowClosed(Window& w) {
   std::string procedure = procedureOfActive();
+  {
+    std::lock_guard lock(shownMutex);
+    if (auto it = shownEntry(&w); it != shownWindows.end()) {
+      const int thread = it->thread;
+      shownWindows.erase(it);
+      // The thread's newest window left takes the front, as its input goes there.
+      auto newest = shownWindows.end();
+      for (auto s = shownWindows.begin(); s != shownWindows.end(); ++s)
+        if (s->thread == thread && (newest == shownWindows.end() || s->opened > newest->opened)) newest = s;
+      if (newest != shownWindows.end()) putInFront(newest);
+    }
+  }
   std::lock_guard lock(mutex_);
   closed_.push_back(snapshot(w, procedure));
+}
+
+void ScriptedEventSource::bringToFront(Window& w) {
+  std::lock_guard lock(shownMutex);
+  if (auto it = shownEntry(&w); it != shownWindows.end()) putInFront(it);
 }
 
 std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point deadline, Mailbox& mailbox) {
@@ -284,6 +345,19 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
           problem("expected window \"" + s.text + "\", found \"" + window.title + "\"");
         steps_.pop_front();
         continue;
+      case StepKind::ClickWindow: {
+        std::lock_guard screenLock(shownMutex);
+        auto clicked = shownWindows.end();
+        for (auto it = shownWindows.begin(); it != shownWindows.end(); ++it)
+          if (it->title == s.text && (clicked == shownWindows.end() || it->opened > clicked->opened))
+            clicked = it;
+        if (clicked == shownWindows.end())
+          problem("no open window \"" + s.text + "\" to click");
+        else
+          putInFront(clicked);
+        steps_.pop_front();
+        continue;
+      }
       case StepKind::Check: {
         Check check = std::move(s.check);
         steps_.pop_front();
@@ -362,8 +436,8 @@ bool ScriptedEventSource::matches(const std::string& pattern, const MessageReque
 }
 
 unsigned ScriptedEventSource::message(const MessageRequest& r) {
+  MessageRecord rec{r.caption, r.text, r.icon, r.buttons, r.defaultButton, frontWindow()};
   std::lock_guard lock(mutex_);
-  MessageRecord rec{r.caption, r.text, r.icon, r.buttons, r.defaultButton};
   if (!steps_.empty() && steps_.front().kind == StepKind::Answer && matches(steps_.front().text, r)) {
     rec.answer = steps_.front().button;
     steps_.pop_front();

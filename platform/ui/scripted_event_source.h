@@ -11,6 +11,11 @@
 // standing answer, else its default button, and the surprise is recorded as a problem.
 // When the script runs out with a window open, that window is asked to close, then
 // abandoned (and that is recorded as a problem too).
+//
+// Every scripted source shows its windows on one headless screen, as a renderer shows
+// those of all threads in one frame: a window that opens or is brought to the front
+// comes in front of the others, one that closes gives the front to its thread's newest
+// window, and each message window records the window it showed over.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -30,6 +35,7 @@ struct MessageRecord {
   Icon icon = Icon::None;
   unsigned buttons = 0;
   unsigned answer = 0;
+  std::string over;  // the title of the window in front while it showed
 };
 
 class ScriptedEventSource : public EventSource {
@@ -59,6 +65,9 @@ class ScriptedEventSource : public EventSource {
   ScriptedEventSource& waitPosted(std::chrono::milliseconds timeout);
   ScriptedEventSource& check(Check check);
   ScriptedEventSource& expectWindow(std::string title);
+  // The operator clicks the open window `title` (of any thread; the newest of that
+  // title): it comes to the front, whether or not it takes input.
+  ScriptedEventSource& clickWindow(std::string title);
   // Lets the windows run (timers tick) until the window `title` asks for an event, at
   // most `timeout`; a problem when it never comes.
   ScriptedEventSource& waitForWindow(std::string title, std::chrono::milliseconds timeout);
@@ -79,10 +88,15 @@ class ScriptedEventSource : public EventSource {
   std::vector<std::string> problems() const;
   std::vector<std::string> titles() const;  // of the windows opened, in order
   bool finished() const;                    // every step was taken
+  // The title of the window in front on the screen now (a frame, having a menu, stays
+  // behind the windows it holds); empty when none is open.
+  static std::string frontWindow();
 
   // EventSource
   void windowOpened(Window& w) override;
+  void windowChanged(Window& w) override;
   void windowClosed(Window& w) override;
+  void bringToFront(Window& w) override;
   std::optional<Event> next(Window& window, Clock::time_point deadline, Mailbox& mailbox) override;
   unsigned message(const MessageRequest& request) override;
   std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
@@ -109,7 +123,8 @@ class ScriptedEventSource : public EventSource {
     Idle,
     WaitPosted,
     Check,
-    ExpectWindow
+    ExpectWindow,
+    ClickWindow
   };
   struct Step {
     StepKind kind;

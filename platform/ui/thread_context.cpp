@@ -3,6 +3,8 @@
 #include <atomic>
 #include <map>
 
+#include "platform/ui/window.h"
+
 namespace vok::ui {
 
 namespace {
@@ -85,6 +87,27 @@ void CloseWatch::tellCalledOff() {
     calledOff = true;
   }
   changed.notify_all();
+}
+
+bool CloseWatch::take() {
+  bool answering = false;
+  {
+    std::lock_guard lock(mutex);
+    answering = !withdrawn;
+    pending = false;
+    withdrawn = false;
+    taken = answering;
+  }
+  changed.notify_all();
+  return answering;
+}
+
+void ThreadContext::noteShowing(const Window* window) {
+  if (!closeWatch_) return;
+  std::string name;
+  if (window) name = window->subject.empty() ? window->title : window->title + " - " + window->subject;
+  std::lock_guard lock(closeWatch_->mutex);
+  closeWatch_->showing = std::move(name);
 }
 
 ThreadContext::ThreadContext() : threadNo_(nextThreadNo++), mailbox_(std::make_shared<Mailbox>()) {

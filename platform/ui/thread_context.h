@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 namespace vok::ui {
 
+class Window;
 class WindowManager;
 
 // Events posted to one thread. Any thread may post; only the owner takes.
@@ -39,13 +41,21 @@ class Mailbox {
 
 // How a thread answers the program's request to close its windows (kProgramClosing):
 // it ended, or one of its windows stayed open and so called the program's close off.
+// Until one of its windows takes the request the thread is busy; the asker may then
+// withdraw it, and the thread drops it when it comes to it.
 struct CloseWatch {
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
   bool calledOff = false;
+  bool pending = false;    // asked, and no window has taken the request yet
+  bool withdrawn = false;  // the asker gave the pending request up
+  bool taken = false;      // a window of the thread answers the request
+  std::string showing;     // the thread's innermost window, as its operator sees it named
   void tellEnded();
   void tellCalledOff();
+  // A window takes the request: false when it was withdrawn (the window ignores it).
+  bool take();
 };
 
 class ThreadContext {
@@ -84,6 +94,9 @@ class ThreadContext {
   void closeCalledOff() {
     if (closeWatch_) closeWatch_->tellCalledOff();
   }
+  bool takeCloseRequest() { return !closeWatch_ || closeWatch_->take(); }
+  // The thread's innermost window now (null: none), for an asker kept waiting.
+  void noteShowing(const Window* window);
   void setProgramCloseWaiting(bool on) { programCloseWaiting_ = on; }
   bool takeProgramCloseWaiting() { return std::exchange(programCloseWaiting_, false); }
 

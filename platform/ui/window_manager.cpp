@@ -141,6 +141,7 @@ int WindowManager::run() {
   }
   EventSource& source = context.source();
   source.windowOpened(window_);
+  context.noteShowing(&window_);
   // The program asked the thread's windows to close while none was open: this one closes.
   if (context.takeProgramCloseWaiting()) post(programClosing());
   while (!closing_) {
@@ -149,7 +150,12 @@ int WindowManager::run() {
       response_ = response::Cancelled;
       break;
     }
-    if (e.kind == EventKind::CloseWindow && e.code == kProgramClosing) closingWithProgram_ = true;
+    if (e.kind == EventKind::CloseWindow && e.code == kProgramClosing) {
+      if (!context.takeCloseRequest()) continue;  // the program gave it up while this window was busy
+      closingWithProgram_ = true;
+      // Whatever it asks, the operator sees which window asks it, and keeps it in front.
+      source.bringToFront(window_);
+    }
     if (dispatchGuarded(e) == Level::Fatal) break;
     if (isProtected()) restrictAccess();
     noteUnsaved(this, window_.title, !closing_ && holdsChanges());
@@ -182,6 +188,7 @@ int WindowManager::run() {
       context.setProgramCloseWaiting(true);
   }
   if (caller) caller->post(EventKind::GainFocus);
+  context.noteShowing(caller ? &caller->window() : nullptr);
   return response_;
 }
 

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "desktop/frame/frame_identity.h"
@@ -31,11 +33,15 @@
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/refresh_notifier.h"
 #include "platform/ui/request.h"
+#include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
+#include "services/settings/settings_access.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/net/net_wait.h"
 #include "tests/ui/table_rows.h"
+#include "tests/warehouse/warehouse_fixture.h"
+#include "warehouse/stock/stock_windows.h"
 
 using namespace vok;
 using namespace vok::desktop;
@@ -310,6 +316,203 @@ TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
     }
   EXPECT_EQ(asked, std::vector<std::string>(3, "Do you want to save the changes to this record?"));
   EXPECT_TRUE(script.messages().empty());  // the frame itself asks nothing
+  EXPECT_EQ(security::appLoginHandle(), 0);
+}
+
+// Exit over two changed forms on two threads, the stock-in line started first and the
+// client form last, with the clerk's click leaving the client list in front of its form:
+// each form comes to the front before its question and stays there after No or Cancel.
+// The client form's only change is an entry it refused, which is asked about too.
+TEST_F(Frame, ExitAsksEachFormInFrontOfItAndLeavesItThere) {
+  test::wh::seedMasters();
+  test::emptyTables({"CUSTFILE_AUDIT", "CUSTCONT", "RATEDATES"});
+  SET_CONFIG_VALUE("Warehouse Interface", "Y");
+  auto stock = std::make_shared<ui::ScriptedEventSource>();
+  auto clients = std::make_shared<ui::ScriptedEventSource>();
+  ui::registerPlainProcedure("STOCKINTOWAREHOUSE", [stock] {
+    ui::setEventSource(stock.get());
+    StockIntoWarehouse();
+  });
+  ui::registerPlainProcedure("BROWSECUSTFILE", [clients] {
+    ui::setEventSource(clients.get());
+    BROWSECUSTFILE();
+  });
+  std::shared_ptr<ui::Mailbox> frameMailbox;
+  std::atomic<int> reached{0};
+  auto reach = [&](int point) {
+    reached = point;
+    if (frameMailbox) frameMailbox->wake();
+  };
+  auto waitFor = [&](int point) {
+    script.waitUntil(
+        "point " + std::to_string(point),
+        [&reached, point](const ui::Window&) { return reached.load() >= point; }, std::chrono::seconds(30));
+  };
+  std::vector<std::string> frontAfter;  // the window in front once each answer was taken
+  auto noteFront = [&](int point) {
+    return [&, point](ui::Window&) {
+      frontAfter.push_back(ui::ScriptedEventSource::frontWindow());
+      reach(point);
+    };
+  };
+
+  stock->expectWindow("Stock Into Warehouse Orders")
+      .press("Add Order")
+      .expectWindow("Record Will Be Added")
+      .type("ORD:CUSTFILE_CODE", "ACME")
+      .type("ORD:WAREHOUSE_CODE", "MEL")
+      .type("ORD:ORDER_NUMBER", "PO9")
+      .press("OK")
+      .expectWindow("Stock Into Warehouse Orders")
+      .press("Add Product")
+      .expectWindow("Record Will Be Added")
+      .type("ORDI:PRODUCT_CODE", "U1")
+      .type("ORDI:UNITS_RECV", "15")
+      .check([&](ui::Window&) { reach(1); })
+      .waitPosted(std::chrono::seconds(60))  // the first Exit
+      .answer("Are you sure you want to cancel?", Button::No)
+      .check(noteFront(3))
+      .waitPosted(std::chrono::seconds(60))  // the second Exit
+      .answer("Are you sure you want to cancel?", Button::Yes);
+  clients->expectWindow("Client File")
+      .chooseText("List", "ACME")
+      .press("&Edit")
+      .expectWindow("Changing a Client Record")
+      .type("CST:CREDIT_LIMIT", "1,5")
+      .answer("Invalid Entry", Button::Ok)
+      .clickWindow("Client File")
+      .check([&](ui::Window&) { reach(2); })
+      .waitPosted(std::chrono::seconds(60))  // the second Exit, once the stock-in windows closed
+      .answer("Save Record", Button::Cancel)
+      .check(noteFront(4))
+      .waitPosted(std::chrono::seconds(60))  // the third Exit
+      .answer("Save Record", Button::No);
+
+  login.add("admin", test::kAdminPass);
+  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
+  ui::chooseMenu(script, "Stock Into Warehouse");
+  waitFor(1);
+  ui::chooseMenu(script, "Client File");
+  waitFor(2);
+  for (int point : {3, 4}) {
+    ui::chooseMenu(script, "Button:Exit");
+    waitFor(point);
+  }
+  ui::chooseMenu(script, "Button:Exit");
+  Main();
+  ui::unregisterProcedure("STOCKINTOWAREHOUSE");
+  ui::unregisterProcedure("BROWSECUSTFILE");
+
+  expectCleanRun();
+  for (const auto* source : {stock.get(), clients.get()}) {
+    EXPECT_TRUE(source->finished());
+    EXPECT_TRUE(source->problems().empty()) << ::testing::PrintToString(source->problems());
+  }
+  auto asked = [](const ui::ScriptedEventSource& source) {
+    std::vector<std::string> out;
+    for (const auto& m : source.messages())
+      if (m.caption != "Invalid Entry") out.push_back(m.caption + " over " + m.over);
+    return out;
+  };
+  EXPECT_EQ(asked(*stock), std::vector<std::string>(2, "Changes will be lost! over Record Will Be Added"));
+  EXPECT_EQ(asked(*clients), std::vector<std::string>(2, "Save Record over Changing a Client Record"));
+  EXPECT_EQ(frontAfter, (std::vector<std::string>{"Record Will Be Added", "Changing a Client Record"}));
+  EXPECT_EQ(test::rowsOf("SELECT COUNT(*) FROM orders_in"), std::vector<std::string>{"0"});
+  EXPECT_EQ(test::rowsOf("SELECT CREDIT_LIMIT FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+            std::vector<std::string>{"0"});
+  EXPECT_TRUE(script.messages().empty());
+}
+
+// Another clerk's program holds the client's row, so the form's save waits on it when
+// Exit comes: the frame names the busy window, Retry waits on, Cancel calls the Exit off.
+// The busy form then saves and its list stays open; the next Exit closes the program.
+TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
+  test::emptyTables({"CUSTFILE", "CUSTFILE_AUDIT", "CUSTCONT", "RATEDATES"});
+  test::exec(
+      "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, BILLING_PER, REF_LEN, FUEL_SURCHARGE_FLAG, "
+      "CREDIT_LIMIT) VALUES ('ACME', 'A', 'Acme', 'W', 1, 'C', 5000)");
+  // The other program: its transaction holds the row until told to end, or a minute passed.
+  std::mutex m;
+  std::condition_variable cv;
+  bool locked = false, release = false;
+  std::thread other([&] {
+    db::Connection c;
+    bool held = c.connect(db::Connection::defaultConnectionString()) && c.begin() &&
+                c.execute("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME' FOR UPDATE");
+    std::unique_lock lock(m);
+    locked = held;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::minutes(1), [&] { return release; });
+    lock.unlock();
+    c.rollback();
+  });
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return locked; }));
+  }
+  auto letGo = [&] {
+    std::lock_guard lock(m);
+    release = true;
+    cv.notify_all();
+  };
+
+  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
+  auto clients = std::make_shared<ui::ScriptedEventSource>();
+  ui::setSourceFactory([clients] { return clients; });
+  std::shared_ptr<ui::Mailbox> frameMailbox;
+  std::atomic<int> reached{0};
+  auto reach = [&](int point) {
+    reached = point;
+    if (frameMailbox) frameMailbox->wake();
+  };
+  clients->expectWindow("Client File")
+      .chooseText("List", "ACME")
+      .press("&Edit")
+      .expectWindow("Changing a Client Record")
+      .type("CST:NAME", "Acme Logistics")
+      .check([&](ui::Window&) { reach(1); })
+      .press("&OK")  // waits on the other program's lock
+      .expectWindow("Client File")
+      .check([&](ui::Window&) { reach(2); })
+      .waitPosted(std::chrono::seconds(60));
+
+  login.add("admin", test::kAdminPass);
+  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
+  ui::chooseMenu(script, "Client File");
+  script.waitUntil(
+      "the form is changed", [&](const ui::Window&) { return reached.load() >= 1; },
+      std::chrono::seconds(30));
+  ui::chooseMenu(script, "Button:Exit");
+  script.answer("Closing the Program", Button::Retry).answer("Closing the Program", Button::Cancel);
+  std::vector<std::string> stillOpen;
+  script.check([&](ui::Window& w) {
+    stillOpen.push_back(w.title);
+    letGo();
+  });
+  script.waitUntil(
+      "the form saved", [&](const ui::Window&) { return reached.load() >= 2; }, std::chrono::seconds(30));
+  ui::chooseMenu(script, "Button:Exit");
+  Main();
+  letGo();
+  other.join();
+  ui::setSourceFactory(nullptr);
+  ui::unregisterProcedure("BROWSECUSTFILE");
+
+  expectCleanRun();
+  EXPECT_TRUE(clients->finished());
+  EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+  ASSERT_EQ(stillOpen.size(), 1u);
+  EXPECT_EQ(stillOpen[0].rfind(kDesignedCaption, 0), 0u);  // the frame stayed open
+  const auto said = script.messages();
+  ASSERT_EQ(said.size(), 2u);
+  for (const auto& m : said) {
+    EXPECT_EQ(m.text,
+              "\"Changing a Client Record\" is busy and cannot close yet.|Retry waits for it; Cancel keeps "
+              "the program open.");
+    EXPECT_EQ(m.buttons, Button::Retry | Button::Cancel);
+  }
+  EXPECT_EQ(test::rowsOf("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+            std::vector<std::string>{"Acme Logistics"});
   EXPECT_EQ(security::appLoginHandle(), 0);
 }
 

@@ -341,6 +341,8 @@ struct FormUnderTest {
   // Fields the form's save works out from others, so that what was typed is not what is
   // kept (a total of waiting times, times that follow the job's driver lines).
   std::vector<std::string> derived;
+  // What Cancel asks while the form holds text it refused (none: it closes at once).
+  std::string cancelQuestion;
 };
 
 class HostileEntries : public test::ScriptedTest {
@@ -477,7 +479,8 @@ class HostileEntries : public test::ScriptedTest {
   virtual void restore(const FormUnderTest&, const std::string&) {}
 
   // `typed` into `entry` is refused: the entry keeps it and the focus; OK tells the same
-  // refusal again, keeps the form open and writes nothing.
+  // refusal again, keeps the form open and writes nothing. Cancel asks the form's question
+  // about the text, as about any change, and No drops it.
   void refusedEntryIsNotSaved(const FormUnderTest& form, const std::string& entry, const std::string& typed) {
     const auto& meta = *dict::registry().find(form.table);
     const std::string row = "SELECT * FROM `" + std::string(meta.sqlName) + "` WHERE " + form.where;
@@ -497,14 +500,16 @@ class HostileEntries : public test::ScriptedTest {
         .check(kept)
         .check([&](Window&) { rowAfterOk = rowText(row, form.params); })
         .press("Cancel");
+    if (!form.cancelQuestion.empty()) s.answer(form.cancelQuestion, Button::No);
     EventSource* previous = setEventSource(&s);
     form.open();
     setEventSource(previous);
     EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
     EXPECT_TRUE(s.finished());
     const auto said = s.messages();
-    ASSERT_EQ(said.size(), 2u);
+    ASSERT_EQ(said.size(), form.cancelQuestion.empty() ? 2u : 3u);
     EXPECT_EQ(said[1].text, said[0].text);
+    if (!form.cancelQuestion.empty()) EXPECT_EQ(said[2].text, form.cancelQuestion);
     EXPECT_EQ(rowAfterOk, rowBefore);
     EXPECT_EQ(rowText(row, form.params), rowBefore);
   }
@@ -599,7 +604,9 @@ FormUnderTest clientForm() {
             UpdateCUSTFILE();
             ACCESS_CUSTFILE.close();
           },
-          "CLIENT_CODE"};
+          "CLIENT_CODE",
+          {},
+          "Do you want to save the changes to this record?"};
 }
 
 TEST_F(ClientFormEntries, ARefusedEntryIsNotSaved) {

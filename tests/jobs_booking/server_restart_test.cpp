@@ -1,7 +1,7 @@
 // A database server that restarts under a running program: the thread whose connection
-// was open connects again and prepares its statements again; the operator is asked once
-// ("The database server cannot be reached. Please try again.") per loss, not per
-// statement, and Retry goes on; a
+// was open connects again and prepares its statements again, without a word when the
+// server is back; while it is not, the operator is asked once ("The database server
+// cannot be reached. Please try again.") per loss, not per statement, and Retry goes on; a
 // thread without windows tries again on its own; a transaction that was open is reported
 // failed and nothing of it is kept. The server here is the test's own, killed with SIGKILL.
 #include <condition_variable>
@@ -78,22 +78,62 @@ class ServerRestart : public BookingWindowTest {
   }
 };
 
-TEST_F(ServerRestart, JobSavedOnTheSameWindowAfterRetry) {
-  putJob(8001, [](auto&) {});
-  putLeg(8001, 10, [](auto& l) { l.TO_LOC = "EAST"; });
-  script.answerAlways(kUnreachable, Button::Retry)
-      .expectWindow("Changing a Job Record")
-      .check([](Window&) { restartServer(); })
-      .type("INV:TO_TIME", "16:45")
-      .press("&OK");
-  GLOBALREQUEST = request::Change;
-  UPDATEINVSTD();
-  expectCleanRun();
-  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
-  EXPECT_EQ(shown(kUnreachable), 1);  // one clear message, no driver text
-  for (const auto& m : script.messages()) EXPECT_EQ(m.text.find("SQLSTATE"), std::string::npos) << m.text;
-  for (const auto& m : script.messages()) EXPECT_NE(m.caption, "Database Error") << m.text;
-  EXPECT_EQ(text("SELECT TIME_FORMAT(TO_TIME, '%H:%i') FROM inv WHERE JOB_NO = 8001"), "16:45");
+// The clerk starts the server again while the question is on the screen, then answers.
+class ServerStartedWhileAsked : public DialogScript {
+ public:
+  unsigned message(const ui::MessageRequest& r) override {
+    if (r.text == kUnreachable && !server->running()) {
+      EXPECT_TRUE(server->start()) << server->problem();
+    }
+    return DialogScript::message(r);
+  }
+};
+
+// A server that restarted while the form stood open is back when the form saves: the
+// thread connects again without a word. One still down is asked about once, and Retry
+// saves on the same window.
+TEST_F(ServerRestart, JobSavedOnTheSameWindowOnceTheServerIsBack) {
+  struct Case {
+    const char* what;
+    bool downAtSave;
+    int asked;
+  } cases[] = {{"restarted while the form was open", false, 0}, {"still down at the save", true, 1}};
+  int jobNo = 8010;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    putJob(++jobNo, [](auto&) {});
+    putLeg(jobNo, 10, [](auto& l) { l.TO_LOC = "EAST"; });
+    ServerStartedWhileAsked clerk;
+    ui::setEventSource(&clerk);
+    clerk.answerAlways(kUnreachable, Button::Retry)
+        .expectWindow("Changing a Job Record")
+        .check([&](Window&) {
+          server->kill();
+          if (!c.downAtSave) {
+            ASSERT_TRUE(server->start()) << server->problem();
+          }
+        })
+        .type("INV:TO_TIME", "16:45")
+        .press("&OK");
+    INV = {};
+    INV.JOB_NO = jobNo;
+    ASSERT_EQ(ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY), 0);
+    GLOBALREQUEST = request::Change;
+    UPDATEINVSTD();
+    ui::setEventSource(&script);
+    EXPECT_TRUE(clerk.problems().empty()) << ::testing::PrintToString(clerk.problems());
+    EXPECT_TRUE(clerk.finished());
+    EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+    int asked = 0;
+    for (const auto& m : clerk.messages()) {
+      asked += m.text == kUnreachable;
+      EXPECT_EQ(m.text.find("SQLSTATE"), std::string::npos) << m.text;  // one clear message, no driver text
+      EXPECT_NE(m.caption, "Database Error") << m.text;
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(text("SELECT TIME_FORMAT(TO_TIME, '%H:%i') FROM inv WHERE JOB_NO = " + std::to_string(jobNo)),
+              "16:45");
+  }
 }
 
 TEST_F(ServerRestart, CancelFailsTheSaveAndTheNextTryWorks) {

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <array>
 #include <atomic>
@@ -12,7 +13,9 @@
 #include <mutex>
 
 #include "platform/qt/units.h"
+#include "platform/ui/message_window.h"
 #include "platform/ui/standard_menus.h"
+#include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -320,6 +323,43 @@ TEST_F(WindowShape, ActivatingAWindowTellsItsProcedureItGainedTheFocus) {
   waitFor([] { return false; }, 200);
   EXPECT_EQ((*gains)[0].count.load(), 1);
   EXPECT_EQ((*gains)[1].count.load(), 1);
+}
+
+// The program's close asks a window that is not in front: the window comes in front
+// before its question and stays there when the operator keeps it open.
+TEST_F(WindowShape, AWindowTheProgramAsksToCloseComesToTheFrontAndStays) {
+  auto askingWindow = [](const std::string& title) {
+    Window w(title, {0, 0, 120, 60});
+    w.button("Close", "Close");
+    struct Manager : WindowManager {
+      using WindowManager::WindowManager;
+      int takeCloseEvent() override {
+        const unsigned answer =
+            message("Close it?", "Closing", Icon::Question, Button::Yes | Button::No, Button::No);
+        return answer == Button::Yes ? Level::Benign : Level::Notify;
+      }
+    } manager("AskingWindow", w);
+    manager.setRememberPosition(false);
+    manager.run();
+  };
+  EndsProcedures end{*this};
+  test::Procedure& asking = run([askingWindow] { askingWindow("Asking"); });
+  qt::WindowView* first = windowTitled("Asking");
+  run([askingWindow] { askingWindow("Other"); });
+  qt::WindowView* other = windowTitled("Other");
+  ASSERT_TRUE(first && other);
+  ASSERT_TRUE(waitFor([&] { return renderer->area().activeSubWindow() == childOf(other); }));
+
+  postEvent(asking.thread.threadNo(), WindowManager::programClosing());
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (box = renderer->messageBox()) != nullptr; }));
+  EXPECT_EQ(renderer->area().activeSubWindow(), childOf(first));
+  EXPECT_EQ(renderer->area().subWindowList(QMdiArea::StackingOrder).back(), childOf(first));
+  click(box->button(QMessageBox::No));
+  waitFor([] { return false; }, 300);
+  EXPECT_EQ(renderer->window("Asking"), first);
+  EXPECT_EQ(renderer->area().activeSubWindow(), childOf(first));
+  EXPECT_EQ(renderer->area().subWindowList(QMdiArea::StackingOrder).back(), childOf(first));
 }
 
 // Tabbing or clicking into a control tells the procedure; focus the renderer sets from

@@ -308,7 +308,8 @@ int RecordForm::takeCloseEvent() {
     return Level::Benign;
   }
   window().updateAll();
-  if (!changed()) {
+  // Text the form refused is still the operator's change, though the record is not.
+  if (!changed() && !refusedEntry()) {
     setResponse(response::Cancelled);
     return Level::Benign;
   }

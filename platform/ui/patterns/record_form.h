@@ -12,7 +12,8 @@
 //     the relation object (change); a refused write keeps the form open at its first
 //     field; a change that changed nothing writes nothing and answers cancelled.
 //   - Cancel with changes asks, by form style: A "Are you sure you want to cancel?",
-//     B "Do you want to save the changes to this record?" (Yes saves).
+//     B "Do you want to save the changes to this record?" (Yes saves). Text an entry
+//     refused and still holds is a change too.
 //   - The history key (Ctrl+H in style A, Ctrl+' in style B) puts back a field's value
 //     from the last record stored through this form on this thread.
 //   - After a save, a deletion or a declined deletion, the refresh list goes out.
