@@ -180,6 +180,35 @@ TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
 }
 
+// Text the form refused is a change the program's close stops at, though the job is not
+// changed: the form stays with the text until OK or Cancel.
+TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAFormHoldingOnlyARefusedEntry) {
+  auto watch = std::make_shared<ui::CloseWatch>();
+  ui::ThreadContext::current().setCloseWatch(watch);
+  script.expectWindow("Adding a Job Record")
+      .focus("INV:ITEMS")
+      .type("INV:ITEMS", "1,5")
+      .answer("Items/Parcels must be a whole number from 0 to 32767.", Button::Ok)
+      .check([](Window&) { ui::postEvent(ui::currentThreadNo(), ui::WindowManager::programClosing()); })
+      .waitPosted(std::chrono::seconds(5))
+      .answer("Please use the \"OK\" or \"Cancel\" button.", Button::Ok)
+      .check([&](Window& w) {
+        EXPECT_EQ(w["INV:ITEMS"].value, "1,5");
+        EXPECT_TRUE(watch->calledOff);
+        watch->calledOff = false;
+      })
+      .press("&Cancel")
+      .answer("Warning", Button::Ok);
+  GLOBALREQUEST = request::Insert;
+  UPDATEINVSTD();
+  ui::ThreadContext::current().setCloseWatch(nullptr);
+  // The called-off close waits for no later window.
+  EXPECT_FALSE(ui::ThreadContext::current().takeProgramCloseWaiting());
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+}
+
 // A form tells the frame while it holds changes the clerk has not saved; when the
 // program is closed over them it closes without asking and gives the new number back.
 TEST_F(JobFormWindow, UnsavedChangesAreKnownToTheFrameAndDroppedWhenItClosesOverThem) {

@@ -60,8 +60,9 @@ int JobFormWindow::takeCloseEvent() {
   if (state.closeAllowed) return Level::Benign;
   // The program shuts down, or closes over a form that holds nothing to lose: nothing
   // of the form is kept, and a new job's number is given back without a word. A form
-  // holding changes stays open as its close box leaves it, until OK or Cancel.
-  if (ui::closingOverChanges() || (closingWithProgram() && !holdsChanges())) {
+  // holding changes stays open as its close box leaves it, until OK or Cancel; text the
+  // form refused is the operator's change too, though the job is not.
+  if (ui::closingOverChanges() || (closingWithProgram() && !holdsChanges() && !refusedEntry())) {
     state.closeAllowed = true;
     if (state.request == Request::Insert) (void)giveUpNewJob(INV.JOB_NO);
     setResponse(ui::response::Cancelled);
