@@ -337,8 +337,11 @@ int WindowManager::kill() {
   return Level::Benign;
 }
 
-bool WindowManager::operatorEvent(const Event& e) {
-  switch (e.kind) {
+namespace {
+
+// What the operator does to the window's controls: types, chooses, moves, keys, scrolls.
+bool controlEvent(EventKind kind) {
+  switch (kind) {
     case EventKind::Accepted:
     case EventKind::NewSelection:
     case EventKind::Selected:
@@ -346,27 +349,22 @@ bool WindowManager::operatorEvent(const Event& e) {
     case EventKind::ScrollDown:
     case EventKind::ScrollUp:
     case EventKind::HeaderClicked:
-    case EventKind::CloseWindow:
       return true;
     default:
       return false;
   }
 }
 
+}  // namespace
+
+bool WindowManager::operatorEvent(const Event& e) {
+  return controlEvent(e.kind) || e.kind == EventKind::CloseWindow;
+}
+
 int WindowManager::takeEvent(const Event& e) {
-  switch (e.kind) {
-    case EventKind::Accepted:
-    case EventKind::NewSelection:
-    case EventKind::Selected:
-    case EventKind::AlertKey:
-    case EventKind::ScrollDown:
-    case EventKind::ScrollUp:
-    case EventKind::HeaderClicked:
-      if (e.control > 0 || e.kind == EventKind::AlertKey) return takeFieldEvent(e);
-      return Level::Benign;
-    default:
-      return takeWindowEvent(e);
-  }
+  if (!controlEvent(e.kind)) return takeWindowEvent(e);
+  if (e.control > 0 || e.kind == EventKind::AlertKey) return takeFieldEvent(e);
+  return Level::Benign;
 }
 
 int WindowManager::takeFieldEvent(const Event& e) {

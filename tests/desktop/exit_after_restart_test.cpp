@@ -17,7 +17,7 @@
 #include "platform/ui/procedure_thread.h"
 #include "platform/ui/thread_context.h"
 #include "tests/desktop/frame_support.h"
-#include "tests/support/private_server.h"
+#include "tests/support/private_database.h"
 #include "tests/support/test_db.h"
 #include "tests/ui/table_rows.h"
 
@@ -29,8 +29,8 @@ namespace {
 constexpr const char* kUnreachable = "The database server cannot be reached. Please try again.";
 constexpr const char* kDatabase = "vokexit";
 
+test::PrivateDatabase database;
 test::PrivateServer* server = nullptr;
-std::string sharedConnection;
 
 // The clerk starts the server again while the question is on the screen, then answers.
 class ServerStartedWhileAsked : public ui::ScriptedEventSource {
@@ -48,23 +48,12 @@ class ExitAfterRestart : public test::FrameTest {
   // The suite's own server, for this suite only: the other files of the program share
   // the ordinary test database.
   static void SetUpTestSuite() {
-    sharedConnection = db::Connection::defaultConnectionString();
-    db::Connection::forThread().disconnect();
-    server = new test::PrivateServer;
-    ASSERT_TRUE(server->start()) << server->problem();
-    db::Connection admin;
-    ASSERT_TRUE(admin.connect(server->connectionString("mysql"))) << admin.lastError().describe();
-    ASSERT_TRUE(admin.execute(std::string("CREATE DATABASE ") + kDatabase +
-                              " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
-    db::Connection::setDefaultConnectionString(server->connectionString(kDatabase));
-    auto failed = table::createMissingTables(dict::registry(), db::Connection::forThread());
-    ASSERT_TRUE(failed.empty()) << failed.front();
+    database.open(kDatabase);
+    server = database.server();
   }
   static void TearDownTestSuite() {
-    db::Connection::forThread().disconnect();
-    delete server;
+    database.close();
     server = nullptr;
-    db::Connection::setDefaultConnectionString(sharedConnection);
   }
   void SetUp() override {
     test::FrameTest::SetUp();

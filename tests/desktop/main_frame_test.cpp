@@ -52,6 +52,30 @@ namespace {
 
 using Frame = test::FrameTest;
 
+// Points the forms' threads reach that the frame's script waits for: reaching one wakes
+// the frame's thread, whose mailbox the frame's script notes before it opens a window.
+class FormPoints {
+ public:
+  explicit FormPoints(ui::ScriptedEventSource& frame) : frame_(frame) {
+    frame_.check([this](ui::Window&) { mailbox_ = ui::ThreadContext::current().sharedMailbox(); });
+  }
+  void reach(int point) {
+    reached_ = point;
+    if (mailbox_) mailbox_->wake();
+  }
+  // A step of the frame's script: it waits until the forms reached the point.
+  void waitFor(int point, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    frame_.waitUntil(
+        "the forms reached point " + std::to_string(point),
+        [this, point](const ui::Window&) { return reached_.load() >= point; }, limit);
+  }
+
+ private:
+  ui::ScriptedEventSource& frame_;
+  std::shared_ptr<ui::Mailbox> mailbox_;
+  std::atomic<int> reached_{0};
+};
+
 TEST_F(Frame, HaltFlagStopsTheStartWithItsMessage) {
   std::ofstream("VOK.INI") << "[Global]\nSystemHalt=Y\n";
   script.answer(kHaltMessage, Button::Ok);
@@ -247,17 +271,8 @@ TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
   auto clients = std::make_shared<ui::ScriptedEventSource>();
   ui::setSourceFactory([clients] { return clients; });
   // The frame waits for the form to reach each point before the next Exit.
-  std::shared_ptr<ui::Mailbox> frameMailbox;
-  std::atomic<int> reached{0};
-  auto reach = [&](int point) {
-    reached = point;
-    if (frameMailbox) frameMailbox->wake();
-  };
-  auto waitFor = [&](int point) {
-    script.waitUntil(
-        "the form reached point " + std::to_string(point),
-        [&reached, point](const ui::Window&) { return reached.load() >= point; }, std::chrono::seconds(20));
-  };
+  FormPoints points(script);
+  auto reach = [&](int point) { points.reach(point); };
 
   clients->expectWindow("Client File")
       .chooseText("List", "ACME")
@@ -286,11 +301,10 @@ TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
       .answer("Save Record", Button::Yes);
 
   login.add("admin", test::kAdminPass);
-  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
   ui::chooseMenu(script, "Client File");
   std::vector<std::vector<std::string>> storedWhileOpen;
   for (int point : {1, 2, 3}) {
-    waitFor(point);
+    points.waitFor(point, std::chrono::seconds(20));
     ui::chooseMenu(script, "Button:Exit");
     if (point < 3)
       script.check([&](ui::Window& w) {
@@ -337,17 +351,9 @@ TEST_F(Frame, ExitAsksEachFormInFrontOfItAndLeavesItThere) {
     ui::setEventSource(clients.get());
     BROWSECUSTFILE();
   });
-  std::shared_ptr<ui::Mailbox> frameMailbox;
-  std::atomic<int> reached{0};
-  auto reach = [&](int point) {
-    reached = point;
-    if (frameMailbox) frameMailbox->wake();
-  };
-  auto waitFor = [&](int point) {
-    script.waitUntil(
-        "point " + std::to_string(point),
-        [&reached, point](const ui::Window&) { return reached.load() >= point; }, std::chrono::seconds(30));
-  };
+  FormPoints points(script);
+  auto reach = [&](int point) { points.reach(point); };
+  auto waitFor = [&](int point) { points.waitFor(point); };
   std::vector<std::string> frontAfter;  // the window in front once each answer was taken
   auto noteFront = [&](int point) {
     return [&, point](ui::Window&) {
@@ -389,7 +395,6 @@ TEST_F(Frame, ExitAsksEachFormInFrontOfItAndLeavesItThere) {
       .answer("Save Record", Button::No);
 
   login.add("admin", test::kAdminPass);
-  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
   ui::chooseMenu(script, "Stock Into Warehouse");
   waitFor(1);
   ui::chooseMenu(script, "Client File");
@@ -459,12 +464,8 @@ TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
   ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
   auto clients = std::make_shared<ui::ScriptedEventSource>();
   ui::setSourceFactory([clients] { return clients; });
-  std::shared_ptr<ui::Mailbox> frameMailbox;
-  std::atomic<int> reached{0};
-  auto reach = [&](int point) {
-    reached = point;
-    if (frameMailbox) frameMailbox->wake();
-  };
+  FormPoints points(script);
+  auto reach = [&](int point) { points.reach(point); };
   clients->expectWindow("Client File")
       .chooseText("List", "ACME")
       .press("&Edit")
@@ -477,11 +478,8 @@ TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
       .waitPosted(std::chrono::seconds(60));
 
   login.add("admin", test::kAdminPass);
-  script.check([&](ui::Window&) { frameMailbox = ui::ThreadContext::current().sharedMailbox(); });
   ui::chooseMenu(script, "Client File");
-  script.waitUntil(
-      "the form is changed", [&](const ui::Window&) { return reached.load() >= 1; },
-      std::chrono::seconds(30));
+  points.waitFor(1);  // the form is changed
   ui::chooseMenu(script, "Button:Exit");
   script.answer("Closing the Program", Button::Retry).answer("Closing the Program", Button::Cancel);
   std::vector<std::string> stillOpen;
@@ -489,8 +487,7 @@ TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
     stillOpen.push_back(w.title);
     letGo();
   });
-  script.waitUntil(
-      "the form saved", [&](const ui::Window&) { return reached.load() >= 2; }, std::chrono::seconds(30));
+  points.waitFor(2);  // the form saved
   ui::chooseMenu(script, "Button:Exit");
   Main();
   letGo();

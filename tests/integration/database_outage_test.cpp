@@ -9,7 +9,7 @@
 #include "integration/library/client_xml_import.h"
 #include "platform/table/schema.h"
 #include "tests/integration/integration_fixture.h"
-#include "tests/support/private_server.h"
+#include "tests/support/private_database.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -19,28 +19,18 @@ static auto* const databaseOutageTestEnv =
 
 namespace {
 
+PrivateDatabase database;
 PrivateServer* server = nullptr;
-std::string previousConnection;
 
 class DatabaseOutageTest : public IntegrationTest {
  protected:
   static void SetUpTestSuite() {
-    previousConnection = db::Connection::defaultConnectionString();
-    db::Connection::forThread().disconnect();
-    server = new PrivateServer;
-    ASSERT_TRUE(server->start()) << server->problem();
-    db::Connection admin;
-    ASSERT_TRUE(admin.connect(server->connectionString("mysql"))) << admin.lastError().describe();
-    ASSERT_TRUE(admin.execute("CREATE DATABASE vokoutage CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
-    db::Connection::setDefaultConnectionString(server->connectionString("vokoutage"));
-    auto failed = table::createMissingTables(dict::registry(), db::Connection::forThread());
-    ASSERT_TRUE(failed.empty()) << failed.front();
+    database.open("vokoutage");
+    server = database.server();
   }
   static void TearDownTestSuite() {
-    db::Connection::forThread().disconnect();
-    delete server;
+    database.close();
     server = nullptr;
-    db::Connection::setDefaultConnectionString(previousConnection);
   }
 };
 

@@ -145,28 +145,39 @@ TEST_F(JobFormWindow, AJobWithoutDestinationWeightOrReferenceIsSavedOnlyWhenConf
 }
 
 // Asked to close because the program closes, a form holding changes stays open as its
-// close box leaves it, which calls the program's close off; a new form holding nothing
-// closes without a word and gives its number back.
+// close box leaves it, which calls the program's close off: a typed value, or text the
+// form refused though the job is unchanged. A new form holding nothing closes without a
+// word and gives its number back.
 TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
   auto watch = std::make_shared<ui::CloseWatch>();
   ui::ThreadContext::current().setCloseWatch(watch);
   auto closeWithProgram = [](Window&) {
     ui::postEvent(ui::currentThreadNo(), ui::WindowManager::programClosing());
   };
-  script.expectWindow("Adding a Job Record")
-      .type("INV:CLIENT_CODE", "ACME")
-      .check(closeWithProgram)
-      .waitPosted(std::chrono::seconds(5))
-      .answer("Please use the \"OK\" or \"Cancel\" button.", Button::Ok)
-      .check([&](Window& w) {
-        EXPECT_EQ(w.title, "Adding a Job Record");
-        EXPECT_TRUE(watch->calledOff);
-        watch->calledOff = false;
-      })
-      .press("&Cancel")
-      .answer("Warning", Button::Ok);
-  GLOBALREQUEST = request::Insert;
-  UPDATEINVSTD();
+  struct Change {
+    const char* field;
+    const char* typed;
+    const char* refusal;  // none when the form takes it
+  } changes[] = {{"INV:CLIENT_CODE", "ACME", nullptr},
+                 {"INV:ITEMS", "1,5", "Items/Parcels must be a whole number from 0 to 32767."}};
+  for (const Change& c : changes) {
+    script.expectWindow("Adding a Job Record").focus(c.field).type(c.field, c.typed);
+    if (c.refusal) script.answer(c.refusal, Button::Ok);
+    script.check(closeWithProgram)
+        .waitPosted(std::chrono::seconds(5))
+        .answer("Please use the \"OK\" or \"Cancel\" button.", Button::Ok)
+        .check([&](Window& w) {
+          EXPECT_EQ(w.title, "Adding a Job Record");
+          EXPECT_EQ(clip(w[c.field].value), c.typed);
+          EXPECT_TRUE(watch->calledOff) << c.field;
+          watch->calledOff = false;
+        })
+        .press("&Cancel")
+        .answer("Warning", Button::Ok);
+    GLOBALREQUEST = request::Insert;
+    UPDATEINVSTD();
+    EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  }
   script.expectWindow("Adding a Job Record").check(closeWithProgram).waitPosted(std::chrono::seconds(5));
   GLOBALREQUEST = request::Insert;
   UPDATEINVSTD();
@@ -176,36 +187,7 @@ TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
   expectCleanRun();
   EXPECT_FALSE(watch->calledOff);
   EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
-  EXPECT_EQ(script.messages().size(), 2u);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
-}
-
-// Text the form refused is a change the program's close stops at, though the job is not
-// changed: the form stays with the text until OK or Cancel.
-TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAFormHoldingOnlyARefusedEntry) {
-  auto watch = std::make_shared<ui::CloseWatch>();
-  ui::ThreadContext::current().setCloseWatch(watch);
-  script.expectWindow("Adding a Job Record")
-      .focus("INV:ITEMS")
-      .type("INV:ITEMS", "1,5")
-      .answer("Items/Parcels must be a whole number from 0 to 32767.", Button::Ok)
-      .check([](Window&) { ui::postEvent(ui::currentThreadNo(), ui::WindowManager::programClosing()); })
-      .waitPosted(std::chrono::seconds(5))
-      .answer("Please use the \"OK\" or \"Cancel\" button.", Button::Ok)
-      .check([&](Window& w) {
-        EXPECT_EQ(w["INV:ITEMS"].value, "1,5");
-        EXPECT_TRUE(watch->calledOff);
-        watch->calledOff = false;
-      })
-      .press("&Cancel")
-      .answer("Warning", Button::Ok);
-  GLOBALREQUEST = request::Insert;
-  UPDATEINVSTD();
-  ui::ThreadContext::current().setCloseWatch(nullptr);
-  // The called-off close waits for no later window.
-  EXPECT_FALSE(ui::ThreadContext::current().takeProgramCloseWaiting());
-  expectCleanRun();
-  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
+  EXPECT_EQ(script.messages().size(), 5u);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
 }
 

@@ -15,7 +15,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window_manager.h"
 #include "tests/jobs_booking/window_test_support.h"
-#include "tests/support/private_server.h"
+#include "tests/support/private_database.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kUnreachable = "The database server cannot be reached. Please try again.";
 
+PrivateDatabase database;
 PrivateServer* server = nullptr;
 
 // The suite's own server, made for the suite only: the other files of the test program
@@ -34,29 +35,18 @@ class PrivateServerDatabase {
  public:
   void SetUp() {
     ini_ = privateIni("server_restart");
-    previous_ = db::Connection::defaultConnectionString();
-    db::Connection::forThread().disconnect();
-    server = new PrivateServer;
-    ASSERT_TRUE(server->start()) << server->problem();
-    db::Connection admin;
-    ASSERT_TRUE(admin.connect(server->connectionString("mysql"))) << admin.lastError().describe();
-    ASSERT_TRUE(admin.execute("CREATE DATABASE vokrestart CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
-    db::Connection::setDefaultConnectionString(server->connectionString("vokrestart"));
-    auto failed = table::createMissingTables(dict::registry(), db::Connection::forThread());
-    ASSERT_TRUE(failed.empty()) << failed.front();
+    database.open("vokrestart");
+    server = database.server();
     installMessageWindows();
   }
   void TearDown() {
-    db::Connection::forThread().disconnect();
-    delete server;
+    database.close();
     server = nullptr;
     std::filesystem::remove(ini_);
-    db::Connection::setDefaultConnectionString(previous_);
   }
 
  private:
   std::filesystem::path ini_;
-  std::string previous_;
 };
 
 PrivateServerDatabase privateDatabase;

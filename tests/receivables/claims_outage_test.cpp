@@ -20,7 +20,7 @@
 #include "platform/ui/request.h"
 #include "tests/receivables/books_fixture.h"
 #include "tests/receivables/entry_windows.h"
-#include "tests/support/private_server.h"
+#include "tests/support/private_database.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -40,6 +40,7 @@ using test::kList;
 using test::kStatements;
 constexpr const char* kTaken = "changed by another user";
 
+test::PrivateDatabase database;
 test::PrivateServer* server = nullptr;
 
 // Marks that two clerks' threads pass each other; a mark never passed ends the wait
@@ -82,24 +83,14 @@ class ClaimsWhileTheServerIsDown : public test::ScriptedTest {
  protected:
   static void SetUpTestSuite() {
     ini_ = test::privateIni("pcj_outage");
-    previous_ = db::Connection::defaultConnectionString();
-    db::Connection::forThread().disconnect();
-    server = new test::PrivateServer;
-    ASSERT_TRUE(server->start()) << server->problem();
-    db::Connection admin;
-    ASSERT_TRUE(admin.connect(server->connectionString("mysql"))) << admin.lastError().describe();
-    ASSERT_TRUE(admin.execute("CREATE DATABASE vokpcjdown CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
-    db::Connection::setDefaultConnectionString(server->connectionString("vokpcjdown"));
-    auto failed = table::createMissingTables(dict::registry(), db::Connection::forThread());
-    ASSERT_TRUE(failed.empty()) << failed.front();
+    database.open("vokpcjdown");
+    server = database.server();
     installMessageWindows();
   }
   static void TearDownTestSuite() {
-    db::Connection::forThread().disconnect();
-    delete server;
+    database.close();
     server = nullptr;
     std::filesystem::remove(ini_);
-    db::Connection::setDefaultConnectionString(previous_);
   }
   void SetUp() override {
     ScriptedTest::SetUp();
@@ -114,7 +105,6 @@ class ClaimsWhileTheServerIsDown : public test::ScriptedTest {
 
  private:
   static inline std::filesystem::path ini_;
-  static inline std::string previous_;
 };
 
 TEST_F(ClaimsWhileTheServerIsDown, CancelThatCannotReleaseTheClaimsSaysSoAndKeepsTheForm) {
