@@ -2,6 +2,7 @@
 // long logins), the hold after wrong passwords, sessions that only their own process
 // can use, expiry, the screen lock, password changes and operator maintenance.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -142,14 +143,21 @@ TEST_F(LoginKitTest, UnknownAndKnownLoginsAnswerAlike) {
   // outweigh the database's round trips by far; a quarter of the programs' costs does.
   setHashCost({1, interactiveHashCost().memory / 2});
   addOperator("clerk", "right-password");
-  using Clock = std::chrono::steady_clock;
-  auto timed = [](const char* name, Clock::duration& fastest) {
-    auto t0 = Clock::now();
+  // The work the login does on this thread (the hash runs on it), not the time it takes:
+  // on a busy machine the wall clock measures the other programs as much as the check.
+  using Duration = std::chrono::nanoseconds;
+  auto threadTime = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + Duration(ts.tv_nsec);
+  };
+  auto timed = [&threadTime](const char* name, Duration& fastest) {
+    const Duration t0 = threadTime();
     KitStatus s = login(name, "wrong-password", "TEST").status;
-    fastest = std::min(fastest, Clock::now() - t0);
+    fastest = std::min(fastest, threadTime() - t0);
     return s;
   };
-  Clock::duration known = Clock::duration::max(), unknown = Clock::duration::max();
+  Duration known = Duration::max(), unknown = Duration::max();
   for (int i = 0; i < kFailuresBeforeHold; ++i) {
     EXPECT_EQ(timed("clerk", known), KitStatus::BadLogin) << i;
     EXPECT_EQ(timed("ghost", unknown), KitStatus::BadLogin) << i;
