@@ -33,6 +33,10 @@ constexpr const char* kAmount = "CAST(? AS DECIMAL(15,2))";
 constexpr const char* kOnLines = "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?";
 // A stored entry's amount (no row: the entry is stored nowhere).
 constexpr const char* kEntryAmount = "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?";
+// A statement no entry claims: no entry, nothing applied, no time of claiming.
+const std::string kNoClaim = "PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0";
+// Lets go of every claim of one entry.
+const std::string kReleaseClaims = "UPDATE stmnt SET " + kNoClaim + " WHERE PCJ_REC_NO = ?";
 // Whether a statement's claim was written since the server last started (its clock, to
 // the second; a claim of the very second of the start counts as older).
 constexpr const char* kClaimedSinceStart =
@@ -362,9 +366,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
           "with the allocations it holds now.");
     }
   }
-  if (stray && !exec(&work, st,
-                     "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0 WHERE "
-                     "PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
+  if (stray && !exec(&work, st, "UPDATE stmnt SET " + kNoClaim + " WHERE PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
                      {recNo, client}))
     return dbFail(*st);
   if (!claims.empty() && !readLines(work, recNo, client, claims, st)) return dbFail(*st);
@@ -418,9 +420,8 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
       if (!ok) return dbFail(*st);
     }
     if (!exec(&work, st,
-              "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) +
-                  ", PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0 WHERE CLIENT_CODE = ? AND "
-                  "STMNT_DATE = ?",
+              "UPDATE stmnt SET STMNT_AMT_OS = " + std::string(kAmount) + ", " + kNoClaim +
+                  " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?",
               {sql(c.statementAmount - c.lines.amount - c.applied), client, c.date.toSql()}))
       return stepFail(*st, "Error updating statement record. Please try again.", "Error");
   }
@@ -558,11 +559,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
           *st, "SQL error: Problem deleting PCJITEMS record " + std::string(number) + shownDate(l.date));
     }
   }
-  if (!exec(
-          &work, st,
-          "UPDATE stmnt SET PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0 WHERE PCJ_REC_NO = ?",
-          {recNo}))
-    return dbFail(*st);
+  if (!exec(&work, st, kReleaseClaims, {recNo})) return dbFail(*st);
 
   if (inBalances) {
     deltas.total = amount;
@@ -583,9 +580,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
 
 Result releaseClaims(std::uint32_t recNo) {
   db::Statement* st = nullptr;
-  if (exec(nullptr, st,
-           "UPDATE stmnt SET PCJ_AMT_APPLIED = 0.00, PCJ_REC_NO = 0, PCJ_CLAIMED_AT = 0 WHERE PCJ_REC_NO = ?",
-           {recNo})) {
+  if (exec(nullptr, st, kReleaseClaims, {recNo})) {
     letGoEntry(recNo);
     return posted();
   }
