@@ -3,6 +3,7 @@
 // unreachable reports that take a driver off a job, and the leg numbering of the fleet
 // system's positional job.
 #include "devices/messages/outgoing_messages.h"
+#include "jobs/despatch/boards/allocation_steps.h"
 #include "tests/service/device_fixture.h"
 
 using namespace vok;
@@ -90,21 +91,29 @@ TEST_F(SendCycle, AMessageTooLongForTheGatewayIsRefusedNotCut) {
 // the whole revenue; a non-job row goes back to the queue.
 TEST_F(SendCycle, UnreachableReportsCountThenTakeTheDriverOff) {
   putTodaysJob(1001);
-  runOk("UPDATE inv SET DATE_DESPATCHED = ?, TIME_DESPATCHED = '08:00:00', INV_CHG = 90 WHERE JOB_NO = 1001",
+  runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = 1001");
+  putDeviceDriver(8);
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (8, ?, '06:00:00')",
         {Date::today().toSql()});
-  putDriverLine(1001, 7, "60");
-  putDriverLine(1001, 8, "40");  // a second driver on the job
-  const long long job = queue("JOB", 1001, Date::today(), "08:00:00", "Y", "X");
-  const long long message = queue("MESSAGE", 0, Date::today(), "08:01:00", "Y", "X");
-  DeviceServer server(Variant::Msglane);
+  DeviceServer server(Variant::Quillo);
   server.open();
+  // Allocated to driver 7, then to a second driver beside him, at the desk; both job
+  // messages sent and never confirmed.
+  ASSERT_TRUE(despatch::allocateJobToDriver(1001, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  ASSERT_TRUE(despatch::allocateJobToDriver(1001, 8, Date::today(), Time::fromHms(8, 0, 0)));
+  const long long message = queue("MESSAGE", 0, Date::today(), "08:01:00");
+  sendPendingMessages(server);
+  ASSERT_EQ(gateway.take().size(), 3u);
+  const long long job =
+      number("SELECT REC_ID FROM mdtxout WHERE JOB_NO = 1001 AND DRIVER = 7 AND MSG_TYPE = 'JOB'");
+  ASSERT_NE(job, 0);
   for (int i = 1; i <= 4; ++i) {
-    gateway.reply("MsgType=MSGSTATUS\nStatus=UNREACHABLE", job);
+    gateway.reply("MsgType=MSGSTATUS|Status=UNREACHABLE", job);
     readDeviceMessages(server);
     EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {job}), i);
   }
-  gateway.reply("MsgType=MSGSTATUS\nStatus=UNREACHABLE", job);
-  gateway.reply("MsgType=MSGSTATUS\nStatus=UNREACHABLE", message);
+  gateway.reply("MsgType=MSGSTATUS|Status=UNREACHABLE", job);
+  gateway.reply("MsgType=MSGSTATUS|Status=UNREACHABLE", message);
   readDeviceMessages(server);
   EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {job}), 0);
   EXPECT_EQ(
