@@ -106,7 +106,7 @@ std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const 
                   jobrules::check(jobrules::Road::DeviceReply, action, jobrules::Stage::Cancelled).message);
   std::optional<bool> onJob;
   if (driver) {
-    onJob = jobrules::driverHasJob(jobNo, *driver);
+    onJob = jobrules::driverHasJob(jobrules::Road::DeviceReply, jobNo, *driver);
     if (!w.step(onJob.has_value())) return Outcome::Failed;
   }
   if (const jobrules::Verdict verdict =
@@ -430,7 +430,9 @@ Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const 
 
 Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, const std::string& word) {
   dict::MDTXOUT_Record row;
-  const table::RowRead read = dict::readRow(row, recId);
+  // Held, so its status and retries are as committed now (what the job's rules read next is
+  // read under locks too).
+  const table::RowRead read = dict::readRow(row, recId, table::ReadLock::ForUpdate);
   if (!w.step(!read.failed)) return Outcome::Failed;
   if (!read.found) return Outcome::Done;  // a report on a row that is gone changes nothing
   const std::string status = row.MSG_STATUS.clip();
@@ -479,14 +481,66 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   return outcomeOf(w);
 }
 
+namespace {
+
+// A job message of `driver` that a newer row of his for the job outdates: a withdrawal (he
+// was taken off since) or another job message (allocated to it again). Read under the
+// job's lock, with a lock: the desk writes both rows in the work that holds the job.
+std::optional<bool> outdatedJobRow(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
+  table::Rows<Queue> newer;
+  newer
+      .where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
+             table::gt(&Queue::REC_ID, recId) &&
+             table::in(&Queue::MSG_TYPE, {jobs::kDeviceJob, jobs::kDeviceUnallocate}))
+      .forUpdate();
+  const table::RowRead r = newer.exists();
+  if (r.failed) return std::nullopt;
+  return r.found;
+}
+
+// Why the job row `recId` is not the driver's current message for the job: the job is not
+// his (taken off or handed over from), or a newer row of his outdates it. Empty: it is his
+// current one. The job is held (lockJob) from here to the end of the caller's work.
+enum class RowStanding : std::uint8_t { Current, NotHis, Outdated, NoJob, Failed };
+RowStanding standingOfJobRow(db::Work& w, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
+  dict::INV_Record stored;
+  switch (jobrules::holdingOf(w, jobNo, driver, stored)) {
+    case jobrules::Holding::Failed:
+      return RowStanding::Failed;
+    case jobrules::Holding::NoJob:
+      return RowStanding::NoJob;
+    case jobrules::Holding::NotHis:
+      return RowStanding::NotHis;
+    case jobrules::Holding::Holds:
+      break;
+  }
+  const std::optional<bool> outdated = outdatedJobRow(recId, jobNo, driver);
+  if (!w.step(outdated.has_value())) return RowStanding::Failed;
+  return *outdated ? RowStanding::Outdated : RowStanding::Current;
+}
+
+constexpr std::string_view kOutdatedRow =
+    "His message is older than his latest withdrawal from the job or job message for it.";
+
+}  // namespace
+
 GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
                                 std::int16_t driver) {
   if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
     return GiveBack::Failed;
-  std::string_view why;
-  const GiveBack done = jobrules::giveBackUnreachable(w, jobNo, driver, why);
   const std::string job = "Job " + std::to_string(jobNo);
   const std::string who = "driver " + std::to_string(driver);
+  // An outdated row gives nothing back: the job is the driver's again by a later move of
+  // the desk, and his current message is still to come.
+  const RowStanding standing = standingOfJobRow(w, recId, jobNo, driver);
+  if (standing == RowStanding::Failed) return GiveBack::Failed;
+  if (standing == RowStanding::Outdated) {
+    server.logLine(job + " not given back although " + who + " is unreachable: " + std::string(kOutdatedRow) +
+                   " Its queue row is closed.");
+    return GiveBack::Kept;
+  }
+  std::string_view why;
+  const GiveBack done = jobrules::giveBackUnreachable(w, jobNo, driver, why);
   if (done == GiveBack::GivenBack)
     server.logLine(job + " given back: " + who + " unreachable");
   else if (done == GiveBack::LineRemoved)
@@ -500,15 +554,15 @@ GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t
 
 RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
                                  std::int16_t driver) {
-  dict::INV_Record stored;
-  const jobrules::Holding holding = jobrules::holdingOf(w, jobNo, driver, stored);
-  if (holding == jobrules::Holding::Failed) return RetriedJobRow::Failed;
-  if (holding != jobrules::Holding::NotHis) return RetriedJobRow::Stands;
+  const RowStanding standing = standingOfJobRow(w, recId, jobNo, driver);
+  if (standing == RowStanding::Failed) return RetriedJobRow::Failed;
+  if (standing != RowStanding::NotHis && standing != RowStanding::Outdated) return RetriedJobRow::Stands;
   if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
     return RetriedJobRow::Failed;
+  const std::string_view why =
+      standing == RowStanding::NotHis ? jobrules::messageOf(jobrules::Reason::NotThisDriver) : kOutdatedRow;
   server.logLine("Job " + std::to_string(jobNo) + " not sent again to driver " + std::to_string(driver) +
-                 ": " + std::string(jobrules::messageOf(jobrules::Reason::NotThisDriver)) +
-                 " Its queue row is closed.");
+                 ": " + std::string(why) + " Its queue row is closed.");
   return RetriedJobRow::Closed;
 }
 

@@ -60,15 +60,18 @@ Outcome deliveryReport(DeviceServer& server, db::Work& work, std::uint32_t recId
 // deleted, and the job given back as the job rules give it (jobrules::giveBackUnreachable:
 // only while that driver still holds it and it waits for its pick-up; his line goes, and
 // when another driver's line stays the job stays with that driver). What was done, or why
-// the job was kept, is logged. Steps of the caller's work; Failed when a statement failed
+// the job was kept, is logged. A row that a newer row of the driver's for the job outdates
+// (his withdrawal, or his job message after he was allocated to it again) gives nothing
+// back: it is closed and logged. Steps of the caller's work; Failed when a statement failed
 // (the work keeps it).
 using jobrules::GiveBack;
 GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint32_t recId,
                                 std::uint32_t jobNo, std::int16_t driver);
 
 // A job message tarnCon's retry pass is about to send again: when its driver no longer
-// holds the job (jobrules::holdingOf: taken off or handed over from since) its queue row
-// `recId` is deleted and the reason logged, and nothing else changes. Stands: it is sent
+// holds the job (jobrules::holdingOf: taken off or handed over from since), or a newer row
+// of his for the job outdates it, its queue row `recId` is deleted and the reason logged,
+// and nothing else changes. Stands: it is sent
 // as before (a job with no row too: it builds no message). Steps of the caller's work.
 enum class RetriedJobRow { Stands, Closed, Failed };
 RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& work, std::uint32_t recId,

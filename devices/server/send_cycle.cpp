@@ -57,7 +57,8 @@ using Queue = dict::MDTXOUT_Record;
 
 // A withdrawal whose job row was never sent: both go and the device never hears of the
 // job. A withdrawal after the job was sent: the job's older rows for the driver go and
-// the withdrawal is sent. Creation stamps compare as date and time together.
+// the withdrawal is sent. Creation stamps compare as date and time together, as stored
+// (to the hundredth).
 void resolveWithdrawals(DeviceServer& server) {
   for (long long recId :
        ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = 'UNALLOCATE' "
@@ -67,7 +68,9 @@ void resolveWithdrawals(DeviceServer& server) {
     const long long job = MDTXOUT.JOB_NO;
     const int driver = MDTXOUT.DRIVER;
     const std::string day = MDTXOUT.MSG_DATE_CREATED.toSql();
-    const std::string time = hms(MDTXOUT.MSG_TIME_CREATED);
+    // As stored, hundredths and all: a job row of the same second is older or newer by them.
+    const Time created = MDTXOUT.MSG_TIME_CREATED;
+    const std::string time = created.empty() ? hms(created) : created.toSql();
     const std::string atOrBefore =
         " AND (MSG_DATE_CREATED < ? OR (MSG_DATE_CREATED = ? AND (MSG_TIME_CREATED IS NULL OR "
         "MSG_TIME_CREATED <= ?)))";

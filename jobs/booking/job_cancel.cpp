@@ -71,7 +71,7 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
       work.refuse("Information", std::string(verdict.message));
       return;
     }
-    const std::optional<bool> drivers = jobrules::anyDriverOnJob(jobNo);
+    const std::optional<bool> drivers = jobrules::anyDriverOnJob(jobrules::Road::JobForm, jobNo);
     if (!work.step(drivers.has_value(), "Warning", kDriverCheckText)) return;
     if (*drivers) {
       refusal = db::Outcome::refused("Warning", kRemoveDriversText);

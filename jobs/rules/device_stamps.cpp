@@ -140,7 +140,7 @@ bool stampFleetDelivery(db::Work& w, const Job& stored, const StopDelivery& d, b
 std::optional<bool> legStillOpen(std::uint32_t jobNo) {
   table::Rows<Leg> legs;
   const table::RowRead open =
-      legs.where(table::eq(&Leg::JOB_NO, jobNo) && table::isNull(&Leg::TO_TIME)).exists();
+      legs.where(table::eq(&Leg::JOB_NO, jobNo) && table::isNull(&Leg::TO_TIME)).forUpdate().exists();
   if (open.failed) return std::nullopt;
   return open.found;
 }
@@ -149,7 +149,7 @@ Holding holdingOf(db::Work& w, std::uint32_t jobNo, std::int16_t driver, Job& st
   const table::RowRead read = lockJob(jobNo, stored);
   if (!w.step(!read.failed)) return Holding::Failed;
   if (!read.found) return Holding::NoJob;
-  const std::optional<bool> his = driverHasJob(jobNo, driver);
+  const std::optional<bool> his = driverHasJob(Road::DeviceReply, jobNo, driver);
   if (!w.step(his.has_value())) return Holding::Failed;
   return *his ? Holding::Holds : Holding::NotHis;
 }
@@ -177,7 +177,7 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
   }
   if (!w.step(table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver))))
     return GiveBack::Failed;
-  const std::optional<bool> others = anyDriverOnJob(jobNo);
+  const std::optional<bool> others = anyDriverOnJob(Road::DeviceReply, jobNo);
   if (!w.step(others.has_value())) return GiveBack::Failed;
   if (*others) {
     // Another driver still has the job: only the unreachable driver's line goes, and his

@@ -209,33 +209,34 @@ Verdict check(Road road, Action action, Stage stage) { return check(road, action
 
 namespace {
 
-// The roads that write driver lines themselves (the office's line form, the desk).
+// The roads that write driver lines themselves (the office's line form, the desk): their
+// works take the job's lock before any plain read, so a plain read under it already sees
+// what was committed when the lock was granted; a locked read of a job without lines would
+// hold the index gap new jobs' lines go into, and two despatchers allocating two new jobs
+// at once deadlock there.
 bool writesDriverLines(Road road) { return road == Road::JobForm || road == Road::DespatchDesk; }
 
-// Whether a driver line holds the job, as last committed when `current`: a road that never
-// writes driver lines reads them with a shared lock, so a plain read earlier in its work
-// (its session, its form) cannot leave it the lines as they were before another writer
-// committed. The roads that write lines read them plainly after locking the job first: a
-// locked read of a job without lines would hold the index gap that new jobs' lines go into,
-// and two despatchers allocating two new jobs would deadlock.
-bool lineHolds(std::uint32_t jobNo, bool current) {
-  const table::RowRead held = table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo},
-                                               current ? table::ReadLock::Shared : table::ReadLock::None);
+// How a road reads a job's driver lines under the job's lock (lockJob).
+table::ReadLock lineLock(Road road) {
+  return writesDriverLines(road) ? table::ReadLock::None : table::ReadLock::Shared;
+}
+
+bool lineHolds(std::uint32_t jobNo, table::ReadLock lock) {
+  const table::RowRead held =
+      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo}, lock);
   return held.failed || held.found;
 }
 
 Standing standingFor(Road road, const table::RowRead* read, const dict::INV_Record& stored) {
   if (read && !read->found) return {};
-  const bool line = lineHolds(stored.JOB_NO, !writesDriverLines(road));
+  const bool line = lineHolds(stored.JOB_NO, lineLock(road));
   return {stageOf(stored, line), line};
 }
 
 }  // namespace
 
 Standing standingOf(const dict::INV_Record& stored) {
-  // Every writer of driver lines holds the job's row first, so under that lock the lines
-  // read are the job's own until the caller's work ends.
-  const bool line = lineHolds(stored.JOB_NO, false);
+  const bool line = lineHolds(stored.JOB_NO, table::ReadLock::Shared);
   return {stageOf(stored, line), line};
 }
 
@@ -283,17 +284,19 @@ Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
   return allowed();
 }
 
-std::optional<bool> driverHasJob(std::uint32_t jobNo, std::int16_t driver) {
+std::optional<bool> driverHasJob(Road road, std::uint32_t jobNo, std::int16_t driver) {
   using Line = dict::INV_DRIV_Record;
   table::Rows<Line> lines;
-  const table::RowRead r =
-      lines.where(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver)).exists();
+  lines.where(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver));
+  if (lineLock(road) != table::ReadLock::None) lines.forUpdate();
+  const table::RowRead r = lines.exists();
   if (r.failed) return std::nullopt;
   return r.found;
 }
 
-std::optional<bool> anyDriverOnJob(std::uint32_t jobNo) {
-  const table::RowRead r = table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
+std::optional<bool> anyDriverOnJob(Road road, std::uint32_t jobNo) {
+  const table::RowRead r =
+      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo}, lineLock(road));
   if (r.failed) return std::nullopt;
   return r.found;
 }
@@ -332,7 +335,7 @@ bool allowDesktopLine(db::Work& work, Action action, std::uint32_t jobNo) {
   const table::RowRead read = lockJob(jobNo, stored);
   if (!work.step(!read.failed)) return false;
   if (!read.found && isNewJobOnThread(jobNo)) return true;
-  const Verdict v = check(Road::JobForm, action, standingOf(read, stored));
+  const Verdict v = check(Road::JobForm, action, standingFor(Road::JobForm, &read, stored));
   if (v) return true;
   work.refuse("Error", std::string(v.message));
   return false;

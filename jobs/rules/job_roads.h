@@ -100,10 +100,9 @@ Verdict check(Road road, Action action, Stage stage);
 // alone, as the desktop's driver-line form adds one, is not enough).
 Verdict check(Road road, Action action, const dict::INV_Record& stored);
 
-// A stored job as every road sees it: its row, and whether a driver line holds it (read in
-// the caller's unit of work; under the job's lock, as lockJob takes it, the lines cannot
-// change). A job whose lines cannot be read is taken as held: no road treats it as booked
-// on a guess.
+// A stored job as a road that writes no driver lines sees it (the booking portal): its
+// row, and whether a driver line holds it, a locking read (lockJob). A job whose lines
+// cannot be read is taken as held: no road treats it as booked on a guess.
 Standing standingOf(const dict::INV_Record& stored);
 // The same for a read that may have found no row: Cancelled when it found none.
 Standing standingOf(const table::RowRead& read, const dict::INV_Record& stored);
@@ -117,13 +116,26 @@ Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored);
 Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
                     std::optional<bool> driverOnJob);
 
-// Whether `driver` has a driver line on the job; nullopt when the read failed.
-std::optional<bool> driverHasJob(std::uint32_t jobNo, std::int16_t driver);
-// Whether any driver has a line on the job; nullopt when the read failed.
-std::optional<bool> anyDriverOnJob(std::uint32_t jobNo);
+// Whether `driver` has a driver line on the job, read as `road` reads lines under the job's
+// lock (lockJob); nullopt when the read failed.
+std::optional<bool> driverHasJob(Road road, std::uint32_t jobNo, std::int16_t driver);
+// Whether any driver has a line on the job, read as `road` reads lines; nullopt when the
+// read failed.
+std::optional<bool> anyDriverOnJob(Road road, std::uint32_t jobNo);
 
 // The job's row read FOR UPDATE into `into` (the caller holds a transaction, a db::Work).
 // `into` is cleared when there is no row.
+//
+// The rule of every road that works under this lock (the desk, the job form, the
+// pre-allocation run, the devices' replies and retry limits, the fleet's reports and retry
+// pass, the imports, the portals): whatever a rule reads under it reads what was committed
+// when the lock was granted. InnoDB fixes a work's plain reads at its first plain read, so
+// a plain read sees that moment only in a work that took the job's lock before any plain
+// read: the office's and the desk's works, which write driver lines, start with it and read
+// plainly. Every other road (a device server's chunk of replies, the fleet pass that reads
+// the driver first, a portal that reads its session and form, an import) reads the rows a
+// rule depends on, the job's lines and legs and the queue row in question, with a lock,
+// which sees what is committed when it is granted.
 table::RowRead lockJob(std::uint32_t jobNo, dict::INV_Record& into);
 
 // lockJob, then check: Cancelled when no row was found. `failed` (when given) says the

@@ -3,6 +3,7 @@
 // pre-allocation mark, and the despatch of every job marked for one driver.
 #include "jobs/despatch/boards/allocation_windows.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -474,6 +475,42 @@ TEST_F(AllocationTest, TwoDespatchersSendingOneDriversPreAllocatedJobsSendEachOn
     EXPECT_EQ(shares(no), "7=90.00") << no;
   }
   EXPECT_EQ(deviceRows().size(), 4u);
+  expectCleanRun();
+}
+
+// Two despatchers allocate two new jobs (no driver line yet, numbered side by side) at the
+// same moment, fifty times: each job gets its driver, its line and its device row, and
+// neither despatcher is told the allocation failed.
+TEST_F(AllocationTest, TwoDespatchersAllocatingTwoNewJobsAtOnceBothStand) {
+  const Date today = Date::today();
+  putMelbourneDriver(7, "Y");
+  putMelbourneDriver(8, "Y");
+  logOn(7, today);
+  logOn(8, today);
+  for (std::uint32_t no = 700; no < 800; no += 2) {
+    SCOPED_TRACE(no);
+    putOpenJob(no, today);
+    putOpenJob(no + 1, today);
+    std::atomic<bool> ready{false}, go{false};
+    bool other = false;
+    std::thread second([&] {
+      GLO.MDT_SYSTEM = "Y";
+      GLO.LOGIN_ID = "SECOND";
+      (void)db::Connection::forThread().execute("SELECT 1");
+      ready = true;
+      while (!go) std::this_thread::yield();
+      other = despatch::allocateJobToDriver(no + 1, 8, today, hm(11, 0));
+      db::Connection::forThread().disconnect();
+    });
+    while (!ready) std::this_thread::yield();
+    go = true;
+    const bool first = despatch::allocateJobToDriver(no, 7, today, hm(11, 0));
+    second.join();
+    EXPECT_TRUE(first && other);
+    EXPECT_EQ(shares(no), "7=90.00");
+    EXPECT_EQ(shares(no + 1), "8=90.00");
+  }
+  EXPECT_EQ(deviceRows().size(), 100u);
   expectCleanRun();
 }
 

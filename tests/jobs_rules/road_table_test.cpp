@@ -285,10 +285,10 @@ TEST_F(JobWriters, EventsAndTheDeliveryAuditAreWrittenOnceInTheCallersWork) {
     const Verdict v = checkLocked(Road::DeviceReply, Action::Deliver, 901, stored);
     ASSERT_TRUE(v) << v.message;
     EXPECT_EQ(stored.JOB_NO, 901u);
-    const auto onJob = driverHasJob(901, 7);
+    const auto onJob = driverHasJob(Road::DeviceReply, 901, 7);
     ASSERT_TRUE(onJob.has_value());
     EXPECT_TRUE(*onJob);
-    EXPECT_EQ(driverHasJob(901, 8).value_or(true), false);
+    EXPECT_EQ(driverHasJob(Road::DeviceReply, 901, 8).value_or(true), false);
     ASSERT_TRUE(writeJobEvents(901, {"PickUp", std::string(kDeliveryEvent)}));
     dict::INV_Record after = stored;
     after.POD_NAME = "J SMITH";

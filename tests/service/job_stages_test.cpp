@@ -7,8 +7,11 @@
 // stale job message of a driver who no longer holds the job alone leaves it to the driver
 // who does.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "devices/fleet/fleet_server.h"
 #include "dictionary/reads/drivfile.h"
@@ -48,6 +51,7 @@ bool deliveredBefore(Stage s) { return s == Stage::Delivered || s == Stage::InAc
 
 class JobStages : public DeviceServerTest {
  protected:
+  std::string logText(const DeviceServer& s) { return fileText(s.logFileName()); }
   void SetUp() override {
     DeviceServerTest::SetUp();
     service::StopSignal::reset();
@@ -158,12 +162,10 @@ class JobStages : public DeviceServerTest {
     EXPECT_EQ(shares(first), "");
     EXPECT_EQ(shares(first + 2), "9=90.00");
   }
-  std::string logText(const DeviceServer& s) { return fileText(s.logFileName()); }
 
   // What the desk did to job J of driver A before A's stale job message meets its limit;
   // driver 9 (B) holds J afterwards.
   enum class Desk {
-    AllocatesB,              // B allocated beside A, as A's report comes
     TakesOffADriverWhoLeft,  // A left the company (no withdrawal is queued), B allocated,
                              // and B's device confirms it
     HandsOverBeforePickup,   // "Before Pickup" from A to B, A's withdrawal still queued
@@ -172,6 +174,7 @@ class JobStages : public DeviceServerTest {
     const char* name;
     Desk desk;
     std::int16_t a;
+    const char* shares;         // the drivers' shares the desk left, which stay
     bool shortOfLimit = false;  // A's row one retry short of its limit
   };
   // A road under test: A's job message sent and left unconfirmed (up to its limit unless
@@ -186,6 +189,197 @@ class JobStages : public DeviceServerTest {
     std::function<std::vector<std::string>(std::uint32_t job, std::int16_t a)> jobsSentTo;
     std::function<void(std::uint32_t job)> accept;
   };
+  // The desk holds job `no` (A's, his message one step from its limit) in a work of its own
+  // on another connection while `giveBack` starts the road's report or pass, which reads
+  // first and then waits for the job. Once the server shows that wait, the desk allocates
+  // B inside the work it holds and commits. The give-back then reads what the desk
+  // committed: B holds the job whole, as the desk left it.
+  void expectAGiveBackThatWaitedToSeeB(std::uint32_t no, const StaleRoad& road,
+                                       const std::function<void(long long row)>& giveBack) {
+    putDeviceDriver(9);
+    runOk(
+        "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
+        "CURDATE(), '06:00:00')");
+    putTodaysJob(no);
+    runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+    const long long row = road.sendUnconfirmed(no, 7, false);
+    ASSERT_NE(row, 0);
+    std::atomic<bool> holding{false};
+    bool sawTheWait = false, allocated = false, committed = false;
+    std::thread desk([&] {
+      GLO.MDT_SYSTEM = "Y";
+      GLO.LOGIN_ID = "DESK";
+      {
+        db::Work held;
+        dict::INV_Record stored;
+        const bool locked = held.ok() && jobrules::lockJob(no, stored).found;
+        holding = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (locked && !sawTheWait && std::chrono::steady_clock::now() < until) {
+          sawTheWait =
+              count(
+                  "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> "
+                  "CONNECTION_ID() AND INFO LIKE 'SELECT % FROM `inv` WHERE %FOR UPDATE'") > 0;
+          if (!sawTheWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        allocated = despatch::allocateJobToDriver(no, 9, Date::today(), Time::fromHms(10, 0, 0));
+        committed = held.finish().done;
+      }
+      db::Connection::forThread().disconnect();
+    });
+    while (!holding) std::this_thread::yield();
+    giveBack(row);
+    desk.join();
+    EXPECT_TRUE(sawTheWait) << "the give-back never waited for the job";
+    EXPECT_TRUE(allocated && committed);
+    EXPECT_EQ(holdingState(no), "|0|despatched|9=90.00") << "B holds the job whole";
+    EXPECT_EQ(text("SELECT TIME_DESPATCHED FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
+              "10:00:00.00")
+        << "the desk's despatch stamp stands";
+    EXPECT_EQ(jobRowOf(no, 7), 0) << "A's row is closed";
+    EXPECT_NE(jobRowOf(no, 9), 0) << "B's job message stays";
+  }
+
+  // A (driver 7) allocated to job `no` at 90.00, his message one report from giving the
+  // job up; the desk takes him off and allocates him again before the send step withdraws
+  // that message; then `meetLimit` meets the old row. The job stays his, as the second
+  // allocation left it; the old row is closed with its reason in the log; his device then
+  // gets the job again.
+  void expectAnOldMessageToLeaveHimTheJob(std::uint32_t no, DeviceServer& server, const StaleRoad& road,
+                                          const std::function<void(long long row)>& meetLimit) {
+    runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+    putTodaysJob(no);
+    runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+    const long long old = road.sendUnconfirmed(no, 7, false);
+    ASSERT_NE(old, 0);
+    ASSERT_EQ(despatch::takeDriverOffJob(no, 7), despatch::DeskWrite::Done);
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(10, 0, 0)));
+    ASSERT_GT(jobRowOf(no, 7), old) << "his new job message is queued";
+    meetLimit(old);
+    EXPECT_EQ(holdingState(no), "|0|despatched|7=90.00") << "the job stays his";
+    EXPECT_EQ(text("SELECT TIME_DESPATCHED FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
+              "10:00:00.00");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {old}), 0) << "the old row is closed";
+    EXPECT_NE(logText(server).find("Job " + std::to_string(no) +
+                                   " not given back although driver 7 is unreachable: His message is older "
+                                   "than his latest withdrawal from the job or job message for it."),
+              std::string::npos)
+        << logText(server);
+    EXPECT_EQ(road.jobsSentTo(no, 7).size(), 1u) << "his device gets the job again";
+  }
+
+  // QuilloCon's road for a stale message: sent through the gateway, reported unreachable
+  // past the limit (the next report gives the job up), confirmed, accepted.
+  StaleRoad quilloRoad(DeviceServer& server) {
+    static constexpr const char* kUnreachable = "MsgType=MSGSTATUS|Status=UNREACHABLE";
+    StaleRoad road;
+    road.sendUnconfirmed = [this, &server](std::uint32_t no, std::int16_t a, bool) {
+      sendPendingMessages(server);
+      (void)gateway.take();
+      const long long row = jobRowOf(no, a);
+      for (int report = 0; report <= server.retryLimit; ++report) {
+        gateway.reply(kUnreachable, row);
+        readDeviceMessages(server);
+      }
+      EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {row}), server.retryLimit + 1);
+      return row;
+    };
+    road.confirm = [this, &server](std::uint32_t no) {
+      sendPendingMessages(server);
+      (void)gateway.take();
+      gateway.reply("MsgType=MSGSTATUS|Status=INPDA", jobRowOf(no, 9));
+      readDeviceMessages(server);
+    };
+    road.meetLimit = [this, &server](long long row) {
+      gateway.reply(kUnreachable, row);
+      readDeviceMessages(server);
+    };
+    road.jobsSentTo = [this, &server](std::uint32_t no, std::int16_t a) {
+      sendPendingMessages(server);
+      std::vector<std::string> sent;
+      for (const GatewayRow& r : gateway.take())
+        if (r.driver == a && r.msg.find("MsgType=J|JobID=" + std::to_string(no) + "|") != std::string::npos)
+          sent.push_back(r.msg);
+      return sent;
+    };
+    road.accept = [this, &server](std::uint32_t no) {
+      gateway.reply("MsgType=A|JobID=" + std::to_string(no) + "|UID=9");
+      readDeviceMessages(server);
+    };
+    return road;
+  }
+
+  // The desk's move that meets a give-back at the same moment, from its own connection:
+  // driver 9 (B) allocated at the board beside A, or the pre-allocation run sending the
+  // jobs marked for B.
+  enum class DeskMove { Allocates, PreAllocationRun };
+  struct RaceCase {
+    const char* name;
+    DeskMove move;
+  };
+  static void runDeskMove(DeskMove move, std::uint32_t no) {
+    if (move == DeskMove::Allocates)
+      (void)despatch::allocateJobToDriver(no, 9, Date::today(), Time::fromHms(10, 0, 0));
+    else
+      (void)despatch::allocatePreAllocatedJobs(9, Time::fromHms(10, 0, 0));
+  }
+  // Where the job stands for the driver who holds it: class, mark, despatch and the drivers'
+  // shares.
+  std::string holdingState(std::uint32_t no) {
+    return text(
+        "SELECT CONCAT_WS('|', JOB_CLASS, PRE_ALLOCATED_DRIVER, IF(TIME_DESPATCHED IS NULL, '-', "
+        "'despatched'), IFNULL((SELECT GROUP_CONCAT(CONCAT(DRIVER_CODE, '=', JOB_REVENUE) ORDER BY "
+        "DRIVER_CODE) FROM inv_driv d WHERE d.JOB_NO = i.JOB_NO), 'no line')) FROM inv i WHERE JOB_NO = ?",
+        {static_cast<long long>(no)});
+  }
+  // `rounds` jobs from `first` + 1, each A's (driver 7) at 90.00 with his message one step
+  // from its limit (B marked for it for the pre-allocation run); then the desk's move and
+  // the road's report or pass at the same moment, on two connections. Whichever comes
+  // first, no job is given back from B: where B has his line he holds the job whole
+  // (despatched, nothing marked, the whole revenue); where he has none, A's give-back came
+  // before the run, which then found nothing marked for B.
+  void raceGiveBack(std::uint32_t first, int rounds, DeskMove move, const StaleRoad& road) {
+    int heldByB = 0;
+    for (std::uint32_t no = first + 1; no <= first + static_cast<std::uint32_t>(rounds); ++no) {
+      SCOPED_TRACE("job " + std::to_string(no));
+      putTodaysJob(no);
+      runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+      const long long row = road.sendUnconfirmed(no, 7, false);
+      ASSERT_NE(row, 0);
+      if (move == DeskMove::PreAllocationRun) {
+        ASSERT_EQ(despatch::markPreAllocation(no, 9), despatch::DeskWrite::Done);
+      }
+      std::atomic<bool> ready{false}, go{false};
+      std::thread desk([&] {
+        GLO.MDT_SYSTEM = "Y";
+        GLO.LOGIN_ID = "DESK";
+        (void)db::Connection::forThread().execute("SELECT 1");
+        ready = true;
+        while (!go) std::this_thread::yield();
+        runDeskMove(move, no);
+        db::Connection::forThread().disconnect();
+      });
+      while (!ready) std::this_thread::yield();
+      go = true;
+      road.meetLimit(row);
+      desk.join();
+      const std::string state = holdingState(no);
+      if (state.find("9=") != std::string::npos) {
+        ++heldByB;
+        EXPECT_TRUE(state == "|0|despatched|9=90.00" || state == "Unreachable|0|despatched|9=90.00") << state;
+        road.accept(no);
+      } else {
+        EXPECT_EQ(move, DeskMove::PreAllocationRun) << "the desk's allocation always stands";
+        EXPECT_EQ(state, "Unreachable|7|-|no line");
+      }
+      EXPECT_EQ(jobRowOf(no, 7), 0) << "A's row is closed";
+    }
+    EXPECT_GT(heldByB, 0);
+  }
+
   // The job's stamps and marks: despatch, acceptance, pick-up, class and pre-allocation.
   std::string stampsOf(std::uint32_t no) {
     return text(
@@ -201,8 +395,9 @@ class JobStages : public DeviceServerTest {
   }
   // Each case on job `first` + its place, charge 90.00, allocated to A at the desk: A's
   // message meets its limit after the desk's moves, and B keeps the job as the desk left
-  // it: his line alone with the whole revenue, his stamps, nothing marked for A, A's row
-  // closed and no job message of it sent to A's device; B's acceptance is then taken.
+  // it: the drivers' lines and shares (A stays beside B after a hand-over, as the desk's
+  // window says), his stamps, nothing marked for A, A's job row closed and no job message
+  // of it sent to A's device; B's acceptance is then taken.
   void expectStaleMessageLeavesTheJobToB(std::uint32_t first, const std::vector<StaleCase>& cases,
                                          const StaleRoad& road) {
     putDeviceDriver(9);
@@ -219,9 +414,6 @@ class JobStages : public DeviceServerTest {
       const long long row = road.sendUnconfirmed(no, c.a, c.shortOfLimit);
       ASSERT_NE(row, 0);
       switch (c.desk) {
-        case Desk::AllocatesB:
-          ASSERT_TRUE(despatch::allocateJobToDriver(no, 9, Date::today(), Time::fromHms(10, 0, 0)));
-          break;
         case Desk::TakesOffADriverWhoLeft:
           ASSERT_TRUE(table::updateWhere<dict::DRIVFILE_Record>(
               {table::set(&dict::DRIVFILE_Record::END_DATE, Date::today() - 1)},
@@ -249,7 +441,7 @@ class JobStages : public DeviceServerTest {
                      {static_cast<long long>(no)}),
                 "|0")
           << "nothing is marked for A";
-      EXPECT_EQ(shares(no), "9=90.00") << "the revenue is B's alone";
+      EXPECT_EQ(shares(no), c.shares) << "the revenue as the desk split it";
       EXPECT_EQ(jobRowOf(no, c.a), 0) << "A's row is closed";
       EXPECT_EQ(road.jobsSentTo(no, c.a), std::vector<std::string>{})
           << "A's device is not sent the job again";
@@ -399,6 +591,52 @@ class FleetStages : public JobStages {
     fleet.send(packets);
     ASSERT_TRUE(link.waitForData(5000));
     cycle(link);
+  }
+  // The row's last sending before the delay between retries.
+  void pastTheDelay(long long row) {
+    runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {row});
+  }
+  // tarnCon's road for a stale message: sent and never confirmed (sent again once, so the
+  // next retry pass gives the job up, unless short of the limit), confirmed and accepted
+  // through the fleet system.
+  StaleRoad fleetRoad(DeviceServer& server, FakeFleetPeer& fleet, FleetLink& link) {
+    StaleRoad road;
+    road.sendUnconfirmed = [this, &server, &link](std::uint32_t no, std::int16_t a, bool shortOfLimit) {
+      cycle(link);  // sent, never confirmed
+      const long long row = jobRowOf(no, a);
+      if (!shortOfLimit) {
+        pastTheDelay(row);
+        cycle(link);  // sent again: the next pass gives it up
+      }
+      EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ? AND MSG_STATUS = 'X'", {row}),
+                shortOfLimit ? 0 : server.retryLimit);
+      return row;
+    };
+    road.confirm = [this, &fleet, &link](std::uint32_t no) {
+      cycle(link);
+      receive(fleet, link, "UNIT9,2T,06,,," + std::to_string(jobRowOf(no, 9)) + "\\l\r\n");
+    };
+    road.meetLimit = [this, &fleet, &link](long long row) {
+      (void)fleet.lines(100);
+      pastTheDelay(row);
+      cycle(link);
+    };
+    road.jobsSentTo = [this, &fleet, &link](std::uint32_t no, std::int16_t a) {
+      cycle(link);
+      const std::string unit = ",UNIT" + std::to_string(a) + ",";
+      const std::string job = std::to_string(no);
+      std::vector<std::string> sent;
+      for (const std::string& line : fleet.lines(300))
+        if (line.find(unit) != std::string::npos &&
+            (line.find("J+" + job + "+") != std::string::npos ||
+             line.find("MsgType=J|JobID=" + job + "|") != std::string::npos))
+          sent.push_back(line);
+      return sent;
+    };
+    road.accept = [this, &fleet, &link](std::uint32_t no) {
+      receive(fleet, link, "UNIT9,2J,01,,," + std::to_string(no) + "\\l\r\n");
+    };
+    return road;
   }
 };
 
@@ -735,47 +973,12 @@ TEST_F(FleetStages, AJobGivenBackByTheRetryPassIsBookedAgain) {
 TEST_F(JobStages, AStaleUnreachableReportLeavesTheJobToItsNewDriver) {
   DeviceServer server(Variant::Quillo);
   server.open();
-  const std::string unreachable = "MsgType=MSGSTATUS|Status=UNREACHABLE";
-  StaleRoad road;
-  road.sendUnconfirmed = [&](std::uint32_t no, std::int16_t a, bool) {
-    sendPendingMessages(server);
-    (void)gateway.take();
-    const long long row = jobRowOf(no, a);
-    // Counted past the limit: the next report is the one that gives the job up.
-    for (int report = 0; report <= server.retryLimit; ++report) {
-      gateway.reply(unreachable, row);
-      readDeviceMessages(server);
-    }
-    EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {row}), server.retryLimit + 1);
-    return row;
-  };
-  road.confirm = [&](std::uint32_t no) {
-    sendPendingMessages(server);
-    (void)gateway.take();
-    gateway.reply("MsgType=MSGSTATUS|Status=INPDA", jobRowOf(no, 9));
-    readDeviceMessages(server);
-  };
-  road.meetLimit = [&](long long row) {
-    gateway.reply(unreachable, row);
-    readDeviceMessages(server);
-  };
-  road.jobsSentTo = [&](std::uint32_t no, std::int16_t a) {
-    sendPendingMessages(server);
-    std::vector<std::string> sent;
-    for (const GatewayRow& r : gateway.take())
-      if (r.driver == a && r.msg.find("MsgType=J|JobID=" + std::to_string(no) + "|") != std::string::npos)
-        sent.push_back(r.msg);
-    return sent;
-  };
-  road.accept = [&](std::uint32_t no) {
-    gateway.reply("MsgType=A|JobID=" + std::to_string(no) + "|UID=9");
-    readDeviceMessages(server);
-  };
-  expectStaleMessageLeavesTheJobToB(1900,
-                                    {{"the desk allocates B as A's report comes", Desk::AllocatesB, 7},
-                                     {"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8},
-                                     {"handed over before pick-up", Desk::HandsOverBeforePickup, 7}},
-                                    road);
+  const StaleRoad road = quilloRoad(server);
+  expectStaleMessageLeavesTheJobToB(
+      1900,
+      {{"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8, "9=90.00"},
+       {"handed over before pick-up", Desk::HandsOverBeforePickup, 7, "7=45.00,9=45.00"}},
+      road);
 }
 
 // A quote the desk allocated is given back like a job while it waits for its pick-up: its
@@ -812,56 +1015,168 @@ TEST_F(FleetStages, TheRetryPassLeavesAJobToItsNewDriver) {
   FleetLink link(server, writeSettings(fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
-  // The row's last sending before the delay between retries.
-  auto pastTheDelay = [&](long long row) {
-    runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {row});
-  };
-  StaleRoad road;
-  road.sendUnconfirmed = [&](std::uint32_t no, std::int16_t a, bool shortOfLimit) {
-    cycle(link);  // sent, never confirmed
-    const long long row = jobRowOf(no, a);
-    if (!shortOfLimit) {
-      pastTheDelay(row);
-      cycle(link);  // sent again: the next pass gives it up
-    }
-    EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ? AND MSG_STATUS = 'X'", {row}),
-              shortOfLimit ? 0 : server.retryLimit);
-    return row;
-  };
-  road.confirm = [&](std::uint32_t no) {
-    cycle(link);
-    receive(fleet, link, "UNIT9,2T,06,,," + std::to_string(jobRowOf(no, 9)) + "\\l\r\n");
-  };
-  road.meetLimit = [&](long long row) {
-    (void)fleet.lines(100);
-    pastTheDelay(row);
-    cycle(link);
-  };
-  road.jobsSentTo = [&](std::uint32_t no, std::int16_t a) {
-    cycle(link);
-    const std::string unit = ",UNIT" + std::to_string(a) + ",";
-    const std::string job = std::to_string(no);
-    std::vector<std::string> sent;
-    for (const std::string& line : fleet.lines(300))
-      if (line.find(unit) != std::string::npos &&
-          (line.find("J+" + job + "+") != std::string::npos ||
-           line.find("MsgType=J|JobID=" + job + "|") != std::string::npos))
-        sent.push_back(line);
-    return sent;
-  };
-  road.accept = [&](std::uint32_t no) {
-    receive(fleet, link, "UNIT9,2J,01,,," + std::to_string(no) + "\\l\r\n");
-  };
-  expectStaleMessageLeavesTheJobToB(
-      1920,
-      {{"the desk allocates B as A's limit comes", Desk::AllocatesB, 7},
-       {"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8},
-       {"A taken off, having left, his row short of its limit", Desk::TakesOffADriverWhoLeft, 10, true}},
-      road);
-  EXPECT_NE(logText(server).find("Job 1923 not sent again to driver 10: " +
+  const StaleRoad road = fleetRoad(server, fleet, link);
+  expectStaleMessageLeavesTheJobToB(1920,
+                                    {{"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8, "9=90.00"},
+                                     {"A taken off, having left, his row short of its limit",
+                                      Desk::TakesOffADriverWhoLeft, 10, "9=90.00", true}},
+                                    road);
+  EXPECT_NE(logText(server).find("Job 1922 not sent again to driver 10: " +
                                  std::string(jobrules::messageOf(Reason::NotThisDriver))),
             std::string::npos)
       << logText(server);
+}
+
+// The desk allocates B while the device server's report on A's message, having read
+// already, waits for the job: the report reads the line the desk committed.
+TEST_F(JobStages, AGiveBackThatWaitedForTheJobSeesTheDriverTheDeskAllocated) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  const StaleRoad road = quilloRoad(server);
+  expectAGiveBackThatWaitedToSeeB(2001, road, [&](long long row) {
+    // A reply before it in the same work reads first.
+    gateway.reply("MsgType=LOGOFF|UID=8");
+    road.meetLimit(row);
+  });
+}
+
+// The same wait on the fleet road: the retry pass reads the driver first.
+TEST_F(FleetStages, ARetryPassThatWaitedForTheJobSeesTheDriverTheDeskAllocated) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 1;
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  const StaleRoad road = fleetRoad(server, fleet, link);
+  expectAGiveBackThatWaitedToSeeB(2011, road, road.meetLimit);
+}
+
+// The device server's report at A's limit and the desk's move at the same moment, fifty
+// rounds each against the board's allocation and the pre-allocation run.
+TEST_F(JobStages, AGiveBackMeetingTheDeskTakesNoJobFromItsNewDriver) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  server.retryLimit = 0;
+  putDeviceDriver(9);
+  runOk(
+      "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
+      "CURDATE(), '06:00:00')");
+  const StaleRoad road = quilloRoad(server);
+  const RaceCase cases[] = {{"the board's allocation", DeskMove::Allocates},
+                            {"the pre-allocation run", DeskMove::PreAllocationRun}};
+  std::uint32_t first = 2100;
+  for (const RaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    raceGiveBack(first, 50, c.move, road);
+    first += 100;
+  }
+}
+
+// The fleet's retry pass at A's limit and the desk's move at the same moment.
+TEST_F(FleetStages, ARetryPassMeetingTheDeskTakesNoJobFromItsNewDriver) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 1;
+  putDeviceDriver(9);
+  runOk(
+      "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
+      "CURDATE(), '06:00:00')");
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  const StaleRoad road = fleetRoad(server, fleet, link);
+  const RaceCase cases[] = {{"the board's allocation", DeskMove::Allocates},
+                            {"the pre-allocation run", DeskMove::PreAllocationRun}};
+  std::uint32_t first = 2300;
+  for (const RaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    raceGiveBack(first, 50, c.move, road);
+    first += 100;
+  }
+}
+
+// A driver taken off and allocated again before the send step withdrew his old message:
+// the old row's last report before its limit leaves him the job (QuilloCon reads replies
+// before it sends).
+TEST_F(JobStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  const StaleRoad road = quilloRoad(server);
+  expectAnOldMessageToLeaveHimTheJob(2501, server, road, road.meetLimit);
+}
+
+// The same on the fleet road, by the fleet system's own report on the old row, which the
+// service applies before it sends.
+TEST_F(FleetStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 1;
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(fleet.accept());
+  StaleRoad road = fleetRoad(server, fleet, link);
+  auto unreachable = [&](long long row) {
+    (void)fleet.lines(100);  // what was sent before
+    receive(fleet, link, "UNIT7,2T,-1,,," + std::to_string(row) + "\\l\r\n");
+  };
+  // At its limit after the second sending, the row's next report is one short of giving
+  // the job up: that report is the last it may take.
+  const auto send = road.sendUnconfirmed;
+  road.sendUnconfirmed = [&, send](std::uint32_t no, std::int16_t a, bool shortOfLimit) {
+    const long long row = send(no, a, shortOfLimit);
+    unreachable(row);
+    return row;
+  };
+  expectAnOldMessageToLeaveHimTheJob(2511, server, road, unreachable);
+}
+
+// A withdrawal takes the job rows created before it in the same second, by the hundredths
+// they are stored with: an unsent job row goes with it and the device never hears of the
+// job; a sent one goes and only the withdrawal is sent.
+TEST_F(JobStages, AWithdrawalTakesTheJobRowsOfItsOwnSecond) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+  struct Case {
+    const char* name;
+    bool sentFirst;
+  } cases[] = {{"the job row never sent", false}, {"the job row sent", true}};
+  std::uint32_t no = 2600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putTodaysJob(++no);
+    // At the start of a second, so that the job row and its withdrawal share it.
+    while (Time::now().value() % Time::kPerSecond > 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+    if (c.sentFirst) {
+      sendPendingMessages(server);
+      (void)gateway.take();
+    }
+    ASSERT_EQ(despatch::takeDriverOffJob(no, 7), despatch::DeskWrite::Done);
+    ASSERT_EQ(
+        text("SELECT GROUP_CONCAT(DISTINCT SUBSTRING(MSG_TIME_CREATED, 1, 8)) FROM mdtxout WHERE JOB_NO = ?",
+             {static_cast<long long>(no)})
+            .size(),
+        8u)
+        << "one second";
+    sendPendingMessages(server);
+    std::vector<std::string> toDevice;
+    for (const GatewayRow& r : gateway.take())
+      if (r.msg.find(std::to_string(no)) != std::string::npos) toDevice.push_back(r.msg);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOB'",
+                     {static_cast<long long>(no)}),
+              0);
+    EXPECT_EQ(toDevice.size(), c.sentFirst ? 1u : 0u) << ::testing::PrintToString(toDevice);
+    for (const std::string& m : toDevice) EXPECT_EQ(m.find("MsgType=J|"), std::string::npos) << m;
+  }
 }
 
 }  // namespace

@@ -138,18 +138,20 @@ TEST_F(TarnRoad, UnconfirmedJobsAreSentAgainThenGivenBack) {
   putDriverLine(1004, 7, "100");
   runOk("UPDATE inv SET DATE_DESPATCHED = CURDATE(), TIME_DESPATCHED = '08:00:00' WHERE JOB_NO = 1004");
   runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
-  auto queue = [&](const char* status) {
+  // The driver's message for job 1004, left unconfirmed, and his confirmed one for another
+  // job (a newer message of his for the same job would outdate the first).
+  auto queue = [&](const char* status, long long job) {
     runOk(
         "INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, MSG_DATE_CREATED, MSG_TIME_CREATED, DRIVER, JOB_NO, "
         "MDT_ID, "
         "MSG_STATUS, MSG_STATUS_DESCR, MSG_SENT_DATE, MSG_SENT_TIME, RETRY_COUNT) VALUES ('Y', 'JOB', "
         "CURDATE(), "
-        "'07:00:00', 7, 1004, 'UNIT7', ?, 'Job sent to MDT', CURDATE() - INTERVAL 1 DAY, '23:59:00', 0)",
-        {std::string(status)});
+        "'07:00:00', 7, ?, 'UNIT7', ?, 'Job sent to MDT', CURDATE() - INTERVAL 1 DAY, '23:59:00', 0)",
+        {job, std::string(status)});
     return number("SELECT MAX(REC_ID) FROM mdtxout");
   };
-  const long long unconfirmed = queue("X");
-  const long long confirmed = queue("A");
+  const long long unconfirmed = queue("X", 1004);
+  const long long confirmed = queue("A", 1005);
   FakeFleetPeer fleet;
   DeviceServer server(Variant::Tarn);
   server.open();

@@ -161,7 +161,8 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
   // adds the new driver, and a window opened before another despatcher took that driver
   // off would otherwise add him to a job no longer despatched (or never held by that
   // driver), clear what was recorded since and tell a device that no longer has the job.
-  const std::optional<bool> current = jobrules::driverHasJob(h.jobNo, h.currentDriver);
+  const std::optional<bool> current =
+      jobrules::driverHasJob(jobrules::Road::DespatchDesk, h.jobNo, h.currentDriver);
   if (!current) {
     message("Error in INV update statement. Try again and if error persists then we have a problem.",
             "Warning", Icon::Exclamation);
