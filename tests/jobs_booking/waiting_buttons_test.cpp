@@ -18,7 +18,8 @@ using namespace vok;
 using namespace vok::ui;
 using namespace vok::test;
 
-static auto* const waitingButtonsTestEnv = ::testing::AddGlobalTestEnvironment(new UiDatabase("waiting_buttons"));
+static auto* const waitingButtonsTestEnv =
+    ::testing::AddGlobalTestEnvironment(new UiDatabase("waiting_buttons"));
 
 namespace {
 
@@ -30,8 +31,8 @@ struct WaitingButton {
 
 struct WindowWithButtons {
   std::string name, title;
-  std::function<void()> open;  // opens the window as its caller does
-  std::string entry, refused;  // an entry and text it refuses
+  std::function<void()> open;       // opens the window as its caller does
+  std::string entry, refused;       // an entry and text it refuses
   std::vector<std::string> before;  // entries typed first, name then text
   std::vector<WaitingButton> buttons;
   std::string cancel = "&Cancel";
@@ -80,8 +81,10 @@ const std::vector<WindowWithButtons>& windowsWithWaitingButtons() {
        "heavy",
        {"INV:CLIENT_CODE", "ACME", "INV:FR_DET1", "1 Pick St"},
        {{"CheckChannel", [](Window& w) { return w["CheckChannel"].text; }},
-        {"Calculate", [](Window& w) { return shownText(w, "INV:INV_CHG") + "/" + shownText(w, "INV:GST_AMT"); }},
-        {"MovePickup", [](Window& w) { return shownText(w, "INV:TO_DET1") + "/" + shownText(w, "INV:FR_DET1"); }}}},
+        {"Calculate",
+         [](Window& w) { return shownText(w, "INV:INV_CHG") + "/" + shownText(w, "INV:GST_AMT"); }},
+        {"MovePickup",
+         [](Window& w) { return shownText(w, "INV:TO_DET1") + "/" + shownText(w, "INV:FR_DET1"); }}}},
       {"site job form",
        "Adding a Job Record",
        [] {
@@ -94,7 +97,8 @@ const std::vector<WindowWithButtons>& windowsWithWaitingButtons() {
        "31/02/2026",
        {"INV:CLIENT_CODE", "ACME", "INV:FR_DET1", "1 Pick St"},
        {{"Calculate", [](Window& w) { return shownText(w, "INV:INV_CHG"); }},
-        {"MovePickup", [](Window& w) { return shownText(w, "INV:TO_DET1") + "/" + shownText(w, "INV:FR_DET1"); }}}},
+        {"MovePickup",
+         [](Window& w) { return shownText(w, "INV:TO_DET1") + "/" + shownText(w, "INV:FR_DET1"); }}}},
       {"extra charge form",
        "Record Will Be Added",
        [] {
@@ -123,7 +127,8 @@ const std::vector<WindowWithButtons>& windowsWithWaitingButtons() {
        {{"Copy Postal Address to Site Address", [](Window& w) { return shownText(w, "CST:OP_ADDR1"); }},
         {"Display the default directory paths for this client",
          [](Window& w) { return shownText(w, "DefaultDOC_DIRECTORY"); }},
-        {"Set default directories for this client", [](Window& w) { return shownText(w, "CST:DOC_DIRECTORY"); }}}},
+        {"Set default directories for this client",
+         [](Window& w) { return shownText(w, "CST:DOC_DIRECTORY"); }}}},
       {"driver form",
        "Changing a Driver Record",
        [] {
