@@ -82,7 +82,7 @@ const std::vector<WindowWithButtons>& windowsWithWaitingButtons() {
        {"INV:CLIENT_CODE", "ACME", "INV:FR_DET1", "1 Pick St"},
        {{"CheckChannel", [](Window& w) { return w["CheckChannel"].text; }},
         {"Calculate",
-         [](Window& w) { return shownText(w, "INV:INV_CHG") + "/" + shownText(w, "INV:GST_AMT"); }},
+         [](Window& w) { return shownText(w, "INV_CHG_EXFUEL") + "/" + shownText(w, "INV:GST_AMT"); }},
         {"MovePickup",
          [](Window& w) { return shownText(w, "INV:TO_DET1") + "/" + shownText(w, "INV:FR_DET1"); }}}},
       {"site job form",
@@ -96,7 +96,8 @@ const std::vector<WindowWithButtons>& windowsWithWaitingButtons() {
        "INV:JOB_DATE",
        "31/02/2026",
        {"INV:CLIENT_CODE", "ACME", "INV:FR_DET1", "1 Pick St"},
-       {{"Calculate", [](Window& w) { return shownText(w, "INV:INV_CHG"); }},
+       {{"Calculate",
+         [](Window& w) { return shownText(w, "INV_CHG_EXFUEL") + "/" + shownText(w, "INV:GST_AMT"); }},
         {"MovePickup",
          [](Window& w) { return shownText(w, "INV:TO_DET1") + "/" + shownText(w, "INV:FR_DET1"); }}}},
       {"extra charge form",
@@ -154,6 +155,7 @@ TEST_F(WaitingButtons, EachWaitsForARefusedEntryAndWorksNothingOut) {
       ScriptedEventSource s;
       s.answerAlways("Invalid Entry", Button::Ok);
       s.answerAlways("Save Record", Button::No);
+      s.answerAlways("You have decided not to create the job.", Button::Ok);
       s.answerAlways("Are you sure", Button::Yes);
       std::string refusal, shownBefore;
       s.expectWindow(win.title);
