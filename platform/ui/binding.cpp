@@ -20,25 +20,20 @@ bool bindingPictureIs(std::string_view picture, char letter) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == letter || picture[1] == letter + 32);
 }
 
-// A whole number's range held to what its field's rules let the table store (a channel
-// number of 0 to 4 in a byte): an entry takes no value the save would refuse.
+// A whole number's range held to its field's range rule (a channel number of 0 to 4 in
+// a byte): an entry takes no value the save would refuse. An upper or lower limit alone
+// stays with the table's validation, whose forms tell it in words of their own.
 std::pair<long long, long long> narrowedByRules(const table::TableMeta& t, int index,
                                                 std::pair<long long, long long> range) {
   const auto bound = [](const char* text, long long fallback) {
     const auto d = Decimal::parse(text ? text : "");
     return d ? d->toInt() : fallback;
   };
-  for (const auto& r : t.rules) {
-    if (r.field != index) continue;
-    if (r.kind == table::CheckKind::Range) {
+  for (const auto& r : t.rules)
+    if (r.field == index && r.kind == table::CheckKind::Range) {
       range.first = std::max(range.first, bound(r.low, range.first));
       range.second = std::min(range.second, bound(r.high, range.second));
-    } else if (r.kind == table::CheckKind::Upper) {
-      range.second = std::min(range.second, bound(r.low, range.second));
-    } else if (r.kind == table::CheckKind::Lower) {
-      range.first = std::max(range.first, bound(r.low, range.first));
     }
-  }
   return range;
 }
 
