@@ -173,11 +173,12 @@ int ClientForm::takeAccepted(Control& c) {
     window().display();
     return Level::Notify;
   } else if (showDefaults && c.id == showDefaults->id) {
-    window().updateAll();
+    // The defaults are worked out from the client code and the folders on screen.
+    if (!takeEntries()) return Level::Notify;
     showDefaultFolders();
     return Level::Notify;
   } else if (setDefaults && c.id == setDefaults->id) {
-    window().updateAll();
+    if (!takeEntries()) return Level::Notify;
     setDefaultFolders();
     return Level::Notify;
   } else if (const auto pick = std::find(chooseFile.begin(), chooseFile.end(), &c);

@@ -83,7 +83,7 @@ void UpdateCUSTFILE() {
     f.entry(&R::ABN, "@s15", "ABN");
     w.group("OperationalGroup", "Operational details");
     form.service = &f.entry(&R::DEFAULT_SERVICE, "@s6", "Default Service Code");
-    form.channel = &f.entry(&R::DEFAULT_CHANNEL_NUM, "@n3", "Send jobs for this client to channel number",
+    form.channel = &f.entry(&R::DEFAULT_CHANNEL_NUM, "@n1", "Send jobs for this client to channel number",
                             "Leave as zero to omit client based channel test");
     f.entry(&R::MISC, "@s60", "Display when creating a job");
     f.entry(&R::FREQ_OF_BOOKINGS, "@n3b", "Frequency of bookings - at least one job every");
@@ -138,7 +138,7 @@ void UpdateCUSTFILE() {
     f.check(&R::DEDUCT_SETTL_DISC_ON_INV, "Deduct Settlement Discount on Invoice?", "1", "0");
     f.entry(&R::SETTL_DISC, "@n7.2b", "Settlement Discount");
     f.entry(&R::TERMS, "@n3", "Trading Terms (days)");
-    form.creditLimit = &f.entry(&R::CREDIT_LIMIT, "@n14", "Credit Limit");
+    form.creditLimit = &f.entry(&R::CREDIT_LIMIT, "@n7", "Credit Limit");
     f.entry(&R::CC_PERCENTAGE, "@n7.2", "Credit Card Surcharge Percentage");
     f.check(&R::CHARGE_ADMIN, "Charge Account Fee on Statement ", "1", "0");
     f.check(&R::CHARGE_TOLL, "Charge Toll Surcharge on Statement");

@@ -192,7 +192,7 @@ class DriverForm : public RecordForm {
 
   // The driver's jobs, for the code on screen; the driver's buffer is kept as it is.
   void openDriverJobs() {
-    window().updateAll();
+    if (!takeEntries()) return;
     const dict::DRIVFILE_Record driver = DRIVFILE;
     const std::string code = std::to_string(static_cast<int>(DRIVFILE.DRIVER_CODE));
     ui::callProcedure(GLO.SYSTEM_VERSION.clip() == "ZENTA" ? "BROWSEINVDRIVER_ZENTA" : "BROWSEINVDRIVER_STD",

@@ -122,6 +122,18 @@ std::string format(double value, std::string_view picture) {
   return std::string(static_cast<std::size_t>(width), '#');
 }
 
+std::string formatWhole(const Decimal& value, std::string_view picture) {
+  if (internal::pictureKind(picture) == internal::PictureKind::Number)
+    return internal::formatNumber(value, picture, true);
+  return format(value, picture);
+}
+
+std::string formatWhole(long long value, std::string_view picture) {
+  if (internal::pictureKind(picture) == internal::PictureKind::Number)
+    return internal::formatNumber(Decimal(value), picture, true);
+  return format(value, picture);
+}
+
 std::string format(std::string_view text, std::string_view picture) {
   if (internal::pictureKind(picture) == internal::PictureKind::String) return formatString(text, picture);
   return format(Decimal::parse(text).value_or(Decimal()), picture);

@@ -87,6 +87,10 @@ requires(!std::same_as<T, long long> && !std::same_as<T, bool>) std::string
     format(T value, std::string_view picture) {
   return format(static_cast<long long>(value), picture);
 }
+// The same, but a number too wide for its number picture is shown whole, wider than
+// the picture, instead of as '#'s: what an entry shows of a stored value.
+std::string formatWhole(const Decimal& value, std::string_view picture);
+std::string formatWhole(long long value, std::string_view picture);
 // @S pictures cut or pad the text; other pictures read it as a number
 // first (text that is not a number counts as 0).
 std::string format(std::string_view text, std::string_view picture);

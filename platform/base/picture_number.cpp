@@ -174,7 +174,7 @@ namespace internal {
 int numberPicturePlaces(std::string_view picture) { return cachedPicture(picture).places; }
 int numberPictureWidth(std::string_view picture) { return cachedPicture(picture).width; }
 
-std::string formatNumber(const Decimal& value, std::string_view picture) {
+std::string formatNumber(const Decimal& value, std::string_view picture, bool shownWhole) {
   const NumberPicture& p = cachedPicture(picture);
   const auto width = static_cast<std::size_t>(p.width);
   const Decimal rounded = value.rescaled(p.places);
@@ -202,7 +202,7 @@ std::string formatNumber(const Decimal& value, std::string_view picture) {
   }
   appendElements(out, p.trail, negative, false);
 
-  if (out.size() > width) return std::string(width, '#');
+  if (out.size() > width) return shownWhole ? out : std::string(width, '#');
   out.insert(p.fill == ' ' ? 0 : leadSize, width - out.size(), p.fill);
   return out;
 }

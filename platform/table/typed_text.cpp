@@ -195,12 +195,12 @@ std::string showWhole(ValueKind kind, long long value, std::string_view picture)
       return formatTime(Time(static_cast<std::int32_t>(value)),
                         picture.empty() || !typedPictureIs(picture, 'T') ? "@T4" : picture);
     default:
-      return picture.empty() ? std::to_string(value) : format(value, picture);
+      return picture.empty() ? std::to_string(value) : formatWhole(value, picture);
   }
 }
 
 std::string showDecimal(const Decimal& value, std::string_view picture) {
-  return picture.empty() ? value.toString() : format(value, picture);
+  return picture.empty() ? value.toString() : formatWhole(value, picture);
 }
 
 std::string showText(std::string_view text, std::string_view picture) {

@@ -42,6 +42,8 @@ std::optional<std::string> readTyped(ValueKind kind, const ValueLimits& limits, 
 
 // A value shown through `picture`: a whole number, date or time from its stored number,
 // a decimal, a text. An empty picture shows a plain rendering (dates "@D6", times "@T4").
+// A number wider than its picture is shown whole, never as '#'s: what is stored is what
+// the user sees, and what an unchanged entry keeps.
 std::string showWhole(ValueKind kind, long long value, std::string_view picture);
 std::string showDecimal(const Decimal& value, std::string_view picture);
 std::string showText(std::string_view text, std::string_view picture);

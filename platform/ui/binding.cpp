@@ -1,8 +1,10 @@
 #include "platform/ui/binding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/base/decimal.h"
 #include "platform/base/picture.h"
@@ -16,6 +18,23 @@ namespace {
 
 bool bindingPictureIs(std::string_view picture, char letter) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == letter || picture[1] == letter + 32);
+}
+
+// A whole number's range held to its field's range rule (a channel number of 0 to 4 in
+// a byte): an entry takes no value the save would refuse. An upper or lower limit alone
+// stays with the table's validation, whose forms tell it in words of their own.
+std::pair<long long, long long> narrowedByRules(const table::TableMeta& t, int index,
+                                                std::pair<long long, long long> range) {
+  const auto bound = [](const char* text, long long fallback) {
+    const auto d = Decimal::parse(text ? text : "");
+    return d ? d->toInt() : fallback;
+  };
+  for (const auto& r : t.rules)
+    if (r.field == index && r.kind == table::CheckKind::Range) {
+      range.first = std::max(range.first, bound(r.low, range.first));
+      range.second = std::min(range.second, bound(r.high, range.second));
+    }
+  return range;
 }
 
 }  // namespace
@@ -45,6 +64,7 @@ Binding Binding::fieldAt(const table::TableMeta& t, void* record, int index) {
   b.record_ = record;
   b.maxChars_ = table::textWidth(*f);
   b.range_ = table::integerRange(*f);
+  if (b.range_) b.range_ = narrowedByRules(t, index, *b.range_);
   if (f->type == table::FieldType::Decimal) {
     b.digits_ = f->digits;
     b.places_ = f->places;
@@ -136,7 +156,7 @@ std::string largestOf(int digits, int places) {
 std::string Binding::pictureProblem(std::string_view picture) const {
   if (picture.empty()) return {};
   const auto shows = [&](const Decimal& value) -> std::string {
-    const std::string shown = format(value, picture);
+    const std::string shown = table::showDecimal(value, picture);  // as the entry shows it
     if (shown.find('#') == std::string::npos) return {};
     return std::string(picture) + " shows " + value.toString() + " as " + shown;
   };
@@ -151,17 +171,10 @@ std::string Binding::pictureProblem(std::string_view picture) const {
       return {};
     case Kind::Integer: {
       if (!bindingPictureIs(picture, 'N') || !range_) return {};
-      // A field whose range rule holds it to fewer values (a six-digit bank branch
-      // number) needs a picture only as wide as the rule.
-      Decimal low(range_->first), high(range_->second);
-      if (table_ && field_)
-        for (const auto& r : table_->rules)
-          if (r.field == fieldNo() - 1 && r.kind == table::CheckKind::Range) {
-            low = Decimal::parse(r.low).value_or(low);
-            high = Decimal::parse(r.high).value_or(high);
-          }
-      if (auto p = shows(high); !p.empty()) return p;
-      return shows(low);
+      // A field whose rule holds it to fewer values (a six-digit bank branch number)
+      // needs a picture only as wide as the rule.
+      if (auto p = shows(Decimal(range_->second)); !p.empty()) return p;
+      return shows(Decimal(range_->first));
     }
     case Kind::Decimal: {
       if (!bindingPictureIs(picture, 'N') || digits_ == 0) return {};

@@ -132,7 +132,8 @@ class Binding {
   std::size_t maxChars() const { return maxChars_; }
   // Whether `picture` shows every value the variable holds: "" when it does, else what
   // it cannot show ("@n6 shows -32768 as ######"). Text pictures must be as wide as the
-  // text; number pictures must show both ends of the range without '#'.
+  // text; number pictures must show both ends of the range without '#' (an entry shows
+  // a number wider than its picture whole, so that no stored value turns into '#'s).
   std::string pictureProblem(std::string_view picture) const;
   const std::optional<std::pair<long long, long long>>& range() const { return range_; }
   int digits() const { return digits_; }

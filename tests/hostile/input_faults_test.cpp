@@ -220,12 +220,12 @@ TEST(InputFaults, ThirtyEightNinesAreRefusedAndTheWindowGoesOn) {
   EXPECT_EQ(v.weight.value(), Decimal(999999));
 }
 
-// A value the picture cannot show is left as it is at OK instead of being read back
-// from its '#'s; an OK that is refused says why.
+// A value wider than the picture is shown whole, never as '#'s, and left as it is at
+// OK; an OK that is refused says why.
 TEST(InputFaults, OkNeverRefusesSilently) {
   FormVars v;
   ScriptedEventSource s;
-  s.check([](Window& w) { EXPECT_EQ(w["Weight"].value, "########"); }).press("OK");
+  s.check([](Window& w) { EXPECT_EQ(w["Weight"].value, "999,999.0"); }).press("OK");
   EXPECT_EQ(runForm(s, v), response::Completed);
   EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
   EXPECT_EQ(v.weight.value(), Decimal(999999));

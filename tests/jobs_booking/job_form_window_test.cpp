@@ -255,6 +255,28 @@ TEST_F(JobFormWindow, ARefusedItemsCountKeepsTheCursorAndAMinusIsRefused) {
   EXPECT_EQ(text("SELECT CONCAT_WS('/', ITEMS, WEIGHT) FROM inv"), "15/12.5");
 }
 
+// The channel number entry takes what the field's rule lets the job store (0 to 4), not
+// what its byte or picture could hold: 255 is refused as typed, naming that range, and a
+// channel it takes is saved.
+TEST_F(JobFormWindow, TheChannelNumberTakesOnlyTheChannelsTheJobMayStore) {
+  putJob(106002, [](auto&) {});
+  const char* refusal = "Channel Number must be a whole number from 0 to 4.";
+  script.expectWindow("Changing a Job Record")
+      .type("INV:CHANNEL_NUM", "255")
+      .answer(refusal, Button::Ok)
+      .type("INV:CHANNEL_NUM", "5")
+      .answer(refusal, Button::Ok)
+      .check([](Window& w) { EXPECT_EQ(w.control(w.focus).name, "INV:CHANNEL_NUM"); })
+      .type("INV:CHANNEL_NUM", "4")
+      .press("&OK");
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(text("SELECT CHANNEL_NUM FROM inv WHERE JOB_NO = 106002"), "4");
+}
+
 TEST_F(JobFormWindow, JobNumberWithoutSeparatorsAndJobDateAsDayMonthYear) {
   putJob(106001, [](auto& j) { j.JOB_DATE = day(2026, 12, 13); });
   script.expectWindow("View Record")

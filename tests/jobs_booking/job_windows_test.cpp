@@ -159,18 +159,23 @@ TEST_F(JobWindows, StandardChargeFillsDescriptionAndFlagAndOnlyEmptyAmounts) {
   expectCleanRun();
 }
 
-// "Select a Standard Charge" fills the charge, so it goes through while the charge holds
-// text the form refused (told under the charge's own name, with the range its picture
-// takes): the standard charge replaces the text, and OK stores it.
-TEST_F(JobWindows, AStandardChargeReplacesARefusedCharge) {
+// "Select a Standard Charge" takes the charge typed before it puts the standard one
+// where none is typed, so it waits while the charge holds text the form refused (told
+// under the charge's own name, with the range its picture takes: no minus). Once the
+// charge is mended to blank, the standard charge fills it, and OK stores it.
+TEST_F(JobWindows, AStandardChargeWaitsForARefusedCharge) {
   runOk(
       "INSERT INTO addchglist (DESCRIPTION, FUEL_SURCHARGE_FLAG, STANDARD_CHG, STANDARD_COST) "
       "VALUES ('Tailgate', 'Y', 25.00, 18.00)");
   putJob(5001, [](auto&) {});
   runOk("DELETE FROM inv_addc");
   script.expectWindow("Record Will Be Added")
-      .type("INVA:CHARGE_AMT", "1,5")
-      .answer("Client Charge must be a number from -99999.99 to 99999.99.", Button::Ok)
+      .type("INVA:CHARGE_AMT", "-5")
+      .answer("Client Charge must be a number from 0 to 99999.99.", Button::Ok)
+      .press("Select a Standard Charge")
+      .answer("Client Charge must be a number from 0 to 99999.99.", Button::Ok)
+      .check([](Window& w) { EXPECT_EQ(w["INVA:CHARGE_AMT"].value, "-5"); })
+      .type("INVA:CHARGE_AMT", "")
       .press("Select a Standard Charge")
       .expectWindow("Select Additional Charge")
       .choose("List", 0)
@@ -182,7 +187,7 @@ TEST_F(JobWindows, AStandardChargeReplacesARefusedCharge) {
   GLOBALREQUEST = request::Insert;
   UpdateINV_ADDC(5001, 5);
   expectCleanRun();
-  EXPECT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages().size(), 2u);
   EXPECT_EQ(
       text("SELECT CONCAT_WS('/', DESCRIPTION, FUEL_SURCHARGE_FLAG, CHARGE_AMT, COST_AMT) FROM inv_addc"),
       "Tailgate/Y/25.00/18.00");

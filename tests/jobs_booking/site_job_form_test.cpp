@@ -475,3 +475,18 @@ TEST_F(SiteJobForm, ABilledJobsPackIdsAreKeptWithoutChangingItsTotals) {
 }
 
 }  // namespace
+
+// A count stored wider than the entry's picture (12345 items from a booking road that
+// takes more than the form's four digits) shows whole, never as '#'s, and a save that
+// does not touch it keeps it.
+TEST_F(SiteJobForm, AStoredCountWiderThanItsPictureShowsWhole) {
+  putJob(7200, [](auto& j) { j.ITEMS = 12345; });
+  script.expectWindow("Changing a Job Record")
+      .check([](Window& w) { EXPECT_EQ(shown(w, "INV:ITEMS"), "12,345"); })
+      .type("INV:REFERENCE", "R2")
+      .press("&OK");
+  GLOBALREQUEST = request::Change;
+  UpdateINVzenta();
+  expectCleanRun();
+  EXPECT_EQ(text("SELECT CONCAT_WS('/', ITEMS, REFERENCE) FROM inv WHERE JOB_NO = 7200"), "12345/R2");
+}

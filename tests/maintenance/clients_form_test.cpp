@@ -391,6 +391,24 @@ TEST_F(ClientForm, JobsEnquiryOpensWhileAnEntryHoldsRefusedText) {
   for (const auto& p : jobs::jobProcedures()) ui::unregisterProcedure(p.name);
 }
 
+// The credit limit takes up to seven digits, as many as the form shows; eight are refused
+// under the entry's own name.
+TEST_F(ClientForm, TheCreditLimitTakesSevenDigits) {
+  const char* refusal = "Credit Limit must be a whole number from 0 to 9999999.";
+  ScriptedEventSource s;
+  s.expectWindow("Changing a Client Record")
+      .type("CST:CREDIT_LIMIT", "12345678")
+      .answer(refusal, Button::Ok)
+      .press("&OK")
+      .answer(refusal, Button::Ok)
+      .type("CST:CREDIT_LIMIT", "9999999")
+      .press("&OK");
+  run(s, request::Change);
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(s.messages().size(), 2u);
+  EXPECT_EQ(test::rowsOf("SELECT CREDIT_LIMIT FROM custfile"), (V{"9999999"}));
+}
+
 // Another operator changes the client while the form is open (through a connection of
 // its own): a change of other fields is kept, a change of the same field refuses the
 // save and shows the client again, and the audit then starts from what is stored.

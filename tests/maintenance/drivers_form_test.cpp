@@ -392,9 +392,10 @@ namespace {
 TEST_F(DriverForm, ARefusedNewDriverNumberIsNeverSaved) {
   struct Case {
     const char* typed;
-    bool refusedAsTyped;  // a fraction, or a sign its picture does not show, never reaches the field
+    bool refusedAsTyped;  // a fraction, a sign its picture does not show, or a number below the
+                          // field's range (0, blank) never reaches the field
   };
-  for (const Case c : {Case{"-1", true}, Case{"0", false}, Case{"12.5", true}, Case{"", false}}) {
+  for (const Case c : {Case{"-1", true}, Case{"0", true}, Case{"12.5", true}, Case{"", true}}) {
     SCOPED_TRACE(std::string("typed '") + c.typed + "'");
     ScriptedEventSource s;
     s.expectWindow("Adding a Driver Record").type("DRV:DRIVER_CODE", c.typed);

@@ -43,7 +43,8 @@ class ChargeForm : public RecordForm {
   }
   int takeAccepted(Control& c) override {
     if (c.name != "SelectStandard") return RecordForm::takeAccepted(c);
-    window().updateAll();
+    // The standard charge goes only where no charge is typed: it waits for one refused.
+    if (!takeEntries()) return Level::Notify;
     GLOBALREQUEST = request::Select;
     SelectADDCHG();
     // The selection took the charge in already; taking it again keeps the line right
@@ -81,10 +82,10 @@ void UpdateINV_ADDC(std::uint32_t jobNo, std::uint32_t lineNo) {
   f.entry(&R::JOB_NO, "@n13", "Job Number").readOnly = true;
   f.entry(&R::LINE_NO, "@n6", "Line Number");
   Control& descr = f.entry(&R::DESCRIPTION, "@s50", "Description");
-  f.entry(&R::CHARGE_AMT, "@n-10.2b", "Client Charge");
+  f.entry(&R::CHARGE_AMT, "@n10.2b", "Client Charge");
   w.string("ExGst", " (excl. GST)");
   w.button("SelectStandard", "Select a Standard Charge");
-  f.entry(&R::COST_AMT, "@n-10.2b", "Cost Amount");
+  f.entry(&R::COST_AMT, "@n10.2b", "Cost Amount");
   f.check(&R::FUEL_SURCHARGE_FLAG, "Charge Fuel");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
   ChargeForm form(w, jobNo, lineNo);

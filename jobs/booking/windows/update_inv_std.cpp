@@ -131,7 +131,7 @@ class JobForm : public JobFormWindow {
       window().updateAll();
       c_.quote->text = switchQuote();
     } else if (n == "CheckChannel") {
-      window().updateAll();
+      if (!takeEntries()) return Level::Notify;
       c_.checkChannel->text = "Normal Channel " + std::to_string(chooseJobChannel());
     } else if (n == "CreateTrigger") {
       window().updateAll();

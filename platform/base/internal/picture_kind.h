@@ -21,7 +21,8 @@ inline std::string_view pictureBody(std::string_view picture) { return picture.s
 // Number pictures (picture_number.cpp).
 int numberPicturePlaces(std::string_view picture);
 int numberPictureWidth(std::string_view picture);
-std::string formatNumber(const Decimal& value, std::string_view picture);
+// Too wide for the picture: '#'s, or (`shownWhole`) the number longer than the picture.
+std::string formatNumber(const Decimal& value, std::string_view picture, bool shownWhole = false);
 
 // Maps a separator modifier of a date or time picture to the character
 // shown; 0 when `c` is not a separator modifier.
