@@ -76,8 +76,9 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
   for (pugi::xml_node j = firstJob(doc.first_child()); j; j = j.next_sibling()) {
     if (j.type() != pugi::node_element || upper(j.name()) != "JOB") continue;
     OlderJobRecord r;
-    // Texts, dates and times are cut to their widths; a number comes whole (width 0 here),
-    // never cut to its first characters, and the check refuses one its column cannot hold.
+    // Texts, dates and times are cut to their widths (a time keeps the 12-hour mark that
+    // ends it); a number comes whole (width 0 here), never cut to its first characters,
+    // and the check refuses one its column cannot hold.
     const std::pair<std::string*, std::pair<const char*, std::size_t>> fields[] = {
         {&r.EMAIL_ADDRESS, {"EMAIL_ADDRESS", 60}},
         {&r.CLIENT_CODE, {"CLIENT_CODE", 10}},
@@ -114,6 +115,7 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
     for (const auto& [field, element] : fields)
       *field =
           element.second > 0 ? childText(j, element.first, element.second) : childValue(j, element.first);
+    r.TIME_READY = timeFieldText(childValue(j, "TIME_READY"), 8);
     out.push_back(std::move(r));
   }
   return out;

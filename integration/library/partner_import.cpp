@@ -48,13 +48,13 @@ std::optional<bool> exists(table::FileAccess& table, table::KeyId key, const std
   return found.found;
 }
 
-// "yyyymmddhhmm": the date and time; nullopt when the text is not blank and not a real
-// date and time.
+// "yyyymmddhhmm", perhaps with a 12-hour mark after it: the date and time; nullopt when
+// the text is not blank and not a real date and time.
 std::optional<std::pair<Date, Time>> readStamp(const std::string& text) {
   if (text.empty()) return std::pair<Date, Time>{};
-  if (text.size() != 12) return std::nullopt;
+  if (splitHalfDay(text).first.size() != 12) return std::nullopt;
   const auto d = readCompactDate(text.substr(0, 8));
-  const auto t = readCompactTime(text.substr(8, 4));
+  const auto t = readCompactTime(text.substr(8));
   if (!d || !t) return std::nullopt;
   return std::pair{*d, *t};
 }

@@ -14,6 +14,7 @@
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/rules/device_stamps.h"
 #include "tests/integration/integration_fixture.h"
+#include "tests/integration/shipment_value_cases.h"
 #include "tests/jobs_rules/stage_rows.h"
 
 using namespace vok;
@@ -765,6 +766,36 @@ TEST_F(ClientXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidt
     EXPECT_NE(body.find(c.reason), std::string::npos) << body;
   }
   EXPECT_EQ(jobs(), static_cast<long long>(std::size(booked)));
+}
+
+// A ready time on the 12-hour clock is the time it names, its mark read beyond the
+// field's 8 characters: "9:15:00 PM" is 21:15, never 09:15. An hour the 12-hour clock has
+// not is refused; other text beyond the width is dropped.
+TEST_F(ClientXmlImportTest, AReadyTimeOnTheTwelveHourClockIsTheTimeItNames) {
+  const std::string xml1 = sample("xml1_new_job.xml");
+  long long job = 70000;
+  for (const TwelveHourCase& c : twelveHourTimes()) {
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    const std::string name = c.name + ".xml";
+    const std::string file =
+        replaced(xml1, "<time_ready>09:15:00</time_ready>", "<time_ready>" + c.clock + "</time_ready>");
+    ASSERT_NE(file, xml1);
+    dropFile(acmeDir, name, file);
+    ASSERT_TRUE(importer.cycle());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+      const auto mails = smtp().received();
+      ASSERT_EQ(mails.size(), 1u);
+      const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+      EXPECT_NE(body.find("Value \"" + c.clock + "\" in TAG \"time_ready\" is invalid."), std::string::npos)
+          << body;
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(acmeDir / "processed" / name));
+    ASSERT_EQ(jobs(), ++job - 70000) << logText();
+    EXPECT_EQ(text("SELECT TIME_READY FROM inv WHERE JOB_NO = ?", {job}), c.expected);
+  }
 }
 
 // A refused file's name may hold a comma or a semicolon: its mail carries it whole. The

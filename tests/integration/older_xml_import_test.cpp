@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/integration/integration_fixture.h"
+#include "tests/integration/shipment_value_cases.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -177,6 +178,37 @@ TEST_F(OlderXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidth
     EXPECT_TRUE(fs::exists(acmeDir / "processed" / c.name));
     EXPECT_EQ(jobs(), first + 2 - 70000) << "the file's three records booked";
     EXPECT_EQ(text(std::string("SELECT ") + c.column + " FROM inv WHERE JOB_NO = ?", {first}), c.stored);
+    first += 3;
+  }
+}
+
+// A ready time on the 12-hour clock is the time it names, its mark read beyond the
+// field's 8 characters; an hour the 12-hour clock has not refuses the file.
+TEST_F(OlderXmlImportTest, AReadyTimeOnTheTwelveHourClockIsTheTimeItNames) {
+  const std::string good = sample("older_three_jobs.xml");
+  long long first = 70001;
+  for (const TwelveHourCase& c : twelveHourTimes()) {
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    const std::string name = c.name + ".xml";
+    const std::string file =
+        replaced(good, "<TIME_READY>08:30:00</TIME_READY>", "<TIME_READY>" + c.clock + "</TIME_READY>");
+    ASSERT_NE(file, good);
+    dropFile(acmeDir, name, file);
+    ASSERT_TRUE(importer.cycle());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+      EXPECT_EQ(jobs(), first - 70001) << "none of the file's records booked";
+      const auto mails = smtp().received();
+      ASSERT_EQ(mails.size(), 1u);
+      const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+      EXPECT_NE(body.find("Value \"" + c.clock + "\" in TAG \"TIME_READY\" is invalid."), std::string::npos)
+          << body;
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(acmeDir / "processed" / name));
+    ASSERT_EQ(jobs(), first + 2 - 70000) << "the file's three records booked";
+    EXPECT_EQ(text("SELECT TIME_READY FROM inv WHERE JOB_NO = ?", {first}), c.expected);
     first += 3;
   }
 }
