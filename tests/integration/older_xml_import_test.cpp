@@ -213,19 +213,41 @@ TEST_F(OlderXmlImportTest, AReadyTimeOnTheTwelveHourClockIsTheTimeItNames) {
   }
 }
 
-// A refused file's name may hold a comma: its mail carries it whole.
-TEST_F(OlderXmlImportTest, ARefusedFileNamedWithACommaIsMailedWhole) {
+// A refused file's name may hold a comma or a double quote: its mail carries it whole. A
+// name with a line break is taken, refused and mailed like any other, the break a blank
+// in the mail and escaped in the log.
+TEST_F(OlderXmlImportTest, ARefusedFileIsMailedWholeWhateverItsName) {
   const std::string bad = replaced(sample("older_three_jobs.xml"), "<ITEMS>2</ITEMS>", "<ITEMS>x</ITEMS>");
-  dropFile(acmeDir, "batch,1.xml", bad);
-  ASSERT_TRUE(importer.cycle());
-  EXPECT_TRUE(fs::exists(acmeDir / "error" / "batch,1.xml"));
-  const auto mails = smtp().received();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_EQ(mails[0].header("subject"), "XML file \"batch,1.xml\" contains invalid data");
-  const MailPart* attached = mails[0].attachment("batch,1.xml");
-  ASSERT_NE(attached, nullptr);
-  EXPECT_EQ(attached->body, bad);
-  EXPECT_NE(fileBytes(importer.log.pathFor()).find("Sent email for notifying error."), std::string::npos);
+  struct Named {
+    std::string name, arrives, logged;
+  } named[] = {
+      {"batch,1.xml", "batch,1.xml", "batch,1.xml"},
+      {"batch \"2\".xml", "batch \"2\".xml", "batch \"2\".xml"},
+      {"batch\n3.xml", "batch 3.xml", "batch\\n3.xml"},
+  };
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.arrives);
+    smtp().clear();
+    dropFile(acmeDir, n.name, bad);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{}) << "nothing left in the import folder";
+    EXPECT_EQ(fileBytes(acmeDir / "error" / n.name), bad);
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].header("subject"), "XML file \"" + n.arrives + "\" contains invalid data");
+    const MailPart* attached = mails[0].attachment(n.arrives);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->body, bad);
+    const std::string log = fileBytes(importer.log.pathFor());
+    EXPECT_NE(log.find("File " + n.logged + " moved to "), std::string::npos) << log;
+  }
+  const std::string log = fileBytes(importer.log.pathFor());
+  std::size_t sent = 0;
+  for (auto at = log.find("Sent email for notifying error."); at != std::string::npos;
+       at = log.find("Sent email for notifying error.", at + 1))
+    ++sent;
+  EXPECT_EQ(sent, std::size(named)) << log;
+  EXPECT_EQ(jobs(), 0);
 }
 
 TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {

@@ -256,6 +256,24 @@ TEST_F(PartnerImportTest, APickUpTimeOnTheTwelveHourClockIsTheTimeItNames) {
   }
 }
 
+// A file whose name holds a line break is taken and refused like any other refused file:
+// moved to the error folder, logged with the break escaped, and the default address told.
+TEST_F(PartnerImportTest, AFileNamedWithALineBreakIsRefusedAndTheDefaultAddressTold) {
+  ASSERT_TRUE(service.start());
+  const std::string bytes = sample("qdex_shipment.xml");
+  dropFile(in, "ship\nment.xml", bytes);
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(namesIn(in), std::vector<std::string>{});
+  EXPECT_EQ(fileBytes(bad / "ship\nment.xml"), bytes);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("x-rcptto"), "imports@firm.test");
+  EXPECT_EQ(mails[0].header("subject"), "QDEX XML file \"ship ment.xml\" contains invalid data");
+  EXPECT_NE(body(mails[0]).find("The file's name holds a line break"), std::string::npos) << body(mails[0]);
+  EXPECT_NE(serverLog().find("File ship\\nment.xml moved to "), std::string::npos) << serverLog();
+}
+
 TEST_F(PartnerImportTest, NoClientAndNoShipperTakesTheDefaultPickUp) {
   ASSERT_TRUE(service.start());
   std::string file = replaced(sample("qdex_shipment.xml"), "<Client>halv</Client>", "<Client></Client>");
