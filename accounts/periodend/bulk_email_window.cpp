@@ -14,6 +14,7 @@
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/rights.h"
 #include "platform/ui/window_manager.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_setup.h"
 
 using namespace vok;
@@ -41,8 +42,7 @@ class BulkEmailWindow : public WindowManager {
     if (c.id == attach_.id) {
       window().updateAll();
       if (auto file = askFile({.title = "Choose a file to attach", .filter = "All Files|*.*"})) {
-        std::string list = clip(GLO.EMAILFILELIST.view());
-        GLO.EMAILFILELIST = list.empty() ? *file : list + ", " + *file;
+        GLO.EMAILFILELIST = mail::withAttachment(GLO.EMAILFILELIST.view(), *file);
       }
       window().display();
       return Level::Notify;

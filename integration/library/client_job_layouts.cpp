@@ -1,5 +1,6 @@
 #include "integration/library/client_job_layouts.h"
 
+#include "integration/library/field_values.h"
 #include "platform/base/text_util.h"
 
 namespace vok::integration {
@@ -24,7 +25,7 @@ ClientJobFields readXml2(pugi::xml_node shipment, const std::string& account) {
   f.puAddr2 = cut(childText(from, "address_street2", 255), 30);
   f.puSuburb = cut(childText(from, "address_suburb", 255), 30);
   f.jobDate = childText(from, "date_ready", 10);  // day/month/year in this layout
-  f.timeReady = childText(from, "time_ready", 6);
+  f.timeReady = timeFieldText(childValue(from, "time_ready"), 6);
   f.contact = cut(childText(from, "who_booked_name", 128), 20);
   const pugi::xml_node to = childNamed(shipment, "deliver_to");
   f.delCompany = cut(childText(to, "address_name", 255), 30);
@@ -47,7 +48,7 @@ ClientJobFields readXml1(pugi::xml_node job) {
   f.email = childText(job, "email_address", 60);
   f.clientCode = childText(job, "client_code", 10);
   f.jobDate = childText(job, "job_date", 10);
-  f.timeReady = childText(job, "time_ready", 8);
+  f.timeReady = timeFieldText(childValue(job, "time_ready"), 8);
   f.reference = childText(job, "reference", 20);
   f.orderNumber = childText(job, "order_number", 20);
   f.contact = childText(job, "contact", 20);

@@ -374,6 +374,10 @@ FileOutcome ClientXmlImport::processFile(const ClientFolder& folder, const Found
                (one.empty() ? std::string("no mail goes to it") : "only " + one + " is taken"));
     f.email = one;
   }
+  if (const std::optional<std::string> why = refusedName(file.name)) {
+    log.Append("The name of the file " + file.name + " holds a control character");
+    return refuse(folder, file, f.email, *why);
+  }
   log.Append("Validating data...");
   Checked c;
   if (!checkFile(folder, f, c)) {
@@ -542,10 +546,9 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
       clip(INV.CLIENT_CODE.view());
   const std::string text = clientJobMailText(f);
   const std::string to = clip(INV.CLIENT_EMAIL_ADDR.view());
-  if (!to.empty()) {
-    sendMail(to, subject, text, "");
+  // The log says what the sending did: a failed send is logged as failed (by sendMail).
+  if (!to.empty() && sendMail(to, subject, text, ""))
     log.Append("Email sent for notifying job creation/update");
-  }
   log.Append(std::string(64, '#') + " ");
   log.AppendLines(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
                   " ---\r\n\r\nEmail address: " + to + "\r\n\r\n" + text);
@@ -571,11 +574,13 @@ FileOutcome ClientXmlImport::refuse(const ClientFolder& folder, const FoundFile&
     log.Append("The file could not be moved to the error folder: " + problem);
     return FileOutcome::Skipped;
   }
-  log.AppendLines("File " + file.name + " moved to " + target->string() + ": " + errorText);
+  log.AppendLines("File " + escapeControls(file.name) + " moved to " + escapeControls(target->string()) +
+                  ": " + errorText);
   if (toAddress.empty()) return FileOutcome::Refused;
-  if (sendMail(toAddress, "XML file \"" + file.name + "\" contains invalid data",
-               "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText,
-               mail::attachmentField(target->string())))
+  if (sendMail(
+          toAddress, "XML file \"" + file.name + "\" contains invalid data",
+          "The following errors were found in file: " + escapeControls(file.name) + "\r\n\r\n" + errorText,
+          mail::attachmentField(target->string())))
     log.Append("Sent email for notifying error.");
   return FileOutcome::Refused;
 }

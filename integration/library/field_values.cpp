@@ -6,6 +6,7 @@
 
 #include "integration/library/log_writer.h"
 #include "platform/base/picture.h"
+#include "platform/base/text_util.h"
 
 namespace vok::integration {
 
@@ -85,8 +86,50 @@ std::optional<Date> readCompactDate(std::string_view text) {
   return dateOf(text.substr(0, 4), text.substr(4, 2), text.substr(6, 2));
 }
 
-std::optional<Time> readColonTime(std::string_view text) {
+std::pair<std::string_view, HalfDay> splitHalfDay(std::string_view text) {
   text = trim(text);
+  std::string_view rest = text;
+  auto takeBack = [&](char wanted) {
+    if (rest.empty() || std::toupper(static_cast<unsigned char>(rest.back())) != wanted) return false;
+    rest.remove_suffix(1);
+    return true;
+  };
+  (void)takeBack('.');
+  if (!takeBack('M')) return {text, HalfDay::None};
+  (void)takeBack('.');
+  const bool pm = !rest.empty() && std::toupper(static_cast<unsigned char>(rest.back())) == 'P';
+  if (!takeBack('A') && !takeBack('P')) return {text, HalfDay::None};
+  // The mark follows the time's last digit, with or without a blank between.
+  const std::string_view time = trim(rest);
+  if (time.empty() || !std::isdigit(static_cast<unsigned char>(time.back()))) return {text, HalfDay::None};
+  return {time, pm ? HalfDay::Pm : HalfDay::Am};
+}
+
+std::string timeFieldText(std::string_view text, std::size_t width) {
+  text = trim(text);
+  const auto [time, half] = splitHalfDay(text);
+  if (half == HalfDay::None) return std::string(trim(utf8Cut(text, width)));
+  // The time is the text's beginning; its mark stays with it whatever the width.
+  return std::string(trim(utf8Cut(time, width))) + " " + std::string(trim(text.substr(time.size())));
+}
+
+namespace {
+
+// An hour of the 12-hour clock (1 to 12) on the 24-hour clock: 12 AM is 0, 12 PM is 12.
+std::optional<Time> onClock(int h, int m, int s, HalfDay half) {
+  if (half != HalfDay::None) {
+    if (h < 1 || h > 12) return std::nullopt;
+    h = h % 12 + (half == HalfDay::Pm ? 12 : 0);
+  }
+  if (h > 23 || m > 59 || s > 59) return std::nullopt;
+  return Time::fromHms(h, m, s);
+}
+
+}  // namespace
+
+std::optional<Time> readColonTime(std::string_view text) {
+  auto [rest, half] = splitHalfDay(text);
+  text = rest;
   std::string_view parts[3];
   int n = 0;
   while (n < 3) {
@@ -99,16 +142,13 @@ std::optional<Time> readColonTime(std::string_view text) {
   if (n < 2) return std::nullopt;
   for (int i = 0; i < n; ++i)
     if (!allDigits(parts[i]) || parts[i].size() > 2) return std::nullopt;
-  const int h = number(parts[0]), m = number(parts[1]), s = n == 3 ? number(parts[2]) : 0;
-  if (h > 23 || m > 59 || s > 59) return std::nullopt;
-  return Time::fromHms(h, m, s);
+  return onClock(number(parts[0]), number(parts[1]), n == 3 ? number(parts[2]) : 0, half);
 }
 
 std::optional<Time> readCompactTime(std::string_view text) {
-  if (text.size() != 4 || !allDigits(text)) return std::nullopt;
-  const int h = number(text.substr(0, 2)), m = number(text.substr(2, 2));
-  if (h > 23 || m > 59) return std::nullopt;
-  return Time::fromHms(h, m, 0);
+  const auto [time, half] = splitHalfDay(text);
+  if (time.size() != 4 || !allDigits(time)) return std::nullopt;
+  return onClock(number(time.substr(0, 2)), number(time.substr(2, 2)), 0, half);
 }
 
 std::optional<Decimal> readNumber(std::string_view text, int digits, int places) {

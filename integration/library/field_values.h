@@ -3,10 +3,12 @@
 // date a real day, a time a real time of day, a number a number that fits its field.
 // Each reader answers nullopt for text it cannot take, so the file is refused naming
 // the value instead of booking a wrong job.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/date_time.h"
 #include "platform/base/decimal.h"
@@ -19,9 +21,23 @@ std::optional<std::uint32_t> readJobNumber(std::string_view text);
 std::optional<Date> readDashedDate(std::string_view text);
 std::optional<Date> readSlashedDate(std::string_view text);
 std::optional<Date> readCompactDate(std::string_view text);
-// "hh:mm:ss" or "hh:mm"; "hhmm" for the compact form.
+// "hh:mm:ss" or "hh:mm"; "hhmm" for the compact form. Either may end with a 12-hour
+// mark (AM, PM or A.M., P.M., any case, with or without a blank before it): then the
+// hour is one of the 12-hour clock (1 to 12) and 12 AM is midnight, 12 PM noon.
 std::optional<Time> readColonTime(std::string_view text);
 std::optional<Time> readCompactTime(std::string_view text);
+
+enum class HalfDay { None, Am, Pm };
+// A time's text without the blanks around it, split into the time and the 12-hour mark
+// that ends it ("9:15 p.m." is "9:15" and Pm); a text without one is all time.
+std::pair<std::string_view, HalfDay> splitHalfDay(std::string_view text);
+
+// A time field's text as the import reads it from its file: cut to the field's `width`,
+// as every text is, but a 12-hour mark that ends the value stays with the time beyond
+// the width ("9:15:00 PM" in a field of 8 is "9:15:00 PM", never "9:15:00", which would
+// book it 12 hours early). Other text beyond the width is dropped ("10:20:30.000" is
+// "10:20:30").
+std::string timeFieldText(std::string_view text, std::size_t width);
 // A decimal number read from the whole of its text, never from its first characters,
 // with at most `digits` whole digits; rounded to `places` by the field it is stored
 // into. Blanks around it are ignored. A comma or a blank reads as a group mark only

@@ -23,10 +23,17 @@ constexpr std::uintmax_t kSameBytesLimit = 64u * 1024u * 1024u;
 bool isJobFileName(const std::string& name) {
   if (name.size() < 5 || name.size() > 200) return false;
   for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    if (c == '/' || c == '\\') return false;
   std::string ext = name.substr(name.size() - 4);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".xml" && name[0] != '.';
+}
+
+std::optional<std::string> refusedName(const std::string& name) {
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f)
+      return std::string("The file's name holds a line break or another control character.\r\n");
+  return std::nullopt;
 }
 
 std::vector<FoundFile> FileIntake::settledFiles(const fs::path& folder, std::vector<std::string>* waiting) {

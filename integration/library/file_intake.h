@@ -1,6 +1,6 @@
 #pragma once
 // The import folders' files. Only ordinary files whose names end in ".xml" (any case)
-// are taken; links, folders and names with control characters are left alone. A file
+// are taken; links and folders are left alone. A file
 // is taken only once it has settled: the same size and change time as at the last look,
 // or unchanged for `quietSeconds`, so a file still being written waits. A file leaves
 // its folder only by a move that is complete first: the bytes are written beside the
@@ -67,8 +67,13 @@ bool releaseFile(const FoundFile& claimed, const std::filesystem::path& importFo
 // Gives back every file a stopped run of `service` left claimed. Called at start.
 void releaseClaims(const std::filesystem::path& importFolder, const std::string& service);
 
-// True for a name the services take: ends in ".xml", no separators or control characters.
+// True for a name the services take: ends in ".xml", no separators.
 bool isJobFileName(const std::string& name);
+
+// A name the imports take but refuse: one with a control character (a line break) in it
+// is moved to the error folder and its sender told, as any refused file is, never left
+// in the import folder. The line of the refusal's error text; nullopt for a good name.
+std::optional<std::string> refusedName(const std::string& name);
 
 // The whole file; nullopt when it cannot be read or is larger than `maxBytes` (then
 // `tooLarge` is set).

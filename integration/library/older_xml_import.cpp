@@ -76,8 +76,9 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
   for (pugi::xml_node j = firstJob(doc.first_child()); j; j = j.next_sibling()) {
     if (j.type() != pugi::node_element || upper(j.name()) != "JOB") continue;
     OlderJobRecord r;
-    // Texts, dates and times are cut to their widths; a number comes whole (width 0 here),
-    // never cut to its first characters, and the check refuses one its column cannot hold.
+    // Texts, dates and times are cut to their widths (a time keeps the 12-hour mark that
+    // ends it); a number comes whole (width 0 here), never cut to its first characters,
+    // and the check refuses one its column cannot hold.
     const std::pair<std::string*, std::pair<const char*, std::size_t>> fields[] = {
         {&r.EMAIL_ADDRESS, {"EMAIL_ADDRESS", 60}},
         {&r.CLIENT_CODE, {"CLIENT_CODE", 10}},
@@ -114,6 +115,7 @@ std::vector<OlderJobRecord> readOlderJobRecords(const pugi::xml_document& doc) {
     for (const auto& [field, element] : fields)
       *field =
           element.second > 0 ? childText(j, element.first, element.second) : childValue(j, element.first);
+    r.TIME_READY = timeFieldText(childValue(j, "TIME_READY"), 8);
     out.push_back(std::move(r));
   }
   return out;
@@ -175,14 +177,15 @@ FileOutcome OlderXmlImport::refuse(const ClientFolder& folder, const FoundFile& 
     return FileOutcome::Skipped;
   }
   (void)log.appendLine(hhmmss(Time::now()) + "  " +
-                           escapedLines("File " + file.name + " moved to " + target->string() + ": " + why),
+                           escapedLines("File " + escapeControls(file.name) + " moved to " +
+                                        escapeControls(target->string()) + ": " + why),
                        1000);
   if (toAddress.empty()) return FileOutcome::Refused;
   // The sender hears of it as the client import tells its senders, the file attached.
   const auto sent = EMAIL_SEND_AUTO(
       email.server, std::to_string(email.port), email.sender, toAddress,
       "XML file \"" + file.name + "\" contains invalid data", "", "", mail::attachmentField(target->string()),
-      "The following errors were found in file: " + file.name + "\r\n\r\n" + why);
+      "The following errors were found in file: " + escapeControls(file.name) + "\r\n\r\n" + why);
   if (!sent)
     logLine("The e-mail to " + toAddress + " could not be sent: " + mail::describeFailure(sent));
   else
@@ -216,6 +219,10 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     if (toldNotOurs_.insert(folder.jobDir / file.name).second)
       logLine("The file " + file.name + " is not in the older job layout; it is left for vokxml");
     return FileOutcome::NotOurs;
+  }
+  if (const std::optional<std::string> why = refusedName(file.name)) {
+    logLine("The name of the file " + file.name + " holds a control character");
+    return refuse(folder, file, *why, oneMailAddress(fileMailAddress(xml.doc)));
   }
   std::vector<OlderJobRecord> records = readOlderJobRecords(xml.doc);
   if (records.empty()) return refuse(folder, file, "the file holds no job record\r\n", "");

@@ -48,13 +48,13 @@ std::optional<bool> exists(table::FileAccess& table, table::KeyId key, const std
   return found.found;
 }
 
-// "yyyymmddhhmm": the date and time; nullopt when the text is not blank and not a real
-// date and time.
+// "yyyymmddhhmm", perhaps with a 12-hour mark after it: the date and time; nullopt when
+// the text is not blank and not a real date and time.
 std::optional<std::pair<Date, Time>> readStamp(const std::string& text) {
   if (text.empty()) return std::pair<Date, Time>{};
-  if (text.size() != 12) return std::nullopt;
+  if (splitHalfDay(text).first.size() != 12) return std::nullopt;
   const auto d = readCompactDate(text.substr(0, 8));
-  const auto t = readCompactTime(text.substr(8, 4));
+  const auto t = readCompactTime(text.substr(8));
   if (!d || !t) return std::nullopt;
   return std::pair{*d, *t};
 }
@@ -263,11 +263,12 @@ FileOutcome PartnerImport::refuse(const FoundFile& file, const std::string& erro
             "; it is tried again next cycle");
     return FileOutcome::Skipped;
   }
-  logLines("File " + file.name + " moved to " + target->string() + ":\r\n" + errorText);
+  logLines("File " + escapeControls(file.name) + " moved to " + escapeControls(target->string()) + ":\r\n" +
+           errorText);
   if (notify.empty()) return FileOutcome::Refused;
-  const std::string text = "The following errors were found in file: " + file.name + "\r\n\r\n" + errorText +
-                           "\r\n\r\nThis file has been moved to \"" + target->string() +
-                           "\"\r\n\r\nEdit the file to fix the errors and move it to \"" +
+  const std::string text = "The following errors were found in file: " + escapeControls(file.name) +
+                           "\r\n\r\n" + errorText + "\r\n\r\nThis file has been moved to \"" +
+                           target->string() + "\"\r\n\r\nEdit the file to fix the errors and move it to \"" +
                            settings.importDir.string() + "\" if you want the system to reprocess it.";
   const auto sent =
       EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, notify,
@@ -279,6 +280,10 @@ FileOutcome PartnerImport::refuse(const FoundFile& file, const std::string& erro
 FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const ShipmentEdits& edits) {
   lastJobNo = 0;
   lastErrors.clear();
+  if (const std::optional<std::string> why = refusedName(file.name)) {
+    logLine("The name of the file " + file.name + " holds a control character");
+    return refuse(file, *why, settings.defaultNotify);
+  }
   bool tooLarge = false;
   const auto bytes = readWholeFile(file.path, kMaxJobFileBytes, &tooLarge);
   if (!bytes) {

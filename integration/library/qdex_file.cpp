@@ -1,5 +1,6 @@
 #include "integration/library/qdex_file.h"
 
+#include "integration/library/field_values.h"
 #include "platform/base/text_util.h"
 
 namespace vok::integration {
@@ -40,6 +41,9 @@ QdexShipment readQdexShipment(const pugi::xml_document& doc) {
                                              {&h.DELIVERYDATETIME, {"DELIVERYDATETIME", 12}},
                                              {&h.REQNUMBERTRUCKS, {"REQNUMBERTRUCKS", 3}},
                                              {&h.SPECIALINSTRUCTIONS, {"SPECIALINSTRUCTIONS", 254}}});
+  // A date-time keeps the 12-hour mark that ends it beyond its 12 characters.
+  h.PICKUPDATETIME = timeFieldText(childValue(childNamed(message, "Header"), "PICKUPDATETIME"), 12);
+  h.DELIVERYDATETIME = timeFieldText(childValue(childNamed(message, "Header"), "DELIVERYDATETIME"), 12);
   for (pugi::xml_node n : childrenNamed(message, "Address")) {
     QdexAddress a;
     readFields(n, {{&a.ADDRESSTYPE, {"ADDRESSTYPE", 10}},

@@ -3,6 +3,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/inv_notes.h"
 #include "platform/base/text_util.h"
+#include "services/mail/attachment_list.h"
 
 namespace vok::booking {
 
@@ -12,11 +13,8 @@ std::string noteText(const std::string& message, const std::string& attachments)
 }
 
 std::string withAttachment(const std::string& list, const std::string& file) {
-  std::string name = clip(file);
-  if (name.empty()) return list;
-  if (name.find_first_of(",;") != std::string::npos) name = "\"" + name + "\"";
-  const std::string current = clip(list);
-  return std::string(utf8Cut(current.empty() ? name : current + ", " + name, 254));
+  if (clip(file).empty()) return list;
+  return std::string(utf8Cut(mail::withAttachment(list, file), 254));
 }
 
 bool recordJobNote(std::uint32_t jobNo, const NoteSender& send, bool& sent) {

@@ -13,9 +13,9 @@ using NoteSender = std::function<bool()>;
 // The message text with the attachment list appended ("Attachments send: ...").
 std::string noteText(const std::string& message, const std::string& attachments);
 
-// The attachment list with one more file: ", " between files, a name holding a comma or
-// a semicolon between double quotes (so that the list splits where it should), the whole
-// cut at 254 characters. A blank file name leaves the list as it is.
+// The attachment list with one more file, written as every attachments field is
+// (`mail::withAttachment`), the whole cut at 254 characters. A blank file name leaves
+// the list as it is.
 std::string withAttachment(const std::string& list, const std::string& file);
 
 // The record button of JobNotes over the thread's e-mail block; false when there was

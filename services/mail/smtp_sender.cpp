@@ -99,6 +99,15 @@ const char* contentTypeFor(const std::string& path) {
   return "application/octet-stream";
 }
 
+// The name an attachment goes by in its part header: the file's own name, its control
+// characters (a line break would end the header line and begin another) as blanks.
+std::string partFileName(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return name;
+}
+
 // Collects the server's answers as libcurl sees them: the last complete one, and the
 // last refusal (4xx, 5xx), which is the answer that matters once the closing "221 Bye"
 // has come after it.
@@ -202,6 +211,7 @@ SendResult sendMessage(const MailMessage& m) {
   for (const auto& path : files.paths) {
     part = curl_mime_addpart(mime.get());
     curl_mime_filedata(part, path.c_str());
+    curl_mime_filename(part, partFileName(path).c_str());
     curl_mime_type(part, contentTypeFor(path));
     curl_mime_encoder(part, "base64");
   }

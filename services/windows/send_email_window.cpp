@@ -12,6 +12,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_send.h"
 #include "services/mail/smtp_sender.h"
 #include "services/windows/email_windows.h"
@@ -124,7 +125,7 @@ class SendEmailWindow : public WindowManager {
     r.filter =
         "All Files|*.*|Images (*.jpg; *.gif; *.png)|*.jpg;*.gif;*.png|Text (*.txt)|*.txt|Zip (*.zip)|*.zip";
     if (auto chosen = askFile(r)) {
-      fields_.attachments = *chosen;
+      fields_.attachments = mail::attachmentField(*chosen);
       window().display();
     }
     return Level::Benign;

@@ -14,6 +14,7 @@
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/rules/device_stamps.h"
 #include "tests/integration/integration_fixture.h"
+#include "tests/integration/shipment_value_cases.h"
 #include "tests/jobs_rules/stage_rows.h"
 
 using namespace vok;
@@ -767,9 +768,41 @@ TEST_F(ClientXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidt
   EXPECT_EQ(jobs(), static_cast<long long>(std::size(booked)));
 }
 
-// A refused file's name may hold a comma or a semicolon: its mail carries it whole. The
-// log says what the sending did: a mail the server refuses is never logged as sent.
-TEST_F(ClientXmlImportTest, ARefusedFileNamedWithACommaOrSemicolonIsMailedWhole) {
+// A ready time on the 12-hour clock is the time it names, its mark read beyond the
+// field's 8 characters: "9:15:00 PM" is 21:15, never 09:15. An hour the 12-hour clock has
+// not is refused; other text beyond the width is dropped.
+TEST_F(ClientXmlImportTest, AReadyTimeOnTheTwelveHourClockIsTheTimeItNames) {
+  const std::string xml1 = sample("xml1_new_job.xml");
+  long long job = 70000;
+  for (const TwelveHourCase& c : twelveHourTimes()) {
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    const std::string name = c.name + ".xml";
+    const std::string file =
+        replaced(xml1, "<time_ready>09:15:00</time_ready>", "<time_ready>" + c.clock + "</time_ready>");
+    ASSERT_NE(file, xml1);
+    dropFile(acmeDir, name, file);
+    ASSERT_TRUE(importer.cycle());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+      const auto mails = smtp().received();
+      ASSERT_EQ(mails.size(), 1u);
+      const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+      EXPECT_NE(body.find("Value \"" + c.clock + "\" in TAG \"time_ready\" is invalid."), std::string::npos)
+          << body;
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(acmeDir / "processed" / name));
+    ASSERT_EQ(jobs(), ++job - 70000) << logText();
+    EXPECT_EQ(text("SELECT TIME_READY FROM inv WHERE JOB_NO = ?", {job}), c.expected);
+  }
+}
+
+// A refused file's name may hold a comma, a semicolon or a double quote: its mail carries
+// it whole. A name with a line break is taken, refused and mailed like any other, the break
+// a blank in the mail and escaped in the log, never a header or a log line of its own.
+// The log says what the sending did: a mail the server refuses is never logged as sent.
+TEST_F(ClientXmlImportTest, ARefusedFileIsMailedWholeWhateverItsName) {
   const std::string bad = replaced(sample("xml1_new_job.xml"), "<items>3</items>", "<items>x</items>");
   auto sentLines = [&] {
     const std::string log = logText(), line = "Sent email for notifying error.";
@@ -784,20 +817,53 @@ TEST_F(ClientXmlImportTest, ARefusedFileNamedWithACommaOrSemicolonIsMailedWhole)
   EXPECT_NE(logText().find("The e-mail to nobody@refused.test could not be sent"), std::string::npos);
   EXPECT_EQ(sentLines(), 0u) << logText();
 
-  for (const char* name : {"order,1.xml", "order;2.xml"}) {
-    SCOPED_TRACE(name);
+  struct Named {
+    std::string name;     // on disk
+    std::string arrives;  // the attachment's name
+    std::string titled;   // in the subject
+    std::string logged;   // in the log
+  } named[] = {
+      {"order,1.xml", "order,1.xml", "order,1.xml", "order,1.xml"},
+      {"order;2.xml", "order;2.xml", "order;2.xml", "order;2.xml"},
+      {"order \"3\".xml", "order \"3\".xml", "order \"3\".xml", "order \"3\".xml"},
+      {"order\n4.xml", "order 4.xml", "order 4.xml", "order\\n4.xml"},
+      {"order\r\nBcc: all@lists.test\r\n5.xml", "order  Bcc: all@lists.test  5.xml",
+       "order Bcc: all@lists.test 5.xml", "order\\r\\nBcc: all@lists.test\\r\\n5.xml"},
+  };
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.arrives);
     smtp().clear();
-    dropFile(acmeDir, name, bad);
+    dropFile(acmeDir, n.name, bad);
     ASSERT_TRUE(importer.cycle());
-    EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+    EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{}) << "nothing left in the import folder";
+    EXPECT_EQ(fileBytes(acmeDir / "error" / n.name), bad);
     const auto mails = smtp().received();
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].header("subject"), std::string("XML file \"") + name + "\" contains invalid data");
-    const MailPart* attached = mails[0].attachment(name);
+    EXPECT_EQ(mails[0].header("subject"), "XML file \"" + n.titled + "\" contains invalid data");
+    EXPECT_EQ(mails[0].header("x-rcptto"), "dispatch@acme.test");
+    EXPECT_EQ(mails[0].header("bcc"), "");
+    const MailPart* attached = mails[0].attachment(n.arrives);
     ASSERT_NE(attached, nullptr);
     EXPECT_EQ(attached->body, bad);
+    EXPECT_NE(logText().find("File " + n.logged + " moved to "), std::string::npos) << logText();
   }
-  EXPECT_EQ(sentLines(), 2u) << logText();
+  EXPECT_EQ(sentLines(), std::size(named)) << logText();
+  EXPECT_EQ(logText().find("\nBcc:"), std::string::npos) << "no log line of the name's own";
+}
+
+// The job's mail is logged as sent only when the server took it.
+TEST_F(ClientXmlImportTest, AJobMailTheServerRefusesIsLoggedAsNotSent) {
+  const std::string job = sample("xml1_new_job.xml");
+  dropFile(acmeDir, "refused.xml", replaced(job, "dispatch@acme.test", "nobody@refused.test"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_NE(logText().find("The e-mail to nobody@refused.test could not be sent"), std::string::npos);
+  EXPECT_EQ(logText().find("Email sent for notifying job creation/update"), std::string::npos) << logText();
+  dropFile(acmeDir, "taken.xml", replaced(job, "<reference>", "<reference>2"));
+  ASSERT_TRUE(importer.cycle());
+  EXPECT_EQ(jobs(), 2);
+  EXPECT_EQ(smtp().received().size(), 1u);
+  EXPECT_NE(logText().find("Email sent for notifying job creation/update"), std::string::npos) << logText();
 }
 
 TEST_F(ClientXmlImportTest, AnAddressListInTheFileMailsItsFirstAddressAlone) {

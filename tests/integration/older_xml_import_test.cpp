@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/integration/integration_fixture.h"
+#include "tests/integration/shipment_value_cases.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -181,19 +182,72 @@ TEST_F(OlderXmlImportTest, NumbersAreReadWholeAndDatesAndTimesByTheirFieldsWidth
   }
 }
 
-// A refused file's name may hold a comma: its mail carries it whole.
-TEST_F(OlderXmlImportTest, ARefusedFileNamedWithACommaIsMailedWhole) {
+// A ready time on the 12-hour clock is the time it names, its mark read beyond the
+// field's 8 characters; an hour the 12-hour clock has not refuses the file.
+TEST_F(OlderXmlImportTest, AReadyTimeOnTheTwelveHourClockIsTheTimeItNames) {
+  const std::string good = sample("older_three_jobs.xml");
+  long long first = 70001;
+  for (const TwelveHourCase& c : twelveHourTimes()) {
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    const std::string name = c.name + ".xml";
+    const std::string file =
+        replaced(good, "<TIME_READY>08:30:00</TIME_READY>", "<TIME_READY>" + c.clock + "</TIME_READY>");
+    ASSERT_NE(file, good);
+    dropFile(acmeDir, name, file);
+    ASSERT_TRUE(importer.cycle());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(fs::exists(acmeDir / "error" / name));
+      EXPECT_EQ(jobs(), first - 70001) << "none of the file's records booked";
+      const auto mails = smtp().received();
+      ASSERT_EQ(mails.size(), 1u);
+      const std::string body = mails[0].parts.empty() ? "" : mails[0].parts[0].body;
+      EXPECT_NE(body.find("Value \"" + c.clock + "\" in TAG \"TIME_READY\" is invalid."), std::string::npos)
+          << body;
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(acmeDir / "processed" / name));
+    ASSERT_EQ(jobs(), first + 2 - 70000) << "the file's three records booked";
+    EXPECT_EQ(text("SELECT TIME_READY FROM inv WHERE JOB_NO = ?", {first}), c.expected);
+    first += 3;
+  }
+}
+
+// A refused file's name may hold a comma or a double quote: its mail carries it whole. A
+// name with a line break is taken, refused and mailed like any other, the break a blank
+// in the mail and escaped in the log.
+TEST_F(OlderXmlImportTest, ARefusedFileIsMailedWholeWhateverItsName) {
   const std::string bad = replaced(sample("older_three_jobs.xml"), "<ITEMS>2</ITEMS>", "<ITEMS>x</ITEMS>");
-  dropFile(acmeDir, "batch,1.xml", bad);
-  ASSERT_TRUE(importer.cycle());
-  EXPECT_TRUE(fs::exists(acmeDir / "error" / "batch,1.xml"));
-  const auto mails = smtp().received();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_EQ(mails[0].header("subject"), "XML file \"batch,1.xml\" contains invalid data");
-  const MailPart* attached = mails[0].attachment("batch,1.xml");
-  ASSERT_NE(attached, nullptr);
-  EXPECT_EQ(attached->body, bad);
-  EXPECT_NE(fileBytes(importer.log.pathFor()).find("Sent email for notifying error."), std::string::npos);
+  struct Named {
+    std::string name, arrives, logged;
+  } named[] = {
+      {"batch,1.xml", "batch,1.xml", "batch,1.xml"},
+      {"batch \"2\".xml", "batch \"2\".xml", "batch \"2\".xml"},
+      {"batch\n3.xml", "batch 3.xml", "batch\\n3.xml"},
+  };
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.arrives);
+    smtp().clear();
+    dropFile(acmeDir, n.name, bad);
+    ASSERT_TRUE(importer.cycle());
+    EXPECT_EQ(namesIn(acmeDir), std::vector<std::string>{}) << "nothing left in the import folder";
+    EXPECT_EQ(fileBytes(acmeDir / "error" / n.name), bad);
+    const auto mails = smtp().received();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].header("subject"), "XML file \"" + n.arrives + "\" contains invalid data");
+    const MailPart* attached = mails[0].attachment(n.arrives);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->body, bad);
+    const std::string log = fileBytes(importer.log.pathFor());
+    EXPECT_NE(log.find("File " + n.logged + " moved to "), std::string::npos) << log;
+  }
+  const std::string log = fileBytes(importer.log.pathFor());
+  std::size_t sent = 0;
+  for (auto at = log.find("Sent email for notifying error."); at != std::string::npos;
+       at = log.find("Sent email for notifying error.", at + 1))
+    ++sent;
+  EXPECT_EQ(sent, std::size(named)) << log;
+  EXPECT_EQ(jobs(), 0);
 }
 
 TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {

@@ -226,6 +226,54 @@ TEST_F(PartnerImportTest, NumbersAreReadWholeAndDateTimesByTheirFieldsWidth) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), job - 70000);
 }
 
+// A pick-up time on the 12-hour clock is the time it names, its mark read beyond the
+// date-time's 12 characters; an hour the 12-hour clock has not is refused.
+TEST_F(PartnerImportTest, APickUpTimeOnTheTwelveHourClockIsTheTimeItNames) {
+  ASSERT_TRUE(service.start());
+  long long job = 70000;
+  for (const TwelveHourCase& t : twelveHourTimes()) {
+    const ShipmentValueCase c =
+        shipmentValueCase("HW-" + t.name, "<PickupDateTime>202401311730</PickupDateTime>",
+                          "<PickupDateTime>" + t.stamp + "</PickupDateTime>",
+                          "SELECT CONCAT(PUP_REQ_DATE, ' ', PUP_REQ_TIME) FROM inv WHERE JOB_NO = ?",
+                          "2024-01-31 " + t.expected);
+    SCOPED_TRACE(c.name);
+    smtp().clear();
+    dropFile(in, c.name, c.bytes);
+    ASSERT_TRUE(service.cycle());
+    if (t.expected.empty()) {
+      EXPECT_EQ(fileBytes(bad / c.name), c.bytes);
+      const auto mails = smtp().received();
+      ASSERT_EQ(mails.size(), 1u);
+      EXPECT_NE(body(mails[0]).find("Value \"" + t.stamp + "\" in TAG \"PickupDateTime\" is invalid."),
+                std::string::npos)
+          << body(mails[0]);
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(done / c.name));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM inv"), ++job - 70000) << serverLog();
+    EXPECT_EQ(text(c.query, {job}), c.expected);
+  }
+}
+
+// A file whose name holds a line break is taken and refused like any other refused file:
+// moved to the error folder, logged with the break escaped, and the default address told.
+TEST_F(PartnerImportTest, AFileNamedWithALineBreakIsRefusedAndTheDefaultAddressTold) {
+  ASSERT_TRUE(service.start());
+  const std::string bytes = sample("qdex_shipment.xml");
+  dropFile(in, "ship\nment.xml", bytes);
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(namesIn(in), std::vector<std::string>{});
+  EXPECT_EQ(fileBytes(bad / "ship\nment.xml"), bytes);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("x-rcptto"), "imports@firm.test");
+  EXPECT_EQ(mails[0].header("subject"), "QDEX XML file \"ship ment.xml\" contains invalid data");
+  EXPECT_NE(body(mails[0]).find("The file's name holds a line break"), std::string::npos) << body(mails[0]);
+  EXPECT_NE(serverLog().find("File ship\\nment.xml moved to "), std::string::npos) << serverLog();
+}
+
 TEST_F(PartnerImportTest, NoClientAndNoShipperTakesTheDefaultPickUp) {
   ASSERT_TRUE(service.start());
   std::string file = replaced(sample("qdex_shipment.xml"), "<Client>halv</Client>", "<Client></Client>");

@@ -4,7 +4,8 @@
 // with group marks (a comma or a blank between groups of three digits), places of 0 and
 // more places than the column keeps; date-times with seconds, read by their field's 12
 // characters. Those the job's columns can hold are booked as the file means them; the
-// others are refused with the reason.
+// others are refused with the reason. The times written on the 12-hour clock are read
+// by the three imports alike.
 #include <string>
 #include <vector>
 
@@ -65,6 +66,35 @@ inline std::vector<ShipmentValueCase> refusedShipmentValues() {
       shipmentValueCase("HW-GROUP", "<TotalGrossWeight>20</TotalGrossWeight>",
                         "<TotalGrossWeight>2 0</TotalGrossWeight>", "",
                         "Value \"2 0\" in TAG \"TotalGrossWeight\" is invalid."),
+  };
+}
+
+// A ready or pick-up time written on the 12-hour clock, for the three imports: `clock`
+// as the client files write a time ("hh:mm:ss", whose field is 8 characters wide), `stamp`
+// as the partner's date-time ("yyyymmddhhmm", 12 wide) on 31 January 2024. The mark may
+// lie beyond the width; other text beyond it is dropped. `expected` is the stored time;
+// empty when the value is refused.
+struct TwelveHourCase {
+  std::string name;
+  std::string clock;
+  std::string stamp;
+  std::string expected;
+};
+
+inline std::vector<TwelveHourCase> twelveHourTimes() {
+  return {
+      {"pm-beyond", "9:15:00 PM", "202401310915 PM", "21:15:00.00"},
+      {"pm-joined", "9:15:00PM", "202401310915PM", "21:15:00.00"},
+      {"pm-lower", "09:15:00 pm", "202401310915 pm", "21:15:00.00"},
+      {"pm-dots", "9:15:00 P.M.", "202401310915 P.M.", "21:15:00.00"},
+      {"am", "9:15:00 a.m.", "202401310915AM", "09:15:00.00"},
+      {"noon", "12:30:00 PM", "202401311230 PM", "12:30:00.00"},
+      {"midnight", "12:30:00 AM", "202401311230 AM", "00:30:00.00"},
+      {"short", "9:15 PM", "202401310915 PM", "21:15:00.00"},
+      {"more-beyond", "09:15:00.000 PM", "20240131091500 PM", "21:15:00.00"},
+      {"dropped", "21:15:00.000", "20240131211500", "21:15:00.00"},
+      {"hour-13", "13:15:00 PM", "202401311315 PM", ""},
+      {"hour-0", "0:15:00 AM", "202401310015 AM", ""},
   };
 }
 

@@ -101,12 +101,15 @@ TEST_F(JobNotesTest, RecordJobNoteRecordsAlwaysAndMarksAsEmailedOnlyWhatTheServe
 TEST_F(JobNotesTest, AttachmentsWithoutTextAreRecordedAfterALineBreakAndNothingAtAllIsNotRecorded) {
   GLO.EMAILTO = "";
   GLO.EMAILMESSAGETEXT = "";
-  GLO.EMAILFILELIST = booking::withAttachment(booking::withAttachment("", "/tmp/a.pdf"), "/tmp/b, c.pdf");
-  EXPECT_EQ(std::string(GLO.EMAILFILELIST.view()), "/tmp/a.pdf, \"/tmp/b, c.pdf\"");
+  GLO.EMAILFILELIST = booking::withAttachment(
+      booking::withAttachment(booking::withAttachment("", "/tmp/a.pdf"), "/tmp/b, c.pdf"),
+      "/tmp/d \"e\".pdf");
+  EXPECT_EQ(std::string(GLO.EMAILFILELIST.view()), "/tmp/a.pdf, \"/tmp/b, c.pdf\", \"/tmp/d \"\"e\"\".pdf\"");
   bool sent = true;
   ASSERT_TRUE(booking::recordJobNote(5001, {}, sent));
   EXPECT_FALSE(sent);
-  EXPECT_EQ(text("SELECT NOTES FROM inv_notes"), "\r\nAttachments send: /tmp/a.pdf, \"/tmp/b, c.pdf\"");
+  EXPECT_EQ(text("SELECT NOTES FROM inv_notes"),
+            "\r\nAttachments send: /tmp/a.pdf, \"/tmp/b, c.pdf\", \"/tmp/d \"\"e\"\".pdf\"");
   GLO.EMAILFILELIST = "";
   GLO.EMAILMESSAGETEXT = "   ";
   EXPECT_FALSE(booking::recordJobNote(5001, {}, sent));
@@ -114,7 +117,7 @@ TEST_F(JobNotesTest, AttachmentsWithoutTextAreRecordedAfterALineBreakAndNothingA
 }
 
 TEST_F(JobNotesTest, NoteWindowSendsWithAttachmentsRecordsAndShowsItInTheHistory) {
-  const std::string scan = file(dir / "scan 1.pdf", "PDFBYTES");
+  const std::string scan = file(dir / "scan \"1\".pdf", "PDFBYTES");
   const std::string photo = file(dir / "images" / "0" / "5" / "5001_1.jpg", "JPEG");
   putSetting("Job Images Folder", (dir / "images").string());
   putSetting("Job Signature Folder", "");
@@ -141,14 +144,15 @@ TEST_F(JobNotesTest, NoteWindowSendsWithAttachmentsRecordsAndShowsItInTheHistory
   ASSERT_EQ(script.dialogs.size(), 4u);
   EXPECT_EQ(script.dialogs[2].folder, (dir / "images" / "0" / "5").string());
   EXPECT_EQ(script.dialogs[2].filter, "This Job|5001*.*");
-  const std::string list = scan + ", " + photo;
+  // A name with double quotes stands in the list by the attachments field's one rule.
+  const std::string list = "\"" + (dir / "scan \"\"1\"\".pdf").string() + "\", " + photo;
   EXPECT_EQ(text("SELECT CONCAT_WS('|', EMAILED_TO, NOTES) FROM inv_notes WHERE JOB_NO = 5001"),
             "ops@client.test|Delivered, see the scan.\r\nAttachments send: " + list);
   const auto mails = smtp().received();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].header("subject"), "Job Number: 5001");
-  ASSERT_NE(mails[0].attachment("scan 1.pdf"), nullptr);
-  EXPECT_EQ(mails[0].attachment("scan 1.pdf")->body, "PDFBYTES");
+  ASSERT_NE(mails[0].attachment("scan \"1\".pdf"), nullptr);
+  EXPECT_EQ(mails[0].attachment("scan \"1\".pdf")->body, "PDFBYTES");
   ASSERT_NE(mails[0].attachment("5001_1.jpg"), nullptr);
 
   // The history lists the job's notes only, with the whole text of the chosen one.

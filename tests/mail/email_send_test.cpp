@@ -9,6 +9,7 @@
 
 #include "dictionary/library/glo.h"
 #include "services/mail/address_list.h"
+#include "services/mail/attachment_list.h"
 #include "tests/mail/loopback_smtp.h"
 #include "tests/mail/mail_test_support.h"
 #include "tests/services_core/service_test_support.h"
@@ -120,6 +121,50 @@ TEST_F(EmailSend, UnattendedMessageArrivesWithEnvelopeHeadersTextAndAttachmentBy
   EXPECT_NE(a->headers.at("content-type").find("application/pdf"), std::string::npos);
   ASSERT_NE(m.attachment("notes.txt"), nullptr);
   EXPECT_EQ(m.attachment("notes.txt")->body, "line one\nline two\n");
+}
+
+// Every path goes into an attachments field by one rule and is read back by the same:
+// names with a comma, a semicolon, a double quote, a blank at the end or a line break
+// each arrive as one attachment, whole; a line break in a name never begins a header.
+TEST_F(EmailSend, EveryFileNameWrittenIntoTheFieldArrivesWhole) {
+  struct Case {
+    std::string name;     // the file's name on disk
+    std::string arrives;  // its name in the message
+  } cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"a, b.txt", "a, b.txt"},
+      {"c; d.txt", "c; d.txt"},
+      {"say \"hi\".txt", "say \"hi\".txt"},
+      {"\"\"", "\"\""},
+      {"trail.txt ", "trail.txt "},
+      {"line\nbreak.txt", "line break.txt"},
+      {"x\r\nBcc: evil@x.test\r\n.txt", "x  Bcc: evil@x.test  .txt"},
+  };
+  std::string field;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    paths.push_back(writeFile(scratch.path() / cases[i].name, "file " + std::to_string(i)));
+    field = mail::withAttachment(field, paths.back());
+  }
+  const mail::AttachmentList read = mail::parseAttachmentList(field);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.paths, paths) << field;
+
+  auto result = EMAIL_SEND_AUTO("127.0.0.1", port(), "a@firm.test", "b@client.test", "Files", "", "", field,
+                                "Attached.");
+  ASSERT_TRUE(result.sent) << mail::describeFailure(result);
+  const auto mails = smtp->received();
+  ASSERT_EQ(mails.size(), 1u);
+  const auto& m = mails[0];
+  EXPECT_EQ(m.header("x-rcptto"), "b@client.test");
+  EXPECT_EQ(m.header("bcc"), "");
+  ASSERT_EQ(m.parts.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].arrives);
+    const auto* part = m.attachment(cases[i].arrives);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->body, "file " + std::to_string(i));
+  }
 }
 
 TEST_F(EmailSend, EmailBlockIsSentAndTheOutcomeShown) {

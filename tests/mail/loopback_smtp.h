@@ -128,7 +128,13 @@ inline std::string parameter(const std::string& header, const std::string& key) 
   auto at = header.find(key + "=");
   if (at == std::string::npos) return {};
   std::string v = header.substr(at + key.size() + 1);
-  if (!v.empty() && v[0] == '"') return v.substr(1, v.find('"', 1) - 1);
+  if (!v.empty() && v[0] == '"') {
+    // A quoted string: a backslash stands before a double quote or a backslash of the value.
+    std::string out;
+    for (std::size_t i = 1; i < v.size() && v[i] != '"'; ++i)
+      out += v[i] == '\\' && i + 1 < v.size() ? v[++i] : v[i];
+    return out;
+  }
   return v.substr(0, v.find_first_of("; "));
 }
 

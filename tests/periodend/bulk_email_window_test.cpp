@@ -34,7 +34,9 @@ TEST_F(BulkEmailWindow, AttachesAFileAndSendsEachClientsMessageToTheRedirect) {
   SET_SYSTABLE_VALUE("SmtpDefaultServer", "127.0.0.1");
   SET_SYSTABLE_VALUE("SmtpDefaultPort", std::to_string(smtp.port()));
   SET_SYSTABLE_VALUE("SmtpSenderAddress", "office@x.test");
-  const fs::path file = fs::temp_directory_path() / ("vok_bulk_" + std::to_string(::getpid()) + ".txt");
+  // A name with a comma and double quotes is attached whole.
+  const fs::path file =
+      fs::temp_directory_path() / ("vok_bulk_" + std::to_string(::getpid()) + ", \"prices\".txt");
   std::ofstream(file) << "price list";
   GLO.EMAILFILELIST.clear();
   GLO.FIRSTTIME = 0;
@@ -52,7 +54,10 @@ TEST_F(BulkEmailWindow, AttachesAFileAndSendsEachClientsMessageToTheRedirect) {
   EXPECT_EQ(mails[0].header("to"), "boss@x.test");
   EXPECT_EQ(mails[0].header("subject"), "(A1: i1@x.test) New prices");
   EXPECT_EQ(mails[1].header("subject"), "(A2: i2@x.test) New prices");
-  EXPECT_NE(mails[1].attachment(file.filename().string()), nullptr);
+  for (const auto& m : mails) {
+    ASSERT_NE(m.attachment(file.filename().string()), nullptr);
+    EXPECT_EQ(m.attachment(file.filename().string())->body, "price list");
+  }
   fs::remove(file);
 }
 

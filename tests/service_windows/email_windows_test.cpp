@@ -20,6 +20,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_position.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_send.h"
 #include "services/windows/about_window.h"
 #include "services/windows/service_windows.h"
@@ -111,7 +112,8 @@ class EmailWindows : public test::ScriptedTest {
 
 TEST_F(EmailWindows, SendEmailSendsTheEditedFieldsWithAnAttachment) {
   fillBlock(smtp->port());
-  const std::string file = (scratch.path() / "rates.txt").string();
+  // A name with a comma and double quotes is attached whole.
+  const std::string file = (scratch.path() / "rates, \"May\".txt").string();
   std::ofstream(file) << "rate sheet";
   script
       .check([](Window& w) {
@@ -128,7 +130,7 @@ TEST_F(EmailWindows, SendEmailSendsTheEditedFieldsWithAnAttachment) {
       .type("CC", "Boss <boss@acme.test>")
       .press("...")
       .answerFile(file)
-      .check([&file](Window& w) { EXPECT_EQ(clip(w["Attach"].value), file); })
+      .check([&file](Window& w) { EXPECT_EQ(clip(w["Attach"].value), mail::attachmentField(file)); })
       .press("Send")
       .waitPosted(15s)
       .answer("Email(s) Sent Successfully", Button::Ok)
@@ -143,8 +145,8 @@ TEST_F(EmailWindows, SendEmailSendsTheEditedFieldsWithAnAttachment) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].header("subject"), "Invoice 12 (corrected)");
   EXPECT_EQ(mails[0].header("cc"), "Boss <boss@acme.test>");
-  ASSERT_NE(mails[0].attachment("rates.txt"), nullptr);
-  EXPECT_EQ(mails[0].attachment("rates.txt")->body, "rate sheet");
+  ASSERT_NE(mails[0].attachment("rates, \"May\".txt"), nullptr);
+  EXPECT_EQ(mails[0].attachment("rates, \"May\".txt")->body, "rate sheet");
   EXPECT_EQ(GLO.EMAILSUBJECT.clip(), "Invoice 12");  // the window edits its own copies
 }
 
