@@ -668,9 +668,6 @@ void takeLookup(RequestContext& ctx, FormCall& call, const FormField& field) {
 
 namespace {
 
-// The session value that holds the instance whose look-up list is open, by form.
-std::string lookupFormName(std::string_view procedure) { return std::string(procedure) + "_LookupForm"; }
-
 // Whose work an instance is (FormDecl::scope), kept among its values under a name no
 // field has, so no request can set it.
 constexpr const char* kScopeName = "_scope_";
@@ -826,13 +823,11 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
       goOn(ctx, call);
     return;
   }
-  // A look-up's choice comes back from the list, which knows nothing of the form: the
-  // instance is the one the look-up button was pressed on (still checked as the session's).
+  // Every post names its instance, a look-up's choice too: the list carries the id of the
+  // form whose look-up button opened it, so a choice fills that form whatever other form
+  // of the session opened a look-up since.
   const bool lookupBack = ctx.hasValue("LookupField") && ctx.hasValue("_lookupvalue");
-  const std::string formId = ctx.hasValue(kFormStateName) ? ctx.value(kFormStateName)
-                             : lookupBack                 ? ctx.sessionValue(lookupFormName(f.procedure))
-                                                          : std::string();
-  auto instance = FormInstances::find(ctx.session(), f.procedure, formId);
+  auto instance = FormInstances::find(ctx.session(), f.procedure, ctx.value(kFormStateName));
   if (!instance || instance->saved) {
     refuseInstance(ctx, call, instance.has_value());
     return;
@@ -855,12 +850,11 @@ void postRecordPage(RequestContext& ctx, FormCall& call) {
           carried.push_back(other.name);
         }
     (void)FormInstances::keepValues(ctx.session(), instanceOf(call), carried);
-    ctx.setSessionValue(lookupFormName(f.procedure), call.formId);
     // The list may narrow itself by what was typed in the field (a half-typed suburb).
     if (validUtf8(call.fields.get(field->name)))
       ctx.setSessionValue(field->name, call.fields.get(field->name));
-    std::vector<std::pair<std::string, std::string>> query{{"LookupField", field->name},
-                                                           {"LookupFrom", f.procedure}};
+    std::vector<std::pair<std::string, std::string>> query{
+        {"LookupField", field->name}, {"LookupFrom", f.procedure}, {kFormStateName, call.formId}};
     if (call.popup) query.emplace_back("_popup_", "1");
     ctx.redirect(field->lookup, query);
     return;
@@ -947,8 +941,7 @@ std::optional<std::string> FormEngine::lookupScope(RequestContext& ctx) {
   const std::string from = ctx.value("LookupFrom");
   const PageRoute* route = RequestContext::plainPageName(from) ? ctx.routes().find(from) : nullptr;
   if (!route) return std::nullopt;
-  auto instance = FormInstances::find(ctx.session(), route->procedure,
-                                      ctx.sessionValue(lookupFormName(route->procedure)));
+  auto instance = FormInstances::find(ctx.session(), route->procedure, ctx.value(kFormStateName));
   if (!instance || instance->saved || !instance->values.has(kScopeName)) return std::nullopt;
   return instance->values.get(kScopeName);
 }

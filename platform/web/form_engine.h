@@ -17,9 +17,10 @@
 // then `copy` clears what a new row may not take over; the copy is saved as a new row,
 // never over the row it came from. Each drawn page is a form instance (form_instance.h)
 // that holds its action and row. A field with a lookup carries a button that keeps what
-// was typed, opens the lookup list ("L?LookupField=F&LookupFrom=P") and takes the chosen
-// row back through `takeLookup` when the list posts "LookupField" and "_lookupvalue" to
-// the form.
+// was typed, opens the lookup list ("L?LookupField=F&LookupFrom=P", and a record form's
+// instance id in "FormState") and takes the chosen row back through `takeLookup` when the
+// list posts "LookupField" and "_lookupvalue" (and that id) to the form: the choice goes
+// into the form whose button opened the list, never into another one the session opened.
 //
 // Hooks name the fields they read, set and refuse by the member of the table's record
 // (`call.fail(&INV_Record::SERVICE, ...)`), so a misspelt field does not compile; a field
@@ -350,10 +351,11 @@ class FormEngine {
   static bool part(RequestContext& ctx, const FormDecl& form, std::string_view lowerName);
 
   // The scope (FormDecl::scope) of the record form a look-up list is asked for: the one
-  // of the instance whose look-up button opened it ("LookupFrom", the session's look-up
-  // form of that page). nullopt when the request is no look-up of an open instance of a
-  // form with a scope. A list that lists what the form may take asks this, not the
-  // session's latest choice (another tab may have chosen another account meanwhile).
+  // of the instance whose look-up button opened it ("LookupFrom" and the instance's id,
+  // which the list carries through its sorts and pages). nullopt when the request is no
+  // look-up of an open instance of a form with a scope. A list that lists what the form
+  // may take asks this, not the session's latest choice (another tab may have chosen
+  // another account meanwhile).
   static std::optional<std::string> lookupScope(RequestContext& ctx);
 
   // ":" becomes "__" in ids and part names.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/db/statement.h"
+#include "platform/web/form_instance.h"
 #include "platform/web/html.h"
 
 namespace vok::web {
@@ -498,8 +499,12 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     rows = readRows(l, *filter, sort, (page - 1) * size, size);
   }
   ctx.setSessionValue(p + "_page", std::to_string(page));
+  // The record form instance whose look-up opened the list: its choice goes back to that
+  // form, and the list keeps naming it.
+  const std::string lookupForm = from.empty() ? std::string() : ctx.value(kFormStateName);
   std::string keep;  // lookup mode stays on through a sort or another page
   if (!from.empty()) keep = "&LookupField=" + urlEncode(lookupField) + "&LookupFrom=" + urlEncode(from);
+  if (!lookupForm.empty()) keep += "&" + std::string(kFormStateName) + "=" + urlEncode(lookupForm);
   const std::string carried = carriedText(ctx, l);  // and so do the values the declaration carries
   if (!carried.empty()) keep += "&" + carried;
   const bool viewButtons = from.empty() && !l.rowViewText.empty() && !l.formPage.empty() && ctx.loggedIn();
@@ -525,6 +530,7 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
     ctx.raw("<form method=\"post\" action=\"" + escapeHtml(from) + "\" id=\"" + p + "_frm\">");
     hiddenInput(ctx, "_token", ctx.token());
     hiddenInput(ctx, "LookupField", lookupField);
+    if (!lookupForm.empty()) hiddenInput(ctx, kFormStateName, lookupForm);
     if (!l.lookupFile.empty()) hiddenInput(ctx, "LookupFile", l.lookupFile);
     if (!l.lookupKey.empty()) hiddenInput(ctx, "LookupKey", l.lookupKey);
   }
@@ -616,9 +622,11 @@ void ListEngine::draw(RequestContext& ctx, const ListDecl& l) {
         "Close</button></div>" +
         std::string(kListLineEnd));
   } else if (!from.empty()) {
-    ctx.raw("</form>" + std::string(kListLineEnd) +
-            "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" + escapeHtml(from) +
-            "\">Close</a></div>" + std::string(kListLineEnd));
+    ctx.raw(
+        "</form>" + std::string(kListLineEnd) +
+        "<div class=\"nt-button-bar\"><a class=\"MainButton\" href=\"" +
+        escapeHtml(lookupForm.empty() ? from : from + "?" + kFormStateName + "=" + urlEncode(lookupForm)) +
+        "\">Close</a></div>" + std::string(kListLineEnd));
   } else if (!l.formPage.empty() && ctx.loggedIn()) {
     recordButtons(ctx, l, selected, !rows.empty(), embedded);
   }

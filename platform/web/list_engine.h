@@ -14,7 +14,9 @@
 // and view open the form (GET, the selected row's key in the key field), delete posts to
 // it with the session's token. A list asked with "LookupField" and "LookupFrom" (a page
 // of the portal) is in lookup mode: each row has a Select button that posts the row's
-// key back to the form as "_lookupvalue", and no record buttons are shown.
+// key back to the form as "_lookupvalue", and no record buttons are shown. The record
+// form instance the request names ("FormState") goes with its sorts, pages, Select and
+// Close, so the list answers the form that opened it.
 //
 // Partial requests (POSTs of the page script): "p_refresh" draws the list again (after a
 // dialog over it added or removed a row), "p_row" sends the cells of the row whose key

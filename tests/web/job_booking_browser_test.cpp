@@ -1,7 +1,8 @@
 // The client's main road in headless Chromium (Selenium under /usr/bin/python3) against
 // the real server and database: addresses into the address book, a job booked with its
 // service and addresses from the look-up lists, its price seen, found in the job list
-// and viewed; screenshots of the booking form at a phone's width and a desktop's.
+// and viewed; screenshots of the booking form at a phone's width and a desktop's; two
+// job forms in two tabs, each taking its own look-up's choice.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -82,6 +83,33 @@ TEST(JobBookingBrowser, APostBeyondTheSitesLimitIsToldAndLeavesTheFormAsTyped) {
   for (const char* name : {"post-limit-dialog-phone", "post-limit-dialog-desktop", "post-limit-page-phone",
                            "post-limit-page-desktop"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
+}
+
+// Two job forms of one login in two tabs, each with its address look-up open: each tab's
+// choice fills its own form and each job is booked with its own address, whether both tabs
+// work for one account or the second chose another before it opened its form.
+TEST(JobBookingBrowser, EachTabsLookUpChoiceGoesIntoItsOwnForm) {
+  if (const std::string missing = test::missingBrowserProgram(); !missing.empty())
+    GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh)";
+  struct Case {
+    const char* account;
+    const char* code;
+    const char* company;
+  };
+  for (const Case& k : {Case{"B10", "YARD", "Acme Yard"}, Case{"Z99", "ZED", "Zed Yard"}}) {
+    test::jobs::loadJobFixture();
+    test::jobs::sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'Z99')");
+    test::jobs::addAddress("B10", "DEPOT", "Acme Depot", "5 Dock Rd", "NORTH SIDE");
+    test::jobs::addAddress("B10", "YARD", "Acme Yard", "8 Quay St", "NORTH SIDE");
+    test::jobs::addAddress("Z99", "ZED", "Zed Yard", "7 Far St", "NORTH SIDE");
+    EXPECT_EQ(runClientScript("lookup_tabs_browser.py", portal::clientSite(), {k.account, k.code, k.company}),
+              0)
+        << k.account;
+    EXPECT_EQ(test::jobs::one("SELECT GROUP_CONCAT(CONCAT_WS('|', REFERENCE, CLIENT_CODE, FR_DET1) ORDER BY "
+                              "REFERENCE) FROM inv"),
+              std::string("FIRST TAB|B10|Acme Depot,SECOND TAB|") + k.account + "|" + k.company)
+        << k.account;
+  }
 }
 
 }  // namespace

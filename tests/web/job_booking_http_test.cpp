@@ -228,10 +228,12 @@ TEST_F(JobBookingTest, TheLookUpsFillTheFormWithTheClientsOwnRowsOnly) {
   // The look-up button keeps what was typed and opens the list.
   auto open = ann.post("/UpdateINV", {{"INV:REFERENCE", "typed first"}, {"_lookup_", "INV:SERVICE"}});
   EXPECT_EQ(open.status, 303);
-  EXPECT_EQ(plain(open.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV");
+  EXPECT_EQ(plain(open.location),
+            "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV&FormState=" + ann.form);
   // Asked by the page script, the list comes back as its part alone, for a dialog.
   auto popup = ann.post("/UpdateINV", {{"_lookup_", "INV:SERVICE"}, {"_popup_", "1"}});
-  EXPECT_EQ(plain(popup.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV&_popup_=1");
+  EXPECT_EQ(plain(popup.location), "SelectSERVICE?LookupField=INV:SERVICE&LookupFrom=UpdateINV&FormState=" +
+                                       ann.form + "&_popup_=1");
   auto part = ann.get("/" + popup.location);
   EXPECT_EQ(part.body.rfind("<div id=\"popup_selectservice_div\" class=\"nt-hidden\">", 0), 0u);
   EXPECT_TRUE(contains(part.body, "data-close-popup"));
@@ -1151,7 +1153,9 @@ TEST_F(JobBookingTest, TheAddressLookUpListsTheAddressesOfTheAccountItsFormWasOp
     ASSERT_EQ(open.status, 303) << popup;
     listsOwn(ann.get("/" + open.location), std::string("opened ") + popup);
   }
-  listsOwn(ann.get("/SelectPUDELADDR?SelectPUDELADDR_sort=-4&LookupField=INV%3AFR_DET1&LookupFrom=UpdateINV"),
+  listsOwn(ann.get("/SelectPUDELADDR?SelectPUDELADDR_sort=-4&LookupField=INV%3AFR_DET1&LookupFrom=UpdateINV&"
+                   "FormState=" +
+                   form),
            "sorted");
   // The list's Select posts the row to the form, which takes it.
   auto chosen =
@@ -1165,6 +1169,121 @@ TEST_F(JobBookingTest, TheAddressLookUpListsTheAddressesOfTheAccountItsFormWasOp
   auto book = ann.get("/BrowsePUDELADDR");
   EXPECT_TRUE(contains(book.body, "Zed Yard"));
   EXPECT_FALSE(contains(book.body, "Acme Depot"));
+}
+
+// The values a look-up list's form posts with a row's Select: its hidden inputs as the
+// page holds them (a browser posts no other), and the row's key.
+httplib::Params listChoice(const std::string& list, std::uint32_t key) {
+  httplib::Params values{{"_lookupvalue", std::to_string(key)}};
+  const auto from = list.find("<form method=\"post\"");
+  const auto to = list.find("</form>", from);
+  if (from == std::string::npos || to == std::string::npos) return values;
+  const std::string form = list.substr(from, to - from);
+  static const std::regex hidden("<input type=\"hidden\" name=\"([^\"]+)\" value=\"([^\"]*)\"");
+  for (std::sregex_iterator i(form.begin(), form.end(), hidden), end; i != end; ++i)
+    values.emplace((*i)[1], (*i)[2]);
+  return values;
+}
+
+// A sort of a look-up list as its header link asks it.
+std::string sortLink(const std::string& list) {
+  static const std::regex link("href=\"(SelectPUDELADDR\\?SelectPUDELADDR_sort=[^\"]*)\"");
+  std::smatch m;
+  if (!std::regex_search(list, m, link)) return {};
+  std::string href = m[1];
+  for (std::size_t at; (at = href.find("&amp;")) != std::string::npos;) href.replace(at, 5, "&");
+  return "/" + href;
+}
+
+// Two job forms open in two tabs of one login, each with its address look-up open (the
+// second opened after the first): each list lists its own form's account (on every sort
+// too), and a row chosen in either goes into the form whose look-up opened the list, which
+// then shows its own booking; the other form is left as it was. Tabs of one account, and
+// of two (the second tab chose another account before it opened its form).
+TEST_F(JobBookingTest, ALookUpsChoiceGoesIntoTheFormThatOpenedIt) {
+  sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'Z99')");
+  const std::uint32_t depot = addAddress("B10", "DEPOT", "Acme Depot", "5 Dock Rd", "NORTH SIDE");
+  const std::uint32_t yard = addAddress("B10", "YARD", "Acme Yard", "8 Quay St", "NORTH SIDE");
+  const std::uint32_t zed = addAddress("Z99", "ZED", "Zed Yard", "7 Far St", "NORTH SIDE");
+  struct Case {
+    const char* tabs;
+    const char* secondAccount;
+    std::uint32_t secondAddress;
+    const char* secondCompany;
+  };
+  for (const Case& k :
+       {Case{"one account", "B10", yard, "Acme Yard"}, Case{"two accounts", "Z99", zed, "Zed Yard"}}) {
+    sql("DELETE FROM inv");
+    Browser ann = loggedIn("ACME", "ann");
+    ann.get("/UpdateINV?Insert_btn=Insert");
+    const std::string first = ann.form;
+    ann.get("/GetAccount");
+    ASSERT_EQ(ann.post("/GetAccount", {{"CURRENT_CLIENT_CODE", k.secondAccount}, {"save_btn", "1"}}).status,
+              303);
+    ann.get("/UpdateINV?Insert_btn=Insert");
+    const std::string second = ann.form;
+    ASSERT_NE(first, second) << k.tabs;
+    // Each tab presses its pickup address's look-up, the first tab first.
+    const auto lookUp = [&](const std::string& form, const char* reference) {
+      auto open = ann.post("/UpdateINV",
+                           {{"INV:REFERENCE", reference}, {"_lookup_", "INV:FR_DET1"}, {"FormState", form}});
+      EXPECT_EQ(open.status, 303) << k.tabs;
+      return "/" + open.location;
+    };
+    const std::string firstList = lookUp(first, "FIRST TAB");
+    const std::string secondList = lookUp(second, "SECOND TAB");
+    auto list = ann.get(firstList);
+    const auto listsFirstAccount = [&](const Browser::Reply& r, const std::string& road) {
+      EXPECT_TRUE(contains(r.body, "Acme Depot")) << k.tabs << road;
+      EXPECT_FALSE(contains(r.body, "Zed Yard")) << k.tabs << road;
+    };
+    listsFirstAccount(list, " the first tab's list");
+    const std::string sorted = sortLink(list.body);
+    ASSERT_FALSE(sorted.empty()) << k.tabs;
+    listsFirstAccount(ann.get(sorted), " sorted");
+    EXPECT_TRUE(contains(list.body, "href=\"UpdateINV?FormState=" + first + "\">Close")) << k.tabs;
+    // The first tab chooses in its list: the first form takes the row.
+    ann.form.clear();  // the browser posts the list's form as it stands
+    auto chosen = ann.post("/UpdateINV", listChoice(list.body, depot));
+    ASSERT_EQ(chosen.status, 303) << k.tabs;
+    auto page = ann.get("/" + chosen.location);
+    EXPECT_EQ(ann.form, first) << k.tabs << " shows the first tab's form";
+    EXPECT_TRUE(contains(page.body, "value=\"FIRST TAB\"")) << k.tabs;
+    EXPECT_TRUE(contains(page.body, "value=\"Acme Depot\"")) << k.tabs;
+    EXPECT_FALSE(contains(page.body, "SECOND TAB")) << k.tabs;
+    // The second tab's list is still its own, and its choice goes into its own form.
+    list = ann.get(secondList);
+    EXPECT_TRUE(contains(list.body, k.secondCompany)) << k.tabs;
+    ann.form.clear();
+    chosen = ann.post("/UpdateINV", listChoice(list.body, k.secondAddress));
+    ASSERT_EQ(chosen.status, 303) << k.tabs;
+    page = ann.get("/" + chosen.location);
+    EXPECT_EQ(ann.form, second) << k.tabs << " shows the second tab's form";
+    EXPECT_TRUE(contains(page.body, "value=\"SECOND TAB\"")) << k.tabs;
+    EXPECT_TRUE(contains(page.body, std::string("value=\"") + k.secondCompany + "\"")) << k.tabs;
+    EXPECT_FALSE(contains(page.body, "Acme Depot")) << k.tabs;
+    // Saved under the account each was opened for (the first only while that is the
+    // session's), each job holds the address chosen in its own tab.
+    const auto save = [&](const std::string& form) {
+      return ann
+          .post("/UpdateINV", {{"INV:JOB_TYPE", "LCL"},
+                               {"INV:SERVICE", "STD"},
+                               {"INV:TO_LOC", "SOUTH BANK"},
+                               {"INV:WEIGHT", "23"},
+                               {"FormState", form},
+                               {"save_btn", "1"}})
+          .status;
+    };
+    EXPECT_EQ(save(second), 303) << k.tabs;
+    ann.get("/GetAccount");
+    ASSERT_EQ(ann.post("/GetAccount", {{"CURRENT_CLIENT_CODE", "B10"}, {"save_btn", "1"}}).status, 303);
+    EXPECT_EQ(save(first), 303) << k.tabs;
+    EXPECT_EQ(one("SELECT GROUP_CONCAT(CONCAT_WS('|', REFERENCE, CLIENT_CODE, FR_DET1, FR_DET2) ORDER BY "
+                  "REFERENCE) FROM inv"),
+              std::string("FIRST TAB|B10|Acme Depot|5 Dock Rd,SECOND TAB|") + k.secondAccount + "|" +
+                  k.secondCompany + "|" + (k.secondAddress == zed ? "7 Far St" : "8 Quay St"))
+        << k.tabs;
+  }
 }
 
 // A number entry holding 10 000 characters is a post of a few kilobytes, well within
@@ -1290,7 +1409,9 @@ TEST_F(JobBookingTest, FormsOpenedOverTheirListsSaveInTheDialogAndTheListIsRefre
   EXPECT_TRUE(contains(refused.body, "formerror"));
   auto lookup =
       ann.post("/UpdatePUDELADDR", {{"_lookup_", "PUD:LOC"}, {"PUD:CODE", "HOME"}, {"_popup_", "1"}});
-  EXPECT_EQ(plain(lookup.location), "SelectLOCFILE?LookupField=PUD:LOC&LookupFrom=UpdatePUDELADDR&_popup_=1");
+  EXPECT_EQ(
+      plain(lookup.location),
+      "SelectLOCFILE?LookupField=PUD:LOC&LookupFrom=UpdatePUDELADDR&FormState=" + ann.form + "&_popup_=1");
   auto chosen = ann.post("/UpdatePUDELADDR", {{"LookupField", "PUD:LOC"},
                                               {"_lookupvalue", std::to_string(locationId("NORTHGATE"))},
                                               {"_popup_", "1"}});
