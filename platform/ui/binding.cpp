@@ -63,7 +63,7 @@ Binding Binding::fieldAt(const table::TableMeta& t, void* record, int index) {
   b.field_ = f;
   b.record_ = record;
   b.maxChars_ = table::textWidth(*f);
-  b.range_ = table::integerRange(*f);
+  b.range_ = b.columnRange_ = table::integerRange(*f);
   if (b.range_) b.range_ = narrowedByRules(t, index, *b.range_);
   if (f->type == table::FieldType::Decimal) {
     b.digits_ = f->digits;

@@ -136,6 +136,12 @@ class Binding {
   // a number wider than its picture whole, so that no stored value turns into '#'s).
   std::string pictureProblem(std::string_view picture) const;
   const std::optional<std::pair<long long, long long>>& range() const { return range_; }
+  // A form that checks this field's rule itself as the entry is accepted, in the table's
+  // words: the entry then takes what its column holds and leaves the rule to the form.
+  Binding& ruleCheckedByTheForm() {
+    range_ = columnRange_;
+    return *this;
+  }
   int digits() const { return digits_; }
   int places() const { return places_; }
 
@@ -158,6 +164,7 @@ class Binding {
   Kind kind_ = Kind::None;
   std::size_t maxChars_ = 0;
   std::optional<std::pair<long long, long long>> range_;
+  std::optional<std::pair<long long, long long>> columnRange_;  // before the field's rule
   int digits_ = 0, places_ = 0;
   std::function<std::string()> get_;
   std::function<bool(const std::string&)> set_;

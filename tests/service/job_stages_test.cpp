@@ -189,6 +189,13 @@ class JobStages : public DeviceServerTest {
     std::function<std::vector<std::string>(std::uint32_t job, std::int16_t a)> jobsSentTo;
     std::function<void(std::uint32_t job)> accept;
   };
+  // Drivers 7 (A) and 9 (B), their devices logged on today.
+  void logOnAAndB() {
+    putDeviceDriver(9);
+    runOk(
+        "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
+        "CURDATE(), '06:00:00')");
+  }
   // The desk holds job `no` (A's, his message one step from its limit) in a work of its own
   // on another connection while `giveBack` starts the road's report or pass, which reads
   // first and then waits for the job. Once the server shows that wait, the desk allocates
@@ -196,10 +203,7 @@ class JobStages : public DeviceServerTest {
   // committed: B holds the job whole, as the desk left it.
   void expectAGiveBackThatWaitedToSeeB(std::uint32_t no, const StaleRoad& road,
                                        const std::function<void(long long row)>& giveBack) {
-    putDeviceDriver(9);
-    runOk(
-        "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
-        "CURDATE(), '06:00:00')");
+    logOnAAndB();
     putTodaysJob(no);
     runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
     ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
@@ -378,6 +382,17 @@ class JobStages : public DeviceServerTest {
       EXPECT_EQ(jobRowOf(no, 7), 0) << "A's row is closed";
     }
     EXPECT_GT(heldByB, 0);
+  }
+  // Fifty rounds against each of the desk's moves, jobs from `first` + 1.
+  void raceEveryDeskMove(std::uint32_t first, const StaleRoad& road) {
+    logOnAAndB();
+    const RaceCase cases[] = {{"the board's allocation", DeskMove::Allocates},
+                              {"the pre-allocation run", DeskMove::PreAllocationRun}};
+    for (const RaceCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      raceGiveBack(first, 50, c.move, road);
+      first += 100;
+    }
   }
 
   // The job's stamps and marks: despatch, acceptance, pick-up, class and pre-allocation.
@@ -1060,19 +1075,8 @@ TEST_F(JobStages, AGiveBackMeetingTheDeskTakesNoJobFromItsNewDriver) {
   DeviceServer server(Variant::Quillo);
   server.open();
   server.retryLimit = 0;
-  putDeviceDriver(9);
-  runOk(
-      "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
-      "CURDATE(), '06:00:00')");
   const StaleRoad road = quilloRoad(server);
-  const RaceCase cases[] = {{"the board's allocation", DeskMove::Allocates},
-                            {"the pre-allocation run", DeskMove::PreAllocationRun}};
-  std::uint32_t first = 2100;
-  for (const RaceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    raceGiveBack(first, 50, c.move, road);
-    first += 100;
-  }
+  raceEveryDeskMove(2100, road);
 }
 
 // The fleet's retry pass at A's limit and the desk's move at the same moment.
@@ -1082,22 +1086,11 @@ TEST_F(FleetStages, ARetryPassMeetingTheDeskTakesNoJobFromItsNewDriver) {
   server.open();
   server.delayBetweenJobs = 0;
   server.retryLimit = 1;
-  putDeviceDriver(9);
-  runOk(
-      "INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00'), (9, "
-      "CURDATE(), '06:00:00')");
   FleetLink link(server, writeSettings(fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   const StaleRoad road = fleetRoad(server, fleet, link);
-  const RaceCase cases[] = {{"the board's allocation", DeskMove::Allocates},
-                            {"the pre-allocation run", DeskMove::PreAllocationRun}};
-  std::uint32_t first = 2300;
-  for (const RaceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    raceGiveBack(first, 50, c.move, road);
-    first += 100;
-  }
+  raceEveryDeskMove(2300, road);
 }
 
 // A driver taken off and allocated again before the send step withdrew his old message:
