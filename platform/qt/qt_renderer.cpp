@@ -459,12 +459,26 @@ void QtRenderer::closed(const Key& key) {
     return;
   }
   open_.erase(it);
+  // The window that takes the front comes in front before this one leaves: left to
+  // itself, the area would activate the child after this one in creation order (the
+  // oldest when the newest closes) and raise it over the windows between. That is the
+  // thread's newest window left (the one that opened this one), else the one just under
+  // this one; the others stay as they stand.
+  enableNewest(key.first);
+  if (child == area_->activeSubWindow())
+    if (QMdiSubWindow* under = childUnder(child)) activate(under);
   activating_ = true;  // the child the area activates next has not been chosen by the operator
   area_->removeSubWindow(child);
   activating_ = false;
   if (active_ == child) active_ = area_->activeSubWindow();
   child->deleteLater();
-  enableNewest(key.first);
+}
+
+QMdiSubWindow* QtRenderer::childUnder(const QMdiSubWindow* child) const {
+  const auto stack = area_->subWindowList(QMdiArea::StackingOrder);
+  for (auto c = stack.rbegin(); c != stack.rend(); ++c)
+    if (*c != child && !(*c)->isHidden()) return *c;
+  return nullptr;
 }
 
 void QtRenderer::enableNewest(const RendererSource* source) {

@@ -101,6 +101,8 @@ class QtRenderer final : public QObject {
   void ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
   void askFile(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
   void enableNewest(const RendererSource* source);
+  // The child just under `child` on the screen (null when none is shown).
+  QMdiSubWindow* childUnder(const QMdiSubWindow* child) const;
   // Makes `child` the active window without telling its procedure (the runtime knows).
   void activate(QMdiSubWindow* child);
   // The operator made `child` the active window: its procedure's window gains the focus.

@@ -208,6 +208,10 @@ void WindowView::apply() {
     }
   }
   if (snapshot_.focus != focus_) {
+    // The runtime put the focus elsewhere than where the operator's move took it (an
+    // entry refused as it was left keeps it): the entry reached shows no selection, so
+    // that only the one the next key goes to looks focused.
+    if (auto* reached = qobject_cast<QLineEdit*>(widget(focus_))) reached->deselect();
     focus_ = snapshot_.focus;
     if (QWidget* w = widget(focus_); w && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
   }

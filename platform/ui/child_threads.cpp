@@ -67,23 +67,36 @@ bool waitForBusyWindow(const std::string& busy) {
 
 }  // namespace
 
+// The thread's windows answer; a window that asks its operator about the request is
+// waited for however long. A thread that does neither within `patience` is named to
+// the operator, the request held meanwhile: a window that comes to it, or finishes
+// answering it, while the operator decides keeps the rest of the thread open. Retry
+// lets the request stand again (asked anew if it was dropped); Cancel gives it up.
 bool ChildThreads::answered(Child& c, std::chrono::milliseconds patience) {
   CloseWatch& watch = *c.watch;
   std::unique_lock lock(watch.mutex);
   auto over = [&watch] { return watch.ended || watch.calledOff; };
+  auto asking = [&watch] { return watch.taken && watch.withOperator; };
   while (!over()) {
-    if (watch.taken) {  // a window answers: its question waits for its operator
-      watch.changed.wait(lock, over);
-      break;
+    if (asking()) {  // a window answers: its question waits for its operator
+      watch.changed.wait(lock, [&] { return over() || !asking(); });
+      continue;
     }
-    if (watch.changed.wait_for(lock, patience, [&] { return over() || watch.taken; })) continue;
+    const bool took = watch.taken;
+    if (watch.changed.wait_for(lock, patience, [&] { return over() || asking() || watch.taken != took; }))
+      continue;
     const std::string busy = watch.showing;
+    watch.withdrawn = true;
     lock.unlock();
     const bool wait = waitForBusyWindow(busy);
     lock.lock();
-    if (!wait && !over() && !watch.taken) {
-      watch.withdrawn = true;
-      return false;
+    if (!wait) return false;  // withdrawn for good: the program stays open
+    watch.withdrawn = false;
+    if (!over() && !watch.pending && !watch.taken) {
+      watch.pending = true;
+      lock.unlock();
+      postEvent(c.thread.threadNo(), WindowManager::programClosing());
+      lock.lock();
     }
   }
   return watch.ended;

@@ -27,9 +27,11 @@ class ChildThreads {
   // window once and as its close box does (a form holding changes asks its question,
   // and may save). True when every thread has ended; false as soon as a window stays
   // open (the operator called the close off), the threads after it not yet asked. A
-  // thread none of whose windows takes the request within `patience` (busy in a long
-  // run, or waiting on a lock) is named to the operator, who may wait on or call the
-  // close off; the request is then withdrawn, and the busy window keeps running.
+  // thread that within `patience` neither ends nor asks its operator (busy in a long
+  // run, or waiting on a lock, before taking the request or in answering it) is named
+  // to the operator, who may wait on or call the close off. Called off, the request is
+  // withdrawn and the program stays open, even when the busy window finishes while the
+  // operator decides: it may close itself, but no other window closes for the request.
   bool askToClose(std::chrono::milliseconds patience = std::chrono::seconds(5));
   // Asks every running thread's windows to close, once, and waits until all have ended
   // or `patience` has passed; then joins them.

@@ -5,6 +5,7 @@
 namespace vok::ui {
 
 std::optional<std::string> askFile(const FileDialogRequest& request) {
+  WithOperator asking;
   return ThreadContext::current().source().fileDialog(request);
 }
 

@@ -22,6 +22,7 @@ unsigned message(std::string_view text, std::string_view caption, Icon icon, uns
       }
   }
   r.defaultButton = defaultButton;
+  WithOperator asking;
   return ThreadContext::current().source().message(r);
 }
 

@@ -102,6 +102,29 @@ bool CloseWatch::take() {
   return answering;
 }
 
+bool CloseWatch::passOn() {
+  bool stands = false;
+  {
+    std::lock_guard lock(mutex);
+    stands = !withdrawn;
+    if (!stands) {
+      taken = false;
+      withdrawn = false;
+    }
+  }
+  changed.notify_all();
+  return stands;
+}
+
+void CloseWatch::tellWithOperator(bool on) {
+  {
+    std::lock_guard lock(mutex);
+    if (withOperator == on) return;
+    withOperator = on;
+  }
+  changed.notify_all();
+}
+
 void ThreadContext::noteShowing(const Window* window) {
   if (!closeWatch_) return;
   std::string name;

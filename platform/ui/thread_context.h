@@ -41,21 +41,27 @@ class Mailbox {
 
 // How a thread answers the program's request to close its windows (kProgramClosing):
 // it ended, or one of its windows stayed open and so called the program's close off.
-// Until one of its windows takes the request the thread is busy; the asker may then
-// withdraw it, and the thread drops it when it comes to it.
+// A thread that neither takes the request nor asks its operator about it is busy; the
+// asker may then withdraw it: a window that comes to it drops it, and a window busy in
+// answering it (a save waiting on a lock) finishes, but passes it on to no other.
 struct CloseWatch {
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
   bool calledOff = false;
-  bool pending = false;    // asked, and no window has taken the request yet
-  bool withdrawn = false;  // the asker gave the pending request up
-  bool taken = false;      // a window of the thread answers the request
-  std::string showing;     // the thread's innermost window, as its operator sees it named
+  bool pending = false;       // asked, and no window has taken the request yet
+  bool withdrawn = false;     // the asker gave the request up, or holds it while it asks
+  bool taken = false;         // a window of the thread answers the request
+  bool withOperator = false;  // the thread waits on its operator (a question)
+  std::string showing;        // the thread's innermost window, as its operator sees it named
   void tellEnded();
   void tellCalledOff();
   // A window takes the request: false when it was withdrawn (the window ignores it).
   bool take();
+  // A window closed for the request, which goes on to the thread's next window: false
+  // when it was withdrawn meanwhile (it ends here).
+  bool passOn();
+  void tellWithOperator(bool on);
 };
 
 class ThreadContext {
@@ -95,6 +101,11 @@ class ThreadContext {
     if (closeWatch_) closeWatch_->tellCalledOff();
   }
   bool takeCloseRequest() { return !closeWatch_ || closeWatch_->take(); }
+  bool passCloseRequestOn() { return !closeWatch_ || closeWatch_->passOn(); }
+  // The thread waits on its operator (see WithOperator).
+  void noteWithOperator(bool on) {
+    if (closeWatch_) closeWatch_->tellWithOperator(on);
+  }
   // The thread's innermost window now (null: none), for an asker kept waiting.
   void noteShowing(const Window* window);
   void setProgramCloseWaiting(bool on) { programCloseWaiting_ = on; }
@@ -108,6 +119,16 @@ class ThreadContext {
   std::vector<WindowManager*> windows_;
   std::shared_ptr<CloseWatch> closeWatch_;
   bool programCloseWaiting_ = false;
+};
+
+// While the calling thread waits on its operator (a question, a file dialog): whoever
+// waits for its windows to close does not count it busy.
+class WithOperator {
+ public:
+  WithOperator() { ThreadContext::current().noteWithOperator(true); }
+  ~WithOperator() { ThreadContext::current().noteWithOperator(false); }
+  WithOperator(const WithOperator&) = delete;
+  WithOperator& operator=(const WithOperator&) = delete;
 };
 
 // Sets the calling thread's event source (not owned); returns the previous one.

@@ -1,7 +1,9 @@
 #pragma once
-// The windows of the program that hold changes not yet saved, as each window's thread
-// last told after an event (what closing the program would ask about). When the program
-// is shut down rather than closed by its operator, forms close without asking and keep
+// The windows of the program that hold changes not yet saved, as each window manager
+// notes after every event and as it closes. Closing the program does not go by this
+// list: each window answers the program's request to close as its close box does (see
+// ChildThreads::askToClose). When an administrator shuts the program down instead
+// (the remote close-down sets the flag below), forms close without asking and keep
 // nothing.
 #include <string>
 #include <vector>

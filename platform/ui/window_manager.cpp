@@ -180,8 +180,8 @@ int WindowManager::run() {
   WindowManager* caller =
       context.windows().size() > 1 ? context.windows()[context.windows().size() - 2] : nullptr;
   // Closed for the program: the request passes to the window below, or waits for the
-  // thread's next window.
-  if (closingWithProgram_) {
+  // thread's next window, unless the program gave it up while this window answered it.
+  if (closingWithProgram_ && context.passCloseRequestOn()) {
     if (caller)
       caller->post(programClosing());
     else

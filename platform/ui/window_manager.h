@@ -155,8 +155,8 @@ class WindowManager {
   virtual int takeCompleted();
   // The window was asked to close: Benign closes it, Notify keeps it open.
   virtual int takeCloseEvent();
-  // The window holds changes the operator has not saved (told to the frame after every
-  // event, so that closing the program asks first).
+  // The window holds changes the operator has not saved (noted in the program's list of
+  // unsaved windows after every event; see unsaved_windows.h).
   virtual bool holdsChanges() const { return false; }
   // The window's lists and drop lists read again (force: even when nothing changed).
   virtual void reset(bool force);

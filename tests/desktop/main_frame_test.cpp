@@ -10,9 +10,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "desktop/frame/frame_identity.h"
 #include "desktop/frame/user_manual.h"
@@ -63,6 +65,7 @@ class FormPoints {
     reached_ = point;
     if (mailbox_) mailbox_->wake();
   }
+  int reached() const { return reached_; }
   // A step of the frame's script: it waits until the forms reached the point.
   void waitFor(int point, std::chrono::seconds limit = std::chrono::seconds(30)) {
     frame_.waitUntil(
@@ -428,38 +431,64 @@ TEST_F(Frame, ExitAsksEachFormInFrontOfItAndLeavesItThere) {
   EXPECT_TRUE(script.messages().empty());
 }
 
-// Another clerk's program holds the client's row, so the form's save waits on it when
-// Exit comes: the frame names the busy window, Retry waits on, Cancel calls the Exit off.
-// The busy form then saves and its list stays open; the next Exit closes the program.
-TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
+// Another clerk's program: its transaction holds the client's row until it is let go,
+// or a minute passed.
+class OtherProgramHoldsTheRow {
+ public:
+  OtherProgramHoldsTheRow() {
+    thread_ = std::thread([this] {
+      db::Connection c;
+      bool held = c.connect(db::Connection::defaultConnectionString()) && c.begin() &&
+                  c.execute("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME' FOR UPDATE");
+      std::unique_lock lock(m_);
+      locked_ = held;
+      answered_ = true;
+      cv_.notify_all();
+      cv_.wait_for(lock, std::chrono::minutes(1), [this] { return release_; });
+      lock.unlock();
+      c.rollback();
+    });
+  }
+  ~OtherProgramHoldsTheRow() {
+    letGo();
+    thread_.join();
+  }
+  bool holding() {
+    std::unique_lock lock(m_);
+    cv_.wait_for(lock, std::chrono::seconds(30), [this] { return answered_; });
+    return locked_;
+  }
+  void letGo() {
+    std::lock_guard lock(m_);
+    release_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool answered_ = false, locked_ = false, release_ = false;
+  std::thread thread_;
+};
+
+void putAcme() {
   test::emptyTables({"CUSTFILE", "CUSTFILE_AUDIT", "CUSTCONT", "RATEDATES"});
   test::exec(
       "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, BILLING_PER, REF_LEN, FUEL_SURCHARGE_FLAG, "
       "CREDIT_LIMIT) VALUES ('ACME', 'A', 'Acme', 'W', 1, 'C', 5000)");
-  // The other program: its transaction holds the row until told to end, or a minute passed.
-  std::mutex m;
-  std::condition_variable cv;
-  bool locked = false, release = false;
-  std::thread other([&] {
-    db::Connection c;
-    bool held = c.connect(db::Connection::defaultConnectionString()) && c.begin() &&
-                c.execute("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME' FOR UPDATE");
-    std::unique_lock lock(m);
-    locked = held;
-    cv.notify_all();
-    cv.wait_for(lock, std::chrono::minutes(1), [&] { return release; });
-    lock.unlock();
-    c.rollback();
-  });
-  {
-    std::unique_lock lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return locked; }));
-  }
-  auto letGo = [&] {
-    std::lock_guard lock(m);
-    release = true;
-    cv.notify_all();
-  };
+}
+
+const char* const kBusyClientForm =
+    "\"Changing a Client Record\" is busy and cannot close yet.|Retry waits for it; Cancel keeps the program "
+    "open.";
+
+// Another clerk's program holds the client's row, so the form's save waits on it when
+// Exit comes: the frame names the busy window, Retry waits on, Cancel calls the Exit off.
+// The busy form then saves and its list stays open; the next Exit closes the program.
+TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
+  putAcme();
+  OtherProgramHoldsTheRow other;
+  ASSERT_TRUE(other.holding());
 
   ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
   auto clients = std::make_shared<ui::ScriptedEventSource>();
@@ -485,13 +514,11 @@ TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
   std::vector<std::string> stillOpen;
   script.check([&](ui::Window& w) {
     stillOpen.push_back(w.title);
-    letGo();
+    other.letGo();
   });
   points.waitFor(2);  // the form saved
   ui::chooseMenu(script, "Button:Exit");
   Main();
-  letGo();
-  other.join();
   ui::setSourceFactory(nullptr);
   ui::unregisterProcedure("BROWSECUSTFILE");
 
@@ -503,14 +530,94 @@ TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
   const auto said = script.messages();
   ASSERT_EQ(said.size(), 2u);
   for (const auto& m : said) {
-    EXPECT_EQ(m.text,
-              "\"Changing a Client Record\" is busy and cannot close yet.|Retry waits for it; Cancel keeps "
-              "the program open.");
+    EXPECT_EQ(m.text, kBusyClientForm);
     EXPECT_EQ(m.buttons, Button::Retry | Button::Cancel);
   }
   EXPECT_EQ(test::rowsOf("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME'"),
             std::vector<std::string>{"Acme Logistics"});
   EXPECT_EQ(security::appLoginHandle(), 0);
+}
+
+// The frame's operator, who looks at the program once before answering a message.
+class LooksBeforeAnswering : public ui::ScriptedEventSource {
+ public:
+  std::function<void()> look;
+  unsigned message(const ui::MessageRequest& r) override {
+    if (look) std::exchange(look, nullptr)();
+    return ScriptedEventSource::message(r);
+  }
+};
+
+// The other program lets the row go while the frame names the busy form, and the form
+// saves and closes before the operator answers: Cancel still keeps the program open, and
+// the client list under the form with it, until the next Exit. The form is busy either
+// before it came to the Exit (its OK was pressed first) or in answering it (Yes to its
+// question saves), and is named either way.
+TEST_F(Frame, ExitCalledOffStaysOffWhenTheBusyFormFinishesMeanwhile) {
+  struct Case {
+    const char* name;
+    bool okFirst;
+  } cases[] = {{"saving as Exit came", true}, {"saving for Exit", false}};
+  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putAcme();
+    OtherProgramHoldsTheRow other;
+    ASSERT_TRUE(other.holding());
+    auto clients = std::make_shared<ui::ScriptedEventSource>();
+    ui::setSourceFactory([clients] { return clients; });
+    LooksBeforeAnswering run;
+    ui::setEventSource(&run);
+    FormPoints points(run);
+    auto reach = [&](int point) { points.reach(point); };
+    clients->expectWindow("Client File")
+        .chooseText("List", "ACME")
+        .press("&Edit")
+        .expectWindow("Changing a Client Record")
+        .type("CST:NAME", "Acme Logistics")
+        .check([&](ui::Window&) { reach(1); });
+    if (c.okFirst)
+      clients->press("&OK");  // waits on the other program's lock
+    else
+      clients->waitPosted(std::chrono::seconds(60)).answer("Save Record", Button::Yes);  // waits on it too
+    clients->expectWindow("Client File")
+        .check([&](ui::Window&) { reach(2); })  // the form saved, the list takes input again
+        .waitPosted(std::chrono::seconds(60));  // the second Exit
+
+    // While the message shows, the row is let go and the list comes back to its operator.
+    bool listBack = false;
+    run.look = [&] {
+      other.letGo();
+      listBack = test::waitUntil([&] { return points.reached() >= 2; }, 30000);
+    };
+    login.add("admin", test::kAdminPass);
+    ui::chooseMenu(run, "Client File");
+    points.waitFor(1);
+    ui::chooseMenu(run, "Button:Exit");
+    run.answer("Closing the Program", Button::Cancel);
+    std::vector<std::string> stillOpen;
+    run.check([&](ui::Window& w) { stillOpen.push_back(w.title); });
+    ui::chooseMenu(run, "Button:Exit");
+    Main();
+    ui::setEventSource(&script);
+    ui::setSourceFactory(nullptr);
+
+    EXPECT_TRUE(listBack);
+    EXPECT_TRUE(run.finished());
+    EXPECT_TRUE(run.problems().empty()) << ::testing::PrintToString(run.problems());
+    EXPECT_TRUE(clients->finished());
+    EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+    EXPECT_EQ(stillOpen.size(), 1u);
+    for (const auto& title : stillOpen) EXPECT_EQ(title.rfind(kDesignedCaption, 0), 0u);  // the frame stayed
+    const auto said = run.messages();
+    EXPECT_EQ(said.size(), 1u);
+    for (const auto& m : said) EXPECT_EQ(m.text, kBusyClientForm);
+    EXPECT_EQ(test::rowsOf("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+              std::vector<std::string>{"Acme Logistics"});
+    EXPECT_EQ(security::appLoginHandle(), 0);
+  }
+  ui::unregisterProcedure("BROWSECUSTFILE");
+  expectCleanRun();
 }
 
 class RecordingOpener : public ui::DocumentOpener {

@@ -269,4 +269,8 @@ TEST_F(Controls, ARefusedEntryKeepsTheFocusItWasTabbedOutOf) {
   EXPECT_EQ(reached.back(), "key in Items");
   EXPECT_EQ(v->focusWidget(), itemsEntry);
   EXPECT_EQ(qobject_cast<QLineEdit*>(itemsEntry)->text(), "1,5");
+  // Only where the key goes is drawn as focused: the entry the tab reached shows no selection.
+  auto* weightEntry = qobject_cast<QLineEdit*>(v->widget("Weight"));
+  EXPECT_FALSE(weightEntry->hasFocus());
+  EXPECT_EQ(weightEntry->selectedText(), "");
 }

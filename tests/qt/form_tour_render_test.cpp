@@ -658,3 +658,55 @@ TEST_F(FormTour, ANewJobStartsInClientCodeAndTabFollowsTheReadingOrder) {
   }
   EXPECT_EQ(order.front(), "INV:JOB_DATE") << ::testing::PrintToString(order);
 }
+
+// The standard charges a job's extra charge line looks up close as the operator closes
+// them: the line is in front with the focus, and the job's charges, the job form and the
+// jobs list stand under it in the order they opened, none come up between.
+TEST_F(FormTour, AClosedLookUpLeavesItsCallersInTheOrderTheyOpened) {
+  startProgram();
+  logIn();
+  renderer.frame().activateWindow();  // the program as the active one
+  // The titles of the child windows, back to front, the active one marked; and the
+  // window holding the focus.
+  auto stack = [&] {
+    std::vector<std::string> out;
+    for (QMdiSubWindow* c : renderer.area().subWindowList(QMdiArea::StackingOrder))
+      out.push_back(c->windowTitle().toStdString() + (c == renderer.area().activeSubWindow() ? "*" : ""));
+    return out;
+  };
+  auto focusIn = [&] {
+    QWidget* focus = renderer.frame().focusWidget();
+    for (qt::WindowView* v : childWindows())
+      if (focus && v->isAncestorOf(focus)) return v->snapshot().title;
+    return std::string();
+  };
+  // Presses `button` in the window titled `in` once it is there; returns the window
+  // titled `opens` once that shows.
+  auto press = [&](const std::string& in, const char* button, const std::string& opens) {
+    qt::WindowView* v = nullptr;
+    EXPECT_TRUE(test::waitFor([&] { return (v = renderer.window(in)) != nullptr; })) << in;
+    if (v) test::click(v->widget(button));
+    qt::WindowView* next = nullptr;
+    EXPECT_TRUE(test::waitFor([&] { return (next = renderer.window(opens)) != nullptr; })) << opens;
+    return next != nullptr;
+  };
+  QAction* action = renderer.menus().action("Job/Invoice File");
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+  qt::WindowView* list = nullptr;
+  ASSERT_TRUE(test::waitFor([&] {
+    return (list = renderer.window("Jobs File")) != nullptr && list->list("List")->adapter().rowCount() > 0;
+  }));
+  test::clickRow(list->list("List"), 0);
+  ASSERT_TRUE(press("Jobs File", "Change", "Changing a Job Record"));
+  ASSERT_TRUE(press("Changing a Job Record", "AdditionalCharges", "Additional Job Charges"));
+  ASSERT_TRUE(press("Additional Job Charges", "Insert", "Record Will Be Added"));
+  ASSERT_TRUE(press("Record Will Be Added", "SelectStandard", "Select Additional Charge"));
+  test::click(renderer.window("Select Additional Charge")->widget("Close"));
+  ASSERT_TRUE(test::waitFor([&] { return renderer.window("Select Additional Charge") == nullptr; }));
+  test::waitFor([] { return false; }, 300);  // let the area settle
+  renderer.frame().grab().save(tourFolder() + "/look-up-closed.png");
+  EXPECT_EQ(stack(), (std::vector<std::string>{"Jobs File", "Changing a Job Record", "Additional Job Charges",
+                                               "Record Will Be Added - Additional Charge Record*"}));
+  EXPECT_EQ(focusIn(), "Record Will Be Added");
+}

@@ -6,11 +6,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/qt/units.h"
 #include "platform/ui/message_window.h"
@@ -533,4 +536,60 @@ TEST_F(WindowShape, TheWindowMenuListsTheOpenWindows) {
 
   renderer->showMaximised();
   EXPECT_TRUE(renderer->frame().windowState() & Qt::WindowMaximized);
+}
+
+// A window that closes gives the front to the window that opened it (a look-up to its
+// form, a form to its list) and leaves every other window where it stood: a window of
+// the same thread further down, or one of another thread, does not come up between.
+// The last window of a thread gives it to the window just under it.
+TEST_F(WindowShape, AClosingWindowGivesTheFrontToItsCallerAndLeavesTheOthersAsTheyStood) {
+  auto titles = [this] {
+    std::vector<std::string> out;
+    for (QMdiSubWindow* c : renderer->area().subWindowList(QMdiArea::StackingOrder))
+      out.push_back(c->windowTitle().toStdString() + (c == renderer->area().activeSubWindow() ? "*" : ""));
+    return out;
+  };
+  // The window whose control holds the frame's focus.
+  auto focusIn = [this] {
+    QWidget* focus = renderer->frame().focusWidget();
+    for (qt::WindowView* v : renderer->windows())
+      if (focus && v->isAncestorOf(focus)) return v->snapshot().title;
+    return std::string();
+  };
+  auto closeTitled = [this](const std::string& title) {
+    qt::WindowView* v = renderer->window(title);
+    ASSERT_NE(v, nullptr) << title;
+    childOf(v)->close();  // the operator's close box
+    ASSERT_TRUE(waitFor([&] { return renderer->window(title) == nullptr; })) << title;
+    waitFor([] { return false; }, 200);  // let the area settle
+  };
+  const auto plain = [](Window& w) { w.button("Open", "Open"); };
+  open("Other", {}, plain);
+  // A list, its form, the form's line and the line's look-up, each opened from the one
+  // before on one thread.
+  const std::vector<std::string> chain = {"List", "Form", "Line", "Look-up"};
+  std::function<void(Window&, Control&)> openNext = [&](Window& w, Control& c) {
+    const auto at = std::find(chain.begin(), chain.end(), w.title);
+    if (c.name == "Open" && at + 1 != chain.end()) ShapeWindow(*(at + 1), {}, plain, openNext, seen);
+  };
+  EndsProcedures end{*this};  // before the chain and its opener go
+  open(chain.front(), {}, plain, openNext);
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    click(renderer->window(chain[i - 1])->widget("Open"));
+    ASSERT_NE(windowTitled(chain[i]), nullptr) << chain[i];
+  }
+  ASSERT_TRUE(waitFor([&] { return titles().back() == "Look-up*"; }));
+
+  closeTitled("Look-up");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Other", "List", "Form", "Line*"}));
+  EXPECT_EQ(focusIn(), "Line");
+  closeTitled("Line");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Other", "List", "Form*"}));
+  EXPECT_EQ(focusIn(), "Form");
+
+  open("Late", {}, plain);
+  ASSERT_TRUE(waitFor([&] { return titles().back() == "Late*"; }));
+  closeTitled("Late");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Other", "List", "Form*"}));
+  EXPECT_EQ(focusIn(), "Form");
 }
