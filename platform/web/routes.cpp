@@ -32,6 +32,10 @@ const PageRoute* Routes::match(const RequestContext& ctx, std::string_view lower
   return nullptr;
 }
 
+const PageRoute* Routes::pageOf(const RequestContext& ctx) const {
+  return match(ctx, lowerAscii(ctx.pageName));
+}
+
 const PageRoute* Routes::find(std::string_view pageName) const {
   for (const auto& r : pages_)
     if (lowerAscii(r.procedure) == lowerAscii(pageName)) return &r;

@@ -32,10 +32,13 @@ struct SiteSettings {
   // The largest file a multipart post may carry; a larger one is refused (the page
   // says so) and never reaches a page.
   long long maxUploadBytes = 10 * 1024 * 1024;
-  // The most one post may carry: a form's own values (1 MB) and four files of the largest
-  // size. A post within it reaches its page, whatever it is; a larger one is answered
-  // with a page that says so.
-  long long maxPostBytes() const { return (1LL << 20) + 4 * std::max(maxUploadBytes, 0LL); }
+  // What a form's own values may come to: all a plain form's post may carry, and all of a
+  // multipart post but its files.
+  static constexpr long long kFormValuesBytes = 1LL << 20;
+  // The most one multipart post may carry: a form's own values and four files of the
+  // largest size. A post within its road's limits (post_reader.h) reaches its page; a
+  // larger one is answered with a page that says so.
+  long long maxPostBytes() const { return kFormValuesBytes + 4 * std::max(maxUploadBytes, 0LL); }
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }
