@@ -222,19 +222,15 @@ void takePost(PostBody& post, RequestContext& ctx) {
 // Reads a post's body within the room its road has (none for a GET).
 using BodyReader = std::function<PostBody(const PostRoom&)>;
 
-constexpr std::string_view kTooLargeText =
-    "The page sent more than this site takes at once, so nothing of it was saved. Please send it again "
-    "with shorter entries or fewer files.";
-
 // The answer to a post larger than the site takes, whose values were never read: the
 // site's page with the message, never the library's bare refusal (which a browser shows
 // as an error page of its own). The page script shows the message over its form instead.
 void tooLargePage(RequestContext& ctx) {
   ctx.status = 413;
-  ctx.alert(kTooLargeText);
+  ctx.alert(SiteSettings::kPostTooLargeText);
   Routes::framePage(ctx, ctx.site().title, [&] {
     ctx.raw("<div class=\"vok-message\" role=\"alert\">");
-    ctx.text(kTooLargeText);
+    ctx.text(SiteSettings::kPostTooLargeText);
     ctx.raw("</div>\r\n");
   });
 }
