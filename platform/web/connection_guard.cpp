@@ -232,11 +232,13 @@ bool GuardedServer::serveConnection(socket_t sock, Clock::time_point queuedSince
     if (!ok || closed || linger) break;
   }
   servedStream = nullptr;
-  gate_.leave(address);
+  // A connection read away still holds its worker: it counts in its address's share
+  // until it is closed, so the other addresses' workers stay theirs meanwhile.
   if (linger)
     lingerAndClose(sock);
   else
     closeNow(sock);
+  gate_.leave(address);
   return ok;
 }
 
