@@ -14,7 +14,9 @@
 
 #include "platform/base/thread_start.h"
 #include "platform/web/assets.h"
+#include "platform/web/connection_guard.h"
 #include "platform/web/html.h"
+#include "platform/web/post_reader.h"
 
 namespace vok::web {
 
@@ -22,8 +24,12 @@ namespace {
 
 // The server's worker threads: each runs the thread-start steps of the layers above
 // (the dictionary's table objects) before it takes requests, like a procedure thread.
+// A job put back for later (a connection whose address holds its share of the workers)
+// waits in the queue until its time, behind nobody: the jobs due are taken first.
 class WorkerPool : public httplib::TaskQueue {
  public:
+  using Clock = std::chrono::steady_clock;
+
   explicit WorkerPool(int n) {
     for (int i = 0; i < n; ++i)
       threads_.emplace_back([this] {
@@ -32,22 +38,33 @@ class WorkerPool : public httplib::TaskQueue {
           std::function<void()> job;
           {
             std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            for (;;) {
+              if (jobs_.empty()) {
+                if (stopping_) return;
+                ready_.wait(lock);
+                continue;
+              }
+              // The first job due; on stopping every job is due, so none is left behind.
+              auto due = std::find_if(jobs_.begin(), jobs_.end(), [this](const Job& j) {
+                return stopping_ || j.notBefore <= Clock::now();
+              });
+              if (due != jobs_.end()) {
+                job = std::move(due->fn);
+                jobs_.erase(due);
+                break;
+              }
+              const auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
+                                  return a.notBefore < b.notBefore;
+                                })->notBefore;
+              ready_.wait_until(lock, next);
+            }
           }
           job();
         }
       });
   }
-  void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(fn));
-    }
-    ready_.notify_one();
-  }
+  void enqueue(std::function<void()> fn) override { enqueueAt(std::move(fn), Clock::now()); }
+  void enqueueLater(std::function<void()> fn) { enqueueAt(std::move(fn), Clock::now() + kLater); }
   void shutdown() override {
     {
       std::lock_guard lock(mutex_);
@@ -58,8 +75,21 @@ class WorkerPool : public httplib::TaskQueue {
   }
 
  private:
+  static constexpr std::chrono::milliseconds kLater{50};
+  struct Job {
+    std::function<void()> fn;
+    Clock::time_point notBefore;
+  };
+  void enqueueAt(std::function<void()> fn, Clock::time_point notBefore) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back({std::move(fn), notBefore});
+    }
+    ready_.notify_one();
+  }
+
   std::vector<std::thread> threads_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<Job> jobs_;
   std::mutex mutex_;
   std::condition_variable ready_;
   bool stopping_ = false;
@@ -169,77 +199,54 @@ PortalServer::~PortalServer() { stop(); }
 
 namespace {
 
-// A multipart post: its plain parts are request values like any form's; its files are
-// kept for the page (a file larger than the site allows only by its name, refused).
-void takeMultipart(const SiteSettings& site, const httplib::Request& req, RequestContext& ctx) {
-  for (const auto& [name, part] : req.files) {
+// A post's values, its multipart parts and files as the page sees them: its plain parts
+// are request values like any form's; its files are kept for the page (a file larger than
+// the site allows only by its name, refused).
+void takePost(PostBody& post, RequestContext& ctx) {
+  for (const auto& [name, value] : post.values) ctx.values.set(name, value);
+  for (auto& [part, oversize] : post.parts) {
     if (part.filename.empty()) {
-      ctx.values.set(name, part.content);
+      ctx.values.set(part.name, part.content);
       continue;
     }
     std::string base = part.filename;
     const auto cut = base.find_last_of("/\\");
     if (cut != std::string::npos) base.erase(0, cut + 1);
-    if (static_cast<long long>(part.content.size()) > site.maxUploadBytes) {
+    if (oversize)
       ctx.refusedUploads.push_back(base);
-      continue;
-    }
-    ctx.uploads.push_back({name, base, part.content});
+    else
+      ctx.uploads.push_back({part.name, base, std::move(part.content)});
   }
 }
 
-// How a post's body came in (a GET has none to read).
-enum class Body { Read, TooLarge, Broken };
-
-// A post's body, read here rather than by the library: the library's own reading refuses
-// a plain form of more than 8 192 bytes, far less than a page may send. Its values (or
-// its parts, when multipart) go into `into` as the library would put them; the site's
-// limit on a post (the server's payload limit) is the only one.
-Body readPost(const httplib::Request& req, const httplib::ContentReader& read, httplib::Response& res,
-              httplib::Request& into) {
-  bool ok = false;
-  if (req.is_multipart_form_data()) {
-    auto part = into.files.end();
-    ok = read(
-        [&](const httplib::MultipartFormData& header) {
-          part = into.files.emplace(header.name, header);
-          return true;
-        },
-        [&](const char* data, std::size_t size) {
-          part->second.content.append(data, size);
-          return true;
-        });
-  } else {
-    ok = read([&](const char* data, std::size_t size) {
-      into.body.append(data, size);
-      return true;
-    });
-    if (ok && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
-      httplib::detail::parse_query_text(into.body, into.params);
-  }
-  if (ok) return Body::Read;
-  return res.status == 413 ? Body::TooLarge : Body::Broken;
-}
-
-constexpr std::string_view kTooLargeText =
-    "The page sent more than this site takes at once, so nothing of it was saved. Please send it again "
-    "with shorter entries or fewer files.";
+// Reads a post's body within the room its road has (none for a GET).
+using BodyReader = std::function<PostBody(const PostRoom&)>;
 
 // The answer to a post larger than the site takes, whose values were never read: the
 // site's page with the message, never the library's bare refusal (which a browser shows
 // as an error page of its own). The page script shows the message over its form instead.
 void tooLargePage(RequestContext& ctx) {
   ctx.status = 413;
-  ctx.alert(kTooLargeText);
+  ctx.alert(SiteSettings::kPostTooLargeText);
   Routes::framePage(ctx, ctx.site().title, [&] {
     ctx.raw("<div class=\"vok-message\" role=\"alert\">");
-    ctx.text(kTooLargeText);
+    ctx.text(SiteSettings::kPostTooLargeText);
     ctx.raw("</div>\r\n");
   });
 }
 
-void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req, Body body,
-           httplib::Response& res) {
+// The answer to a post that never reached a page, past the site's headers: the connection
+// ends with it, as what the client still sends is no request.
+void refusePost(httplib::Response& res, int status, std::string_view text) {
+  res.status = status;
+  res.set_content(std::string(text), "text/plain; charset=utf-8");
+  closeAfterAnswer(res);
+}
+
+constexpr std::string_view kExpiredText = "Forbidden: the page has expired. Please load it again.";
+
+void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
+           const BodyReader& readBody, httplib::Response& res) {
   securityHeaders(res);
   if (auto asset = kitAsset(req.path)) {
     res.set_content(std::string(asset->body), std::string(asset->contentType));
@@ -267,10 +274,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   ctx.pageName = slash == std::string::npos ? req.path : req.path.substr(slash + 1);
   if (req.path == "/" || ctx.pageName.empty()) ctx.pageName = site.defaultPage;
   ctx.refererPage = refererPageOf(req);
-  if (body == Body::Read) {
-    for (const auto& [name, value] : req.params) ctx.values.set(name, value);
-    if (req.is_multipart_form_data()) takeMultipart(site, req, ctx);
-  }
+  for (const auto& [name, value] : req.params) ctx.values.set(name, value);
   ctx.ajax = req.get_header_value("X-Requested-With") == "vok";
   // A login whose user or account has been taken away ends here: the request goes on as
   // one of nobody (a POST is then refused below, its token being the ended session's).
@@ -279,13 +283,31 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
     loaded.reset();
   }
 
-  if (ctx.isPost() && body == Body::Read) {
+  // A post's body is read once it is known where it goes: one no page will take (no live
+  // session, or a page that needs a login the session has not) only as far as a login
+  // form's, the others as far as their road carries.
+  PostOutcome body = PostOutcome::Read;
+  if (readBody) {
+    const PageRoute* route = routes.pageOf(ctx);
+    const bool taken = loaded && (ctx.loggedIn() || (route && !route->loginRequired));
+    PostBody post =
+        readBody(taken ? PostRoom::forPage(site, req.is_multipart_form_data()) : PostRoom::forRefusal());
+    body = post.outcome;
+    if (body == PostOutcome::TooLarge && !taken) return refusePost(res, 403, kExpiredText);
+    if (body == PostOutcome::Late)
+      return refusePost(res, 408, "The page took too long to arrive. Please send it again.");
+    if (body == PostOutcome::Broken) return refusePost(res, 400, "Bad Request");
+    if (body == PostOutcome::TooLarge) closeAfterAnswer(res);
+    takePost(post, ctx);
+  }
+
+  if (ctx.isPost() && body == PostOutcome::Read) {
     // Every POST proves it comes from a page of this session.
     std::string sent = ctx.value("_token");
     if (sent.empty()) sent = req.get_header_value("X-Vok-Token");
     if (!loaded || !sameSecret(sent, session.csrfToken)) {
       res.status = 403;
-      res.set_content("Forbidden: the page has expired. Please load it again.", "text/plain; charset=utf-8");
+      res.set_content(std::string(kExpiredText), "text/plain; charset=utf-8");
       return;
     }
     ctx.values.remove("_token");
@@ -294,7 +316,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   // Logging out is a POST with the session's token; a link carrying "Logout_btn" (which
   // another site could embed) logs nobody out.
   bool handled = true;
-  if (body == Body::TooLarge) {
+  if (body == PostOutcome::TooLarge) {
     // Nothing of the post was read, so no page runs: only the message is drawn.
     tooLargePage(ctx);
   } else if (ctx.isPost() && ctx.hasValue("Logout_btn")) {
@@ -339,18 +361,28 @@ bool PortalServer::start() {
       return false;
     }
     impl_->server = std::move(s);
-  } else {
-    impl_->server = std::make_unique<httplib::Server>();
+  }
+  const int threads = site_.threads > 0 ? site_.threads : 8;
+  GuardedServer* guarded = nullptr;
+  if (!impl_->server) {
+    // One client address holds at most three workers in four (a browser's six
+    // connections to a host on the default eight), so others are always answered.
+    auto g = std::make_unique<GuardedServer>(threads * 3 / 4);
+    guarded = g.get();
+    impl_->server = std::move(g);
   }
   WebSessionStore::setExpirySeconds(site_.sessionExpirySeconds);
   WebSessionStore::setLifetimeSeconds(site_.sessionLifetimeSeconds);
   WebSessionStore::setTokenKey(site_.sessionTokenKey);
   auto& s = *impl_->server;
-  const int threads = site_.threads > 0 ? site_.threads : 8;
-  s.new_task_queue = [threads] { return new WorkerPool(threads); };
-  // A post may carry up to four files of the site's largest size (a larger file within
-  // that is refused by name, so the page can say which); the form's values are read to
-  // the same limit (readPost).
+  s.new_task_queue = [threads, guarded] {
+    auto* pool = new WorkerPool(threads);
+    if (guarded)
+      guarded->setRequeue([pool](std::function<void()> job) { pool->enqueueLater(std::move(job)); });
+    return pool;
+  };
+  // The library's own limit, past the largest post of any road (post_reader.h, which
+  // holds each road to its own).
   s.set_payload_max_length(static_cast<std::size_t>(site_.maxPostBytes()));
   // A reply goes out at once: without this, on a kept-alive connection the small last
   // segment of a reply waits for the browser's delayed acknowledgement (tens of ms).
@@ -362,22 +394,16 @@ bool PortalServer::start() {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  auto handle = [this](const httplib::Request& req, Body body, httplib::Response& res) {
+  auto handle = [this](const httplib::Request& req, const BodyReader& readBody, httplib::Response& res) {
     ++served_;
     if (logger_) logger_(port_, req.method, req.path);
-    serve(site_, routes_, req, body, res);
+    serve(site_, routes_, req, readBody, res);
   };
-  s.Get(".*",
-        [handle](const httplib::Request& req, httplib::Response& res) { handle(req, Body::Read, res); });
+  s.Get(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, nullptr, res); });
   s.Post(".*",
          [handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
-           httplib::Request post = req;
-           const Body body = readPost(req, read, res, post);
-           if (body == Body::Broken) {
-             res.status = 400;
-             return;
-           }
-           handle(post, body, res);
+           handle(
+               req, [&](const PostRoom& room) { return readPost(req, read, room); }, res);
          });
   if (site_.port == 0) {
     port_ = s.bind_to_any_port(site_.listenAddress);

@@ -32,6 +32,10 @@ const PageRoute* Routes::match(const RequestContext& ctx, std::string_view lower
   return nullptr;
 }
 
+const PageRoute* Routes::pageOf(const RequestContext& ctx) const {
+  return match(ctx, lowerAscii(ctx.pageName));
+}
+
 const PageRoute* Routes::find(std::string_view pageName) const {
   for (const auto& r : pages_)
     if (lowerAscii(r.procedure) == lowerAscii(pageName)) return &r;
@@ -120,6 +124,12 @@ void Routes::documentHead(RequestContext& ctx, std::string_view title) {
   ctx.raw("<script src=\"/scripts/vok.js\" defer></script>\r\n</head>\r\n");
   ctx.raw("<body class=\"PageBody\" data-token=\"");
   ctx.text(ctx.token());
+  // What a post may carry (a form's values, a multipart post in all), so the page script
+  // never sends a form the server would refuse as too large, and what it says then.
+  const SiteSettings& site = ctx.site();
+  ctx.raw("\" data-post-room=\"" + std::to_string(SiteSettings::kFormValuesBytes) + " " +
+          std::to_string(site.maxPostBytes()) + "\" data-too-large=\"");
+  ctx.text(SiteSettings::kPostTooLargeText);
   ctx.raw("\"><div class=\"PageBodyDiv\">\r\n");
 }
 

@@ -66,6 +66,9 @@ class Routes {
   void callTag(RequestContext& ctx, std::string_view name) const;
   bool hasTag(std::string_view name) const;
   const PageRoute* find(std::string_view pageName) const;
+  // The page that answers the request as dispatch finds it (by the values it has so far);
+  // null when none does.
+  const PageRoute* pageOf(const RequestContext& ctx) const;
 
   // The frame of a page: head with the kit's style and script, the site's header tag,
   // `innerTag` (or the login page when the page needs a login and the session has

@@ -2,6 +2,7 @@
 // The settings of one portal's server object: where it listens, its pages and texts.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace vok::web {
 
@@ -32,10 +33,18 @@ struct SiteSettings {
   // The largest file a multipart post may carry; a larger one is refused (the page
   // says so) and never reaches a page.
   long long maxUploadBytes = 10 * 1024 * 1024;
-  // The most one post may carry: a form's own values (1 MB) and four files of the largest
-  // size. A post within it reaches its page, whatever it is; a larger one is answered
-  // with a page that says so.
-  long long maxPostBytes() const { return (1LL << 20) + 4 * std::max(maxUploadBytes, 0LL); }
+  // What a form's own values may come to: all a plain form's post may carry, and all of a
+  // multipart post but its files.
+  static constexpr long long kFormValuesBytes = 1LL << 20;
+  // The most one multipart post may carry: a form's own values and four files of the
+  // largest size. A post within its road's limits (post_reader.h) reaches its page; a
+  // larger one is answered with a page that says so.
+  long long maxPostBytes() const { return kFormValuesBytes + 4 * std::max(maxUploadBytes, 0LL); }
+  // What a post larger than its road carries is answered with (and what the page script
+  // shows, without sending, for a form it knows would be).
+  static constexpr std::string_view kPostTooLargeText =
+      "The page sent more than this site takes at once, so nothing of it was saved. Please send it again "
+      "with shorter entries or fewer files.";
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }

@@ -4,8 +4,8 @@ desktop's (1280 px), in a dialog over the job list and as a page of its own. In 
 dialog a number of 10 000 characters (pasted) is a post the site takes: the form comes back with
 the field's message and everything as typed. A post larger than the site takes (an instruction text pasted
 past the limit) is answered with the site's message, never the browser's own error page:
-in the dialog the form stays as typed with the message over it; as a page the message
-stands in the site's own page. Nothing is booked (the caller counts the jobs).
+in the dialog, and as a page too (where the page script does not send it), the form
+stays as typed with the message over it. Nothing is booked (the caller counts the jobs).
 
 Usage: post_limit_browser.py PORT SCREENSHOT_FOLDER LIMIT_BYTES
 """
@@ -14,7 +14,7 @@ import sys
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 
-from browser_session import (base, body_has, click, driver, gone, log_in, mark_page, report_break, same_page,
+from browser_session import (base, body_has, click, driver, log_in, mark_page, report_break, same_page,
                              shot, type_into, value_of, wait)
 
 limit = int(sys.argv[3])
@@ -74,13 +74,14 @@ def as_page(size):
     driver.get(base + "UpdateINV?Insert_btn=Insert")
     type_into("INV:REFERENCE", f"PAGE-{size}")
     paste_past_limit("INV:DRIVER_INSTR")
-    sent = driver.find_element(By.NAME, "save_btn")
+    mark_page()
     click(By.NAME, "save_btn")
-    wait.until(gone(sent))
     wait.until(body_has(TOLD))
     page = driver.find_element(By.TAG_NAME, "body").text
     assert "HTTP ERROR" not in page, page
-    assert driver.find_elements(By.LINK_TEXT, "Job Enquiry"), "the site's own page, with its menu"
+    assert same_page(), "the form's page stays"
+    assert value_of("INV:REFERENCE") == f"PAGE-{size}", "the form stays as typed"
+    assert text_length("INV:DRIVER_INSTR") == limit
     shot(f"post-limit-page-{size}")
 
 

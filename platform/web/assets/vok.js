@@ -90,13 +90,15 @@
       if (first && first.parentNode) first.parentNode.insertBefore(box, first); else host.prepend(box);
     }
     box.textContent = text;
+    box.removeAttribute("data-refused");
   }
 
-  // A field's check passed: the message its last check left goes.
+  // A field's check passed: the message its last check left goes (a post's refusal stays,
+  // however late the check of the field left for the Save comes back).
   function clearMessage(el) {
     var host = el.closest("dialog.vok-popup") || document.querySelector(".PageBodyDiv") || document.body;
     var box = host.querySelector(".vok-message");
-    if (box) box.remove();
+    if (box && !box.hasAttribute("data-refused")) box.remove();
   }
 
   // What a field posts: an unticked box posts nothing, sent as empty.
@@ -329,6 +331,35 @@
     });
   }
 
+  // Whether the server would refuse the form's post as too large, counted as the server
+  // counts it (the page states its room): such a post is never sent, so the form stays
+  // as typed with the site's message, as in a dialog.
+  function tooLarge(form, button) {
+    var room = (document.body.getAttribute("data-post-room") || "").split(" ").map(Number);
+    if (room.length !== 2 || !window.Blob) return false;
+    var data = new FormData(form);
+    if (button && button.name) data.append(button.name, button.value);
+    var multipart = form.enctype === "multipart/form-data";
+    var values = 0;
+    var total = 0;
+    data.forEach(function (value, name) {
+      var file = typeof value !== "string";
+      var n = multipart ? 96 + new Blob([name]).size + (file ? new Blob([value.name]).size + value.size : new Blob([value]).size)
+        : 64 + encodeURIComponent(name).length + encodeURIComponent(value).length + 1;
+      total += n;
+      if (!file) values += n;
+    });
+    return values > room[0] || total > (multipart ? room[1] : room[0]);
+  }
+
+  function tooLargeRefusal() {
+    var told = document.createElement("div");
+    told.setAttribute("data-alert", document.body.getAttribute("data-too-large") || "");
+    var refused = new Error("too large to send");
+    refused.alert = told;
+    return refused;
+  }
+
   function onSubmit(ev) {
     var form = ev.target;
     if (!window.fetch || !window.HTMLDialogElement || form.vokPlain) return;
@@ -342,6 +373,7 @@
     } else if (!dialog) {
       var bar = form.closest("[data-popup-form]");
       if (bar) handled = openRecord(form, button, bar);
+      else if (form.method.toLowerCase() === "post" && tooLarge(form, button)) handled = Promise.reject(tooLargeRefusal());
     } else if (dialog.getAttribute("data-kind") === "lookup") {
       // A choice for a form on a page goes to that page as the button posts it.
       if (dialog.vokOpener) handled = chooseInPopup(form, button, dialog);
@@ -353,13 +385,16 @@
     // Should the script's way fail, the button does what it does without the script; a
     // post too large to be taken leaves the form as typed, with the server's message.
     handled.catch(function (e) {
-      if (e && e.answer !== undefined) {
+      if (e && (e.answer !== undefined || e.alert)) {
         var host = dialog || document.querySelector(".PageBodyDiv") || document.body;
         var listed = host.querySelector("#vok-errors");
         if (listed) listed.remove();
-        showAlert(parse(e.answer).getElementById("vok-alert"), host);
+        showAlert(e.alert || parse(e.answer).getElementById("vok-alert"), host);
         var told = host.querySelector(".vok-message");
-        if (told) told.scrollIntoView({ block: "nearest" });
+        if (told) {
+          told.setAttribute("data-refused", "");
+          told.scrollIntoView({ block: "nearest" });
+        }
         return;
       }
       form.vokPlain = true;

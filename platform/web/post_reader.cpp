@@ -1,0 +1,107 @@
+#include "platform/web/post_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+#include "platform/web/connection_guard.h"
+
+namespace vok::web {
+
+namespace {
+
+// What a login form's post carries at most (its names, a company, a login and a password).
+constexpr long long kLoginFormBytes = 16 * 1024;
+// What each value costs besides its text: a multipart part's boundary and header lines, a
+// plain form's entry as the page keeps it. Counted with the values, so a post of countless
+// tiny values meets the values' limit long before it could fill the memory they take.
+constexpr long long kPartFraming = 96;
+constexpr long long kValueEntry = 64;
+
+// The length the post says it has; -1 when it says none (or is chunked, which the reading
+// below counts instead).
+long long declaredLength(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding")) return -1;
+  const std::string text = req.get_header_value("Content-Length");
+  if (text.empty()) return -1;
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return -1;
+  return n > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(n);
+}
+
+}  // namespace
+
+PostRoom PostRoom::forPage(const SiteSettings& site, bool multipart) {
+  if (!multipart) return {SiteSettings::kFormValuesBytes, 0, SiteSettings::kFormValuesBytes};
+  return {SiteSettings::kFormValuesBytes, std::max(site.maxUploadBytes, 0LL), site.maxPostBytes()};
+}
+
+PostRoom PostRoom::forRefusal() { return {kLoginFormBytes, 0, kLoginFormBytes}; }
+
+PostBody readPost(const httplib::Request& req, const httplib::ContentReader& read, const PostRoom& room) {
+  PostBody body;
+  // A post that says it is larger than its road carries is not read at all.
+  if (declaredLength(req) > room.total) {
+    body.outcome = PostOutcome::TooLarge;
+    return body;
+  }
+  long long total = 0;
+  long long values = 0;
+  bool over = false;
+  // Counts `n` more bytes of the body, `ofValues` of them the form's values: false (and the
+  // reading stops) past the road's room.
+  auto take = [&](long long n, long long ofValues) {
+    total += n;
+    values += ofValues;
+    over = total > room.total || values > room.values;
+    return !over;
+  };
+
+  bool ok = false;
+  if (req.is_multipart_form_data()) {
+    ok = read(
+        [&](const httplib::MultipartFormData& header) {
+          body.parts.push_back({header, false});
+          const long long size =
+              kPartFraming + static_cast<long long>(header.name.size() + header.filename.size() +
+                                                    header.content_type.size());
+          return take(size, size);
+        },
+        [&](const char* data, std::size_t size) {
+          PostPart& part = body.parts.back();
+          const bool file = !part.data.filename.empty();
+          if (!take(static_cast<long long>(size), file ? 0 : static_cast<long long>(size))) return false;
+          if (file && static_cast<long long>(part.data.content.size() + size) > room.fileEach) {
+            // Refused by name; what comes of it is counted, not kept.
+            part.oversize = true;
+            part.data.content.clear();
+            part.data.content.shrink_to_fit();
+          }
+          if (!part.oversize) part.data.content.append(data, size);
+          return true;
+        });
+  } else {
+    const bool form = req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
+    std::string text;
+    ok = read([&](const char* data, std::size_t size) {
+      const long long entries = std::count(data, data + size, '&');
+      const long long n = static_cast<long long>(size) + entries * kValueEntry;
+      if (!take(n, n)) return false;
+      // Only a form's values reach a page; any other body is counted and dropped.
+      if (form) text.append(data, size);
+      return true;
+    });
+    if (ok && form) httplib::detail::parse_query_text(text, body.values);
+  }
+  if (!ok) {
+    body.values.clear();
+    body.parts.clear();
+    body.outcome = over                   ? PostOutcome::TooLarge
+                   : requestArrivedLate() ? PostOutcome::Late
+                                          : PostOutcome::Broken;
+  }
+  return body;
+}
+
+}  // namespace vok::web
