@@ -33,10 +33,8 @@ constexpr const char* kAmount = "CAST(? AS DECIMAL(15,2))";
 constexpr const char* kOnLines = "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?";
 // A stored entry's amount (no row: the entry is stored nowhere).
 constexpr const char* kEntryAmount = "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?";
-// A statement no entry claims: no entry, nothing applied, no time of claiming.
-const std::string kNoClaim = "PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0";
 // Lets go of every claim of one entry.
-const std::string kReleaseClaims = "UPDATE stmnt SET " + kNoClaim + " WHERE PCJ_REC_NO = ?";
+const std::string kReleaseClaims = "UPDATE stmnt SET " + std::string(kNoClaim) + " WHERE PCJ_REC_NO = ?";
 // Whether a statement's claim was written since the server last started (its clock, to
 // the second; a claim of the very second of the start counts as older).
 constexpr const char* kClaimedSinceStart =
@@ -366,8 +364,10 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
           "with the allocations it holds now.");
     }
   }
-  if (stray && !exec(&work, st, "UPDATE stmnt SET " + kNoClaim + " WHERE PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
-                     {recNo, client}))
+  if (stray &&
+      !exec(&work, st,
+            "UPDATE stmnt SET " + std::string(kNoClaim) + " WHERE PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
+            {recNo, client}))
     return dbFail(*st);
   if (!claims.empty() && !readLines(work, recNo, client, claims, st)) return dbFail(*st);
 

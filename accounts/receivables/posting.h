@@ -24,6 +24,10 @@
 
 namespace vok::pcj {
 
+// What a statement claimed by no entry holds (a SET list of `stmnt`): no entry, nothing
+// applied, no time of claiming. Every release of a claim writes it.
+inline constexpr const char* kNoClaim = "PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0";
+
 // The unit of work's outcome, with the failed step's own message beside it: shown before
 // `message` (which then says that everything was rolled back); empty when the refusal
 // needs no more than `message`.
