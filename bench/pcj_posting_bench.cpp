@@ -53,10 +53,8 @@ struct Bare {
         "INSERT INTO pcjitems (REC_NO, CLIENT_CODE, REFERENCE, STMNT_DATE, STMNT_AMT, AMOUNT, GST_CREDIT) "
         "VALUES (?, "
         "?, '', ?, 10.00, 10.00, 0.00)");
-    statement.prepare(
-        "UPDATE stmnt SET STMNT_AMT_OS = STMNT_AMT_OS - PCJ_AMT_APPLIED, PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0 "
-        "WHERE "
-        "CLIENT_CODE = ? AND STMNT_DATE = ?");
+    statement.prepare("UPDATE stmnt SET STMNT_AMT_OS = STMNT_AMT_OS - PCJ_AMT_APPLIED, " +
+                      std::string(pcj::kNoClaim) + " WHERE CLIENT_CODE = ? AND STMNT_DATE = ?");
     balances.prepare(
         "UPDATE custfile SET TOTAL_OS = TOTAL_OS - 30.00, PER_BAL13 = PER_BAL13 - 30.00 WHERE CLIENT_CODE = "
         "?");

@@ -99,7 +99,6 @@ class EntryForm : public RecordForm {
   }
 
   int takeEvent(const Event& e) override {
-    vok::pcj::renewHolds();  // the connection may have been made anew under the form
     if (lines_.takeEvent(e)) return Level::Notify;
     // Another desktop copy posted or reversed entries: the lines are read again.
     if ((e.kind == EventKind::Refresh || e.kind == EventKind::GainFocus) &&

@@ -33,10 +33,8 @@ constexpr const char* kAmount = "CAST(? AS DECIMAL(15,2))";
 constexpr const char* kOnLines = "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FROM pcjitems WHERE REC_NO = ?";
 // A stored entry's amount (no row: the entry is stored nowhere).
 constexpr const char* kEntryAmount = "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?";
-// A statement no entry claims: no entry, nothing applied, no time of claiming.
-const std::string kNoClaim = "PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0";
 // Lets go of every claim of one entry.
-const std::string kReleaseClaims = "UPDATE stmnt SET " + kNoClaim + " WHERE PCJ_REC_NO = ?";
+const std::string kReleaseClaims = "UPDATE stmnt SET " + std::string(kNoClaim) + " WHERE PCJ_REC_NO = ?";
 // Whether a statement's claim was written since the server last started (its clock, to
 // the second; a claim of the very second of the start counts as older).
 constexpr const char* kClaimedSinceStart =
@@ -56,9 +54,34 @@ Result posted() {
   return r;
 }
 
+// The entries whose claims this thread's connection holds the lock of. A connection
+// made again takes them back before it goes on (see db::Connection).
+std::map<std::uint32_t, std::unique_ptr<db::DatabaseLock>>& holds() {
+  (void)db::Connection::forThread();  // made first, so that it outlives the locks
+  thread_local std::map<std::uint32_t, std::unique_ptr<db::DatabaseLock>> held;
+  return held;
+}
+
+// An entry's lock went with a lost connection, and another program held it when the
+// connection was made again (it opened the entry and allocated it): the work that
+// relied on it failed. The lost locks are let go, so that the thread's next work runs.
+Result holdTaken() {
+  std::erase_if(holds(), [](const auto& held) { return held.second->lost(); });
+  return fail(
+      "The connection to the database server was lost, and meanwhile another user took over the allocations "
+      "of this entry, so nothing was changed. Please check them with Allocate to Statements.");
+}
+
+// A work that could not begin.
+Result notBegun(const db::Work& work) {
+  if (work.failure().error.kind == db::ErrorKind::LockTaken) return holdTaken();
+  return fail(kRolledBack, "Information");
+}
+
 // A failed statement: the operator is told the posting did not happen; a value beyond
 // what a column holds is named as such.
 Result dbFail(const db::Statement& st) {
+  if (st.error().kind == db::ErrorKind::LockTaken) return holdTaken();
   if (st.error().kind == db::ErrorKind::DataError)
     return fail("An amount would be more than its field can hold (9,999,999.99 either way). " +
                 std::string(kRolledBack));
@@ -218,28 +241,15 @@ Decimal gstCreditOf(const Decimal& amount, Date statementDate, const Decimal& gs
 
 namespace {
 
-// The entries whose claims this thread's connection holds the lock of, each with the
-// connection it was taken on: a connection made anew (the server restarted) holds none.
-struct Hold {
-  std::unique_ptr<db::DatabaseLock> lock;
-  unsigned connection = 0;
-};
-std::map<std::uint32_t, Hold>& holds() {
-  thread_local std::map<std::uint32_t, Hold> held;
-  return held;
-}
-
 std::string lockName(std::uint32_t recNo) { return "vok.pcj." + std::to_string(recNo) + "."; }
 
 // The lock of entry `recNo` held by this thread's connection (taken at once or not at
 // all: held elsewhere, the entry is open in another program, which then keeps it).
 void holdEntry(std::uint32_t recNo) {
-  Hold& h = holds()[recNo];
-  const unsigned connection = db::Connection::forThread().connectCount();
-  if (h.lock && h.lock->held() && h.connection == connection) return;
-  h.lock.reset();
-  h.lock = std::make_unique<db::DatabaseLock>(lockName(recNo), 0);
-  h.connection = connection;
+  std::unique_ptr<db::DatabaseLock>& lock = holds()[recNo];
+  if (lock && lock->held()) return;
+  lock.reset();
+  lock = std::make_unique<db::DatabaseLock>(lockName(recNo), 0);
 }
 
 // What the posting holds of one claimed statement and the lines on it.
@@ -288,7 +298,7 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
   if (recNo == 0) return fail("The entry has no record number. " + std::string(kRolledBack));
   if (client.empty()) return fail("Please enter the client code. Nothing was posted.");
   db::Work work;
-  if (!work.ok()) return fail(kRolledBack, "Information");
+  if (!work.ok()) return notBegun(work);
   db::Statement* st = nullptr;
 
   const auto holder = lockClient(work, client, st);
@@ -366,8 +376,10 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
           "with the allocations it holds now.");
     }
   }
-  if (stray && !exec(&work, st, "UPDATE stmnt SET " + kNoClaim + " WHERE PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
-                     {recNo, client}))
+  if (stray &&
+      !exec(&work, st,
+            "UPDATE stmnt SET " + std::string(kNoClaim) + " WHERE PCJ_REC_NO = ? AND CLIENT_CODE <> ?",
+            {recNo, client}))
     return dbFail(*st);
   if (!claims.empty() && !readLines(work, recNo, client, claims, st)) return dbFail(*st);
 
@@ -493,7 +505,7 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
   st->closeCursor();
 
   db::Work work;
-  if (!work.ok()) return fail(kRolledBack, "Information");
+  if (!work.ok()) return notBegun(work);
   const auto holder = lockClient(work, client, st);
   if (!holder) return stepFail(*st, "SQL error: Could not read the Client file for update.");
   if (!exec(&work, st,
@@ -584,6 +596,7 @@ Result releaseClaims(std::uint32_t recNo) {
     letGoEntry(recNo);
     return posted();
   }
+  if (st->error().kind == db::ErrorKind::LockTaken) return holdTaken();
   // The claims stay: the operator hears so, and may try again or post the entry.
   const bool unreachable = st->error().kind == db::ErrorKind::Connection;
   return fail(std::string(unreachable ? "The database server cannot be reached, so the" : "The") +
@@ -591,12 +604,6 @@ Result releaseClaims(std::uint32_t recNo) {
 }
 
 void letGoEntry(std::uint32_t recNo) { holds().erase(recNo); }
-
-void renewHolds() {
-  const unsigned connection = db::Connection::forThread().connectCount();
-  for (auto& [recNo, h] : holds())
-    if (h.connection != connection) holdEntry(recNo);
-}
 
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
   db::Statement* st = nullptr;
@@ -626,7 +633,7 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   };
   if (wanted.sign() < 0) return refuse(fail("The amount to allocate cannot be negative."));
   db::Work work;
-  if (!work.ok()) return refuse(fail(kRolledBack, "Information"));
+  if (!work.ok()) return refuse(notBegun(work));
   db::Statement* st = nullptr;
   // The client first, as the posting holds it: claims and postings of one client queue.
   const auto holder = lockClient(work, client, st);

@@ -24,6 +24,10 @@
 
 namespace vok::pcj {
 
+// What a statement claimed by no entry holds (a SET list of `stmnt`): no entry, nothing
+// applied, no time of claiming. Every release of a claim writes it.
+inline constexpr const char* kNoClaim = "PCJ_REC_NO = 0, PCJ_AMT_APPLIED = 0.00, PCJ_CLAIMED_AT = 0";
+
 // The unit of work's outcome, with the failed step's own message beside it: shown before
 // `message` (which then says that everything was rolled back); empty when the refusal
 // needs no more than `message`.
@@ -55,17 +59,16 @@ Result reverseAndDeleteEntry(std::uint32_t recNo);
 [[nodiscard]] Result releaseClaims(std::uint32_t recNo);
 
 // Who holds a claim. The connection that makes a claim for an entry holds the entry's
-// named lock from then on (setClaim takes it, again after a connection is made anew);
-// the posting and the release let it go once no claim of the entry is left, the form
-// with letGoEntry when it closes, and the server when the program ends or its
-// connection dies. A claim whose entry is stored nowhere, written since the server last
-// started, and whose lock no connection holds was left by a form that exists no more:
-// the next entry that claims the statement takes it without asking. A restart lets go
-// of every lock, so a claim written before it is asked about.
+// named lock from then on (setClaim takes it; a connection made again takes it back
+// before it goes on); the posting and the release let it go once no claim of the entry
+// is left, the form with letGoEntry when it closes, and the server when the program ends
+// or its connection dies. A claim whose entry is stored nowhere, written since the server
+// last started, and whose lock no connection holds was left by a form that exists no
+// more: the next entry that claims the statement takes it without asking. A restart lets
+// go of every lock, so a claim written before it is asked about. When another program
+// held the lock by the time the connection was made again, the next posting, claim or
+// release of the entry does nothing and says so, and lets the lock go.
 void letGoEntry(std::uint32_t recNo);
-// Takes again the locks this thread's entries lost with a connection that was made anew;
-// costs nothing otherwise.
-void renewHolds();
 
 // The part of `amount` not on a line of entry `recNo`.
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/db/fault_injection.h"
+#include "platform/db/named_columns.h"
 #include "platform/db/odbc_call.h"
 #include "platform/db/statement.h"
 
@@ -28,11 +29,27 @@ constexpr std::chrono::milliseconds kFirstPause{250};
 constexpr const char* kSessionSetup =
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
     "NO_ENGINE_SUBSTITUTION,NO_ZERO_DATE,NO_ZERO_IN_DATE'";
+
+// Named locks are per database: the database's name follows the caller's.
+constexpr const char* kTakeLock = "SELECT GET_LOCK(CONCAT(?, DATABASE()), ?) AS HELD";
+constexpr const char* kReleaseLock = "SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))";
+// A lock is taken back with a short wait: the server may not have ended the lost
+// session yet, which holds its locks until then.
+constexpr int kTakeBackWaitSeconds = 3;
+
+struct NamedLock {
+  unsigned token = 0;
+  std::string name;
+  bool lost = false;  // another held it when the connection was made again
+};
 }  // namespace
 
 struct Connection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
   bool connected = false;
+  std::vector<NamedLock> locks;  // taken through this object, in the order taken
+  unsigned lastToken = 0;
+  bool lettingGo = false;  // a lock is being let go: never refused
 };
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
@@ -92,7 +109,7 @@ bool Connection::connect(const std::string& connectionString) {
   ++connects_;
   // A connection lost during its own set-up is a failed connect, not one to recover.
   connecting_ = true;
-  bool ready = execute(kSessionSetup);
+  bool ready = execute(kSessionSetup) && takeBackNamedLocks();
   connecting_ = false;
   if (!ready) {
     DbError why = error_;
@@ -100,6 +117,67 @@ bool Connection::connect(const std::string& connectionString) {
     error_ = why;
   }
   return ready;
+}
+
+// The locks an earlier connection held, taken back before anything else runs on this
+// one. A lock another holds now is lost; a connection lost again meanwhile is a failed
+// connect (the next one takes the locks back).
+bool Connection::takeBackNamedLocks() {
+  for (NamedLock& lock : impl_->locks) {
+    if (lock.lost) continue;
+    Statement st(*this);
+    const bool answered = st.run(kTakeLock, {lock.name, kTakeBackWaitSeconds}) && st.fetch();
+    if (!answered && connectionLost(st.error())) {
+      error_ = st.error();
+      return false;
+    }
+    lock.lost = !answered || integerOf(st, "HELD").value_or(0) != 1;
+    st.closeCursor();
+  }
+  return true;
+}
+
+unsigned Connection::takeNamedLock(const std::string& name, int waitSeconds) {
+  Statement st(*this);
+  if (!st.run(kTakeLock, {name, waitSeconds}) || !st.fetch()) return 0;
+  const bool held = integerOf(st, "HELD").value_or(0) == 1;
+  st.closeCursor();
+  if (!held) return 0;
+  impl_->locks.push_back({++impl_->lastToken, name, false});
+  return impl_->lastToken;
+}
+
+void Connection::releaseNamedLock(unsigned token) {
+  auto it = std::find_if(impl_->locks.begin(), impl_->locks.end(),
+                         [token](const NamedLock& l) { return l.token == token; });
+  if (it == impl_->locks.end()) return;
+  const NamedLock lock = *it;
+  impl_->locks.erase(it);
+  // A lost lock is not this connection's; a connection known to be gone holds none.
+  if (lock.lost || !impl_->connected) return;
+  impl_->lettingGo = true;
+  Statement st(*this);
+  if (st.run(kReleaseLock, {lock.name})) st.closeCursor();
+  impl_->lettingGo = false;
+}
+
+bool Connection::namedLockLost(unsigned token) const {
+  for (const NamedLock& l : impl_->locks)
+    if (l.token == token) return l.lost;
+  return false;
+}
+
+bool Connection::namedLocksLost() const {
+  return std::any_of(impl_->locks.begin(), impl_->locks.end(), [](const NamedLock& l) { return l.lost; });
+}
+
+bool Connection::statementsAllowed() {
+  if (connecting_ || impl_->lettingGo || !namedLocksLost()) return true;
+  error_ = {"HY000", 0,
+            "The connection to the database server was lost, and a lock held for this work is held by "
+            "another connection now.",
+            ErrorKind::LockTaken};
+  return false;
 }
 
 bool Connection::transactionLostError() {
@@ -260,6 +338,7 @@ bool Connection::begin() {
       if (!recover(error_, true)) return false;
       continue;
     }
+    if (!statementsAllowed()) return false;
     DbError e;
     if (detail::gate(SQLSetConnectAttr(impl_->dbc, SQL_ATTR_AUTOCOMMIT,
                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),

@@ -8,6 +8,12 @@
 // thread connects again and prepares its statements again on its next statement. A
 // transaction that was open when it was lost has failed: every statement of it fails
 // until the caller ends it, and nothing of it is sent again.
+//
+// The server's named locks go with the connection too. The connection knows which it
+// holds (they are taken only through it) and takes them back when it is made again,
+// before any other statement runs. One that another connection holds by then is lost,
+// and the work that relied on it has failed: every statement of the thread fails
+// (ErrorKind::LockTaken) until the lock's holder lets it go.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +87,21 @@ class Connection {
   // Connections made by this object (the first one included).
   unsigned connectCount() const { return connects_; }
 
+  // A named lock of the server, for this company's database (the database's name follows
+  // `name`), held by this connection until it is let go or the connection ends; waits up
+  // to `waitSeconds` for another holder (0: at once or not at all). Answers a token for
+  // the calls below, 0 when the lock was not had.
+  unsigned takeNamedLock(const std::string& name, int waitSeconds);
+  // Lets go of the lock (a lost one only leaves the connection's care: nothing is sent).
+  void releaseNamedLock(unsigned token);
+  // True once the lock went with a lost connection and another held it when this one was
+  // made again.
+  bool namedLockLost(unsigned token) const;
+  bool namedLocksLost() const;
+  // False while a named lock is lost, with the error that says so: asked before every
+  // statement and transaction.
+  bool statementsAllowed();
+
   const DbError& lastError() const { return error_; }
   void setError(DbError e) { error_ = std::move(e); }
   void clearError() { error_.clear(); }
@@ -108,6 +129,7 @@ class Connection {
   bool endTransaction(bool commit);
   bool executeDirect(const std::string& sql);
   bool transactionLostError();
+  bool takeBackNamedLocks();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,18 +1,21 @@
 #include "platform/db/database_lock.h"
 
-#include <utility>
-
+#include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::db {
 
-DatabaseLock::DatabaseLock(std::string name, int waitSeconds) : name_(std::move(name)) {
-  Statement st;
-  held_ = st.run("SELECT GET_LOCK(CONCAT(?, DATABASE()), ?) AS HELD", {name_, waitSeconds}) && st.fetch() &&
-          integerOf(st, "HELD").value_or(0) == 1;
-  st.closeCursor();
+DatabaseLock::DatabaseLock(std::string name, int waitSeconds)
+    : connection_(Connection::forThread()), token_(connection_.takeNamedLock(name, waitSeconds)) {}
+
+DatabaseLock::~DatabaseLock() {
+  if (token_ != 0) connection_.releaseNamedLock(token_);
 }
+
+bool DatabaseLock::held() const { return token_ != 0 && !connection_.namedLockLost(token_); }
+
+bool DatabaseLock::lost() const { return token_ != 0 && connection_.namedLockLost(token_); }
 
 std::optional<bool> DatabaseLock::heldByAnyone(const std::string& name) {
   Statement st;
@@ -21,12 +24,6 @@ std::optional<bool> DatabaseLock::heldByAnyone(const std::string& name) {
   const bool used = integerOf(st, "USED").value_or(1) != 0;
   st.closeCursor();
   return used;
-}
-
-DatabaseLock::~DatabaseLock() {
-  if (!held_) return;
-  Statement st;
-  if (st.run("SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))", {name_})) st.closeCursor();
 }
 
 }  // namespace vok::db

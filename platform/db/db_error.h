@@ -13,6 +13,7 @@ enum class ErrorKind {
   Deadlock,      // deadlock or lock wait time-out: the transaction may be retried
   Connection,    // no connection, or it was lost
   DataError,     // a value does not fit its column
+  LockTaken,     // a named lock held before the connection was lost is another's now
   Other,
 };
 

@@ -129,6 +129,11 @@ bool Statement::execute(const std::vector<Param>& params) {
 
 bool Statement::executeOnce(const std::vector<Param>& params, bool& sent) {
   error_.clear();
+  if (!connection_.statementsAllowed()) {  // the work relied on a lock that is another's now
+    error_ = connection_.lastError();
+    connection_.noteFailedStatement(sql_);
+    return false;
+  }
   if (direct_) {
     if (!ensureHandle()) return false;
     closeCursor();

@@ -32,6 +32,9 @@ std::string plainReason(const DbError& e) {
       return "The connection to the database server was lost; nothing of this work was saved.";
     case ErrorKind::Deadlock:
       return "Other users were changing the same records at the same time.";
+    case ErrorKind::LockTaken:
+      return "The connection to the database server was lost, and what this work held is held by another "
+             "user now; nothing of this work was saved.";
     case ErrorKind::DuplicateKey:
       return "A record with the same key is already stored.";
     case ErrorKind::ForeignKey:

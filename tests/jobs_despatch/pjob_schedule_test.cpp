@@ -3,9 +3,13 @@
 // when a date is run again nor when two copies run it at once.
 #include "jobs/despatch/pjobs/pjob_schedule.h"
 
+#include <future>
 #include <thread>
 
 #include "jobs/despatch/pjobs/pjob_windows.h"
+#include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
+#include "platform/db/statement.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
@@ -254,6 +258,92 @@ TEST_F(PjobTest, TwoCopiesAtOnceBookEachTemplateOnce) {
   EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2,3,4,5,6,7,8,9,10,11,12");
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 12);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT JOB_NO) FROM inv_foj"), 12);
+}
+
+// Ends this thread's connection from `admin`, as the server's idle time-out does.
+void endThisThreadsConnection(db::Connection& admin) {
+  db::Statement id;
+  ASSERT_TRUE(id.run("SELECT CONNECTION_ID() AS ID") && id.fetch());
+  const std::string mine = db::textOf(id, "ID").value_or("0");
+  id.closeCursor();
+  ASSERT_TRUE(admin.execute("KILL CONNECTION " + mine));
+}
+
+// The server ends the first run's connection part-way. Its next statement makes the
+// connection again, which takes the run's lock back first: a second run cannot start
+// beside it, and no template is booked twice.
+TEST_F(PjobTest, ARunWhoseConnectionTheServerEndedStillKeepsASecondRunOut) {
+  for (std::uint32_t n = 1; n <= 3; ++n) putTemplate(n, [](auto&) {});
+  db::Connection admin;
+  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+  const unsigned connects = db::Connection::forThread().connectCount();
+  despatch::PjobOutcome second;
+  int seen = 0;
+  const auto first = schedulePermanentJobs(monday(), [&](const std::string&) {
+    if (++seen == 1) endThisThreadsConnection(admin);
+    if (seen != 2) return;
+    std::thread other([&] {
+      GLO.USE_NUM_POOL = "Y";
+      second = schedulePermanentJobs(monday(), nullptr, 0);
+    });
+    other.join();
+  });
+  EXPECT_EQ(db::Connection::forThread().connectCount(), connects + 1);
+  EXPECT_FALSE(second.ran);
+  EXPECT_TRUE(first.ran);
+  EXPECT_FALSE(first.takenOver);
+  EXPECT_EQ(first.created, 3);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2,3");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 3);
+  EXPECT_TRUE(script.messages().empty()) << script.messages().front().text;
+}
+
+// The same, but a second run started while the first's connection was gone and holds the
+// lock when the first's connection is made again: the first run stops, says so and
+// leaves the date unset; the second books the rest, and no template twice. The first's
+// thread then goes on.
+TEST_F(PjobTest, ARunWhoseLockAnotherRunTookMeanwhileStopsAndSaysSo) {
+  for (std::uint32_t n = 1; n <= 3; ++n) putTemplate(n, [](auto&) {});
+  db::Connection admin;
+  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+  std::promise<void> secondHolds, firstStopped;
+  std::shared_future<void> stopped = firstStopped.get_future().share();
+  despatch::PjobOutcome second;
+  std::thread other;
+  int seen = 0;
+  script.answerAlways("The connection to the database server was lost", Button::Ok);
+  const auto first = schedulePermanentJobs(monday(), [&](const std::string&) {
+    if (++seen != 2) return;
+    endThisThreadsConnection(admin);
+    other = std::thread([&] {
+      GLO.USE_NUM_POOL = "Y";
+      bool waited = false;
+      second = schedulePermanentJobs(monday(), [&](const std::string&) {
+        if (waited) return;
+        waited = true;
+        secondHolds.set_value();
+        stopped.wait();
+      });
+    });
+    secondHolds.get_future().wait();
+  });
+  firstStopped.set_value();
+  other.join();
+  EXPECT_TRUE(first.ran);
+  EXPECT_TRUE(first.takenOver);
+  EXPECT_EQ(first.created, 1);
+  EXPECT_EQ(first.notCreated, 0);
+  EXPECT_TRUE(second.ran);
+  EXPECT_EQ(second.created, 2);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2,3");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 3);
+  const auto messages = script.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].caption, "Warning");
+  EXPECT_EQ(messages[0].text,
+            "The connection to the database server was lost, and permanent jobs are now being scheduled at "
+            "another workstation. This run stopped: the jobs it booked stand, and running the date again "
+            "books the rest.");
 }
 
 // A template whose job's pricing is refused (its leg comes to more than a leg's charge can

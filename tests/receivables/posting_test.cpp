@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/library/vokglob.h"
+#include "platform/db/connection.h"
+#include "platform/db/named_columns.h"
+#include "platform/db/statement.h"
 #include "tests/receivables/books_fixture.h"
 
 using namespace vok;
@@ -185,6 +189,93 @@ TEST_F(Posting, AClaimLeftByAConnectionThatIsGoneIsTakenWithoutAsking) {
     EXPECT_EQ(r.heldBy, c.asked ? 17u : 0u);
     EXPECT_EQ(test::statements().front(), c.asked ? "501|50.00|17|20.00" : "501|50.00|8|10.00");
   }
+}
+
+// Ends this thread's connection from another one, as the server's idle time-out does
+// overnight, and waits until the server has let go of the lock `name` it held.
+void endThisThreadsConnection(const std::string& name) {
+  db::Statement id;
+  ASSERT_TRUE(id.run("SELECT CONNECTION_ID() AS ID") && id.fetch());
+  const std::string mine = db::textOf(id, "ID").value_or("0");
+  id.closeCursor();
+  db::Connection admin;
+  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+  ASSERT_TRUE(admin.execute("KILL CONNECTION " + mine));
+  for (int i = 0; i < 400; ++i) {
+    db::Statement st(admin);
+    if (st.run("SELECT IS_USED_LOCK(CONCAT(?, DATABASE())) IS NULL AS FREE", {name}) && st.fetch() &&
+        db::integerOf(st, "FREE") == 1)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  FAIL() << "the server kept the lock of the ended connection";
+}
+
+// The server ends the first clerk's connection while his new entry holds a claim. The
+// form's next read makes the connection again, which takes the entry's lock back first:
+// the second clerk is asked before taking the claim.
+TEST_F(Posting, AClaimWhoseConnectionTheServerEndedIsAskedAboutOnceItIsMadeAgain) {
+  claim(27, 1, "20.00", "20.00");
+  const unsigned connects = db::Connection::forThread().connectCount();
+  endThisThreadsConnection("vok.pcj.27.");
+  EXPECT_EQ(pcj::claimedBy(27), dec("20.00"));
+  EXPECT_EQ(db::Connection::forThread().connectCount(), connects + 1);
+  pcj::ClaimResult second;
+  std::thread other([&] {
+    dict::DictionaryInit();
+    second = pcj::setClaim(8, "ACME", test::periodEnd(1), dec("10.00"), dec("10.00"));
+  });
+  other.join();
+  EXPECT_FALSE(second.done);
+  EXPECT_EQ(second.heldBy, 27u);
+  EXPECT_EQ(test::statements().front(), "501|50.00|27|20.00");
+  pcj::letGoEntry(27);
+}
+
+// The same for a stored entry that another program opened and allocated before the first
+// clerk's connection was made again: the entry's lock is the other program's now. The
+// first clerk's OK posts nothing and tells him why; the entry's lock is let go, so his
+// next work goes on.
+TEST_F(Posting, AnEntryWhoseLockAnotherTookMeanwhilePostsNothingAndSaysSo) {
+  auto entry = newEntry(27, "CSH", "50.00", today);
+  ASSERT_TRUE(pcj::postEntry(entry, true, nullptr).done);
+  const dict::PCJFILE_Record opened = entry;
+  claim(27, 1, "20.00", "50.00");
+  endThisThreadsConnection("vok.pcj.27.");
+  std::mutex m;
+  std::condition_variable cv;
+  bool claimed = false, posted = false;
+  pcj::ClaimResult others;
+  std::thread other([&] {
+    dict::DictionaryInit();
+    others = pcj::setClaim(27, "ACME", test::periodEnd(2), dec("10.00"), dec("50.00"));
+    std::unique_lock lock(m);
+    claimed = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return posted; });
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return claimed; });
+  }
+  EXPECT_TRUE(others.done) << others.message;
+  Decimal shown = dec("20.00");
+  const auto r = pcj::postEntry(entry, false, &opened, nullptr, &shown);
+  {
+    std::lock_guard lock(m);
+    posted = true;
+  }
+  cv.notify_all();
+  other.join();
+  EXPECT_FALSE(r.done);
+  EXPECT_EQ(r.message,
+            "The connection to the database server was lost, and meanwhile another user took over the "
+            "allocations of this entry, so nothing was changed. Please check them with Allocate to "
+            "Statements.");
+  EXPECT_EQ(test::column("SELECT COUNT(*) FROM pcjitems"), (V{"0"}));
+  EXPECT_EQ(test::statements(), (V{"501|50.00|27|20.00", "502|100.00|27|10.00", "505|70.00|0|0.00"}));
+  EXPECT_EQ(pcj::claimedBy(27), dec("30.00"));
+  EXPECT_BOOKS_BALANCE();
 }
 
 TEST_F(Posting, OverPaymentStaysUnallocatedAndIsAllocatedLater) {

@@ -225,6 +225,9 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
   const std::string parity = pjobWeekParity(run.today);
   const std::set<std::string> booked = templatesBooked(run.jobDate);
   for (const auto& t : templatesOfDay(run.weekday)) {
+    // The lock went with a lost connection, to another run: this one stops (its
+    // statements fail from then on), leaving whole jobs only.
+    if (lock.lost()) break;
     if (!pjobRunsInWeek(t.FREQUENCY.clip(), parity)) continue;
     if (t.TEMP_HALT_START <= run.jobDate && run.jobDate <= t.TEMP_HALT_STOP) continue;
     if (progress) progress((t.CLIENT_CODE.clip() + " " + t.FR_LOC.clip()).substr(0, 20));
@@ -235,7 +238,9 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
       continue;
     }
     std::string why;
-    switch (bookJob(t, run.jobDate, why)) {
+    const Booked result = bookJob(t, run.jobDate, why);
+    if (lock.lost()) break;  // not this template's fault: the run is told below
+    switch (result) {
       case Booked::Yes:
         ++outcome.created;
         break;
@@ -247,6 +252,15 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
     }
   }
 
+  if (lock.lost()) {
+    outcome.takenOver = true;
+    ui::message(
+        "The connection to the database server was lost, and permanent jobs are now being scheduled at "
+        "another workstation. This run stopped: the jobs it booked stand, and running the date again books "
+        "the rest.",
+        "Warning", Icon::Exclamation);
+    return outcome;
+  }
   // The weekday's date is recorded whatever was booked or skipped.
   if (readCompanyRow()) {
     pjobLastScheduled(CONTROL, run.weekday) = run.jobDate;

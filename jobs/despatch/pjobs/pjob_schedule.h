@@ -46,16 +46,19 @@ struct PjobRun {
 };
 
 struct PjobOutcome {
-  bool ran = false;       // false: another run of the same database held on too long
-  int created = 0;        // jobs booked
-  int notCreated = 0;     // templates for which no job could be written
-  int alreadyBooked = 0;  // templates whose job for the date exists already
+  bool ran = false;        // false: another run of the same database held on too long
+  int created = 0;         // jobs booked
+  int notCreated = 0;      // templates for which no job could be written
+  int alreadyBooked = 0;   // templates whose job for the date exists already
+  bool takenOver = false;  // the run's lock went with a lost connection to another run: it stopped
 };
 
 // One scheduling run on the calling thread's buffers and connection; `progress` gets the
 // template being worked on. Messages about templates that could not be booked are shown
 // as they happen (a job whose pricing is refused is not booked, and the message says
 // why). The control record's date of the weekday is set once all templates were seen.
+// A run whose connection was lost while another run took the lock stops, says so, and
+// leaves the date unset.
 // `lockWaitSeconds`: how long to wait for another run to finish.
 PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(const std::string&)>& progress,
                                   int lockWaitSeconds = 10);

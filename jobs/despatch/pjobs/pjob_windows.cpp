@@ -89,6 +89,7 @@ class ScheduleWindow : public WindowManager {
           "Warning", Icon::Exclamation);
       return Level::Notify;
     }
+    if (outcome.takenOver) return Level::Notify;  // told as it stopped
     if (outcome.notCreated > 0)
       message(std::to_string(outcome.notCreated) +
                   " permanent job not created as jobs. You must manually schedule these jobs.",
