@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "devices/fleet/fleet_server.h"
@@ -607,6 +608,20 @@ class FleetStages : public JobStages {
     ASSERT_TRUE(link.waitForData(5000));
     cycle(link);
   }
+  // tarnCon logged in to a fleet peer of our own, retrying once, with no delay between jobs.
+  struct Tarn {
+    FakeFleetPeer fleet;
+    DeviceServer server{Variant::Tarn};
+    std::optional<FleetLink> link;
+  };
+  void openTarn(Tarn& t) {
+    t.server.open();
+    t.server.delayBetweenJobs = 0;
+    t.server.retryLimit = 1;
+    t.link.emplace(t.server, writeSettings(t.fleet.port()));
+    cycle(*t.link);
+    ASSERT_TRUE(t.fleet.accept());
+  }
   // The row's last sending before the delay between retries.
   void pastTheDelay(long long row) {
     runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {row});
@@ -1022,14 +1037,11 @@ TEST_F(JobStages, ADespatchedQuoteReportedUnreachableIsGivenBack) {
 // at its limit the job stays with the driver who holds it now; short of it the message is
 // not sent again. (A hand-over's withdrawal is sent before the pass, in the same tick.)
 TEST_F(FleetStages, TheRetryPassLeavesAJobToItsNewDriver) {
-  FakeFleetPeer fleet;
-  DeviceServer server(Variant::Tarn);
-  server.open();
-  server.delayBetweenJobs = 0;
-  server.retryLimit = 1;
-  FleetLink link(server, writeSettings(fleet.port()));
-  cycle(link);
-  ASSERT_TRUE(fleet.accept());
+  Tarn tarn;
+  ASSERT_NO_FATAL_FAILURE(openTarn(tarn));
+  FakeFleetPeer& fleet = tarn.fleet;
+  DeviceServer& server = tarn.server;
+  FleetLink& link = *tarn.link;
   const StaleRoad road = fleetRoad(server, fleet, link);
   expectStaleMessageLeavesTheJobToB(1920,
                                     {{"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8, "9=90.00"},
@@ -1057,14 +1069,11 @@ TEST_F(JobStages, AGiveBackThatWaitedForTheJobSeesTheDriverTheDeskAllocated) {
 
 // The same wait on the fleet road: the retry pass reads the driver first.
 TEST_F(FleetStages, ARetryPassThatWaitedForTheJobSeesTheDriverTheDeskAllocated) {
-  FakeFleetPeer fleet;
-  DeviceServer server(Variant::Tarn);
-  server.open();
-  server.delayBetweenJobs = 0;
-  server.retryLimit = 1;
-  FleetLink link(server, writeSettings(fleet.port()));
-  cycle(link);
-  ASSERT_TRUE(fleet.accept());
+  Tarn tarn;
+  ASSERT_NO_FATAL_FAILURE(openTarn(tarn));
+  FakeFleetPeer& fleet = tarn.fleet;
+  DeviceServer& server = tarn.server;
+  FleetLink& link = *tarn.link;
   const StaleRoad road = fleetRoad(server, fleet, link);
   expectAGiveBackThatWaitedToSeeB(2011, road, road.meetLimit);
 }
@@ -1081,14 +1090,11 @@ TEST_F(JobStages, AGiveBackMeetingTheDeskTakesNoJobFromItsNewDriver) {
 
 // The fleet's retry pass at A's limit and the desk's move at the same moment.
 TEST_F(FleetStages, ARetryPassMeetingTheDeskTakesNoJobFromItsNewDriver) {
-  FakeFleetPeer fleet;
-  DeviceServer server(Variant::Tarn);
-  server.open();
-  server.delayBetweenJobs = 0;
-  server.retryLimit = 1;
-  FleetLink link(server, writeSettings(fleet.port()));
-  cycle(link);
-  ASSERT_TRUE(fleet.accept());
+  Tarn tarn;
+  ASSERT_NO_FATAL_FAILURE(openTarn(tarn));
+  FakeFleetPeer& fleet = tarn.fleet;
+  DeviceServer& server = tarn.server;
+  FleetLink& link = *tarn.link;
   const StaleRoad road = fleetRoad(server, fleet, link);
   raceEveryDeskMove(2300, road);
 }
@@ -1106,14 +1112,11 @@ TEST_F(JobStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
 // The same on the fleet road, by the fleet system's own report on the old row, which the
 // service applies before it sends.
 TEST_F(FleetStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
-  FakeFleetPeer fleet;
-  DeviceServer server(Variant::Tarn);
-  server.open();
-  server.delayBetweenJobs = 0;
-  server.retryLimit = 1;
-  FleetLink link(server, writeSettings(fleet.port()));
-  cycle(link);
-  ASSERT_TRUE(fleet.accept());
+  Tarn tarn;
+  ASSERT_NO_FATAL_FAILURE(openTarn(tarn));
+  FakeFleetPeer& fleet = tarn.fleet;
+  DeviceServer& server = tarn.server;
+  FleetLink& link = *tarn.link;
   StaleRoad road = fleetRoad(server, fleet, link);
   auto unreachable = [&](long long row) {
     (void)fleet.lines(100);  // what was sent before
