@@ -1,14 +1,18 @@
 #include "platform/web/connection_guard.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <memory>
 
 namespace vok::web {
 
@@ -59,14 +63,26 @@ int waitFor(socket_t sock, short events, milliseconds wait) {
 
 // A connection's stream: reads are buffered (the library reads a request's head byte by
 // byte) and held to the request's pace; each wait also ends after the library's read or
-// write timeout, as on its own stream.
-class PacedStream final : public httplib::Stream {
+// write timeout, as on its own stream. The plain and TLS connections differ only in how
+// bytes are tried (without blocking) and how the connection starts and ends.
+class PacedStream : public httplib::Stream {
  public:
   PacedStream(socket_t sock, milliseconds readTimeout, milliseconds writeTimeout)
       : sock_(sock), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
 
-  // A new request starts: its pace is counted from now.
+  // Starts the connection (its handshake, if any): false if it cannot be served.
+  virtual bool open() { return true; }
+  // Ends the connection: a refused request's client is read away first (lingerAndClose).
+  virtual void finish(bool linger) = 0;
+  virtual const SSL* tls() const { return nullptr; }
+
+  // A new request starts: its pace is counted from now, unless the connection's start
+  // already counts in it.
   void startRequest() {
+    if (keepStart_) {
+      keepStart_ = false;
+      return;
+    }
     start_ = Clock::now();
     received_ = 0;
     late_ = false;
@@ -75,13 +91,14 @@ class PacedStream final : public httplib::Stream {
   bool late() const { return late_; }
   bool closeAsked() const { return closeAsked_; }
   void askClose() { closeAsked_ = true; }
-  bool buffered() const { return at_ < have_; }
+  // Whether bytes are ready without waiting on the socket.
+  bool hasBytes() const { return at_ < have_ || heldInside(); }
 
-  bool is_readable() const override { return buffered() || waitFor(sock_, POLLIN, readTimeout_) > 0; }
+  bool is_readable() const override { return hasBytes() || waitFor(sock_, POLLIN, readTimeout_) > 0; }
   bool is_writable() const override { return waitFor(sock_, POLLOUT, writeTimeout_) > 0; }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (!buffered()) {
+    if (at_ >= have_) {
       const ssize_t got = fill();
       if (got <= 0) return got;
     }
@@ -92,10 +109,11 @@ class PacedStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
     for (;;) {
-      const ssize_t n = send(sock_, ptr, size, MSG_NOSIGNAL);
-      if (n >= 0 || errno != EINTR) return n;
+      short wait = 0;
+      const ssize_t n = trySend(ptr, size, wait);
+      if (wait == 0) return n;
+      if (waitFor(sock_, wait, writeTimeout_) <= 0) return -1;
     }
   }
 
@@ -108,6 +126,39 @@ class PacedStream final : public httplib::Stream {
   }
   socket_t socket() const override { return sock_; }
 
+ protected:
+  // One try without blocking: the bytes moved, 0 at the end of the connection, -1 on a
+  // failure; or, with `wait` set to the socket's events to wait for, not yet.
+  virtual ssize_t tryReceive(char* buffer, size_t size, short& wait) = 0;
+  virtual ssize_t trySend(const char* data, size_t size, short& wait) = 0;
+  // Bytes the connection holds that the socket no longer shows.
+  virtual bool heldInside() const { return false; }
+
+  // The connection's start counts in its first request's time.
+  void countFromHere() {
+    startRequest();
+    keepStart_ = true;
+  }
+
+  // Waits for `events` within the request's pace: false once the request is late or
+  // the library's read timeout passes first.
+  bool awaitInPace(short events) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<milliseconds>(due() - Clock::now());
+      if (left.count() <= 0) {
+        late_ = true;
+        return false;
+      }
+      const int ready = waitFor(sock_, events, std::min(left, readTimeout_));
+      if (ready < 0) return false;
+      if (ready > 0) return true;
+      // The library's read timeout, or the request's pace: the loop tells which.
+      if (left > readTimeout_) return false;
+    }
+  }
+
+  socket_t sock_;
+
  private:
   // The moment by which the request must have sent what it has so far and a byte more.
   Clock::time_point due() const {
@@ -118,20 +169,16 @@ class PacedStream final : public httplib::Stream {
   // on a failure or when the request is late.
   ssize_t fill() {
     for (;;) {
-      const auto left = std::chrono::duration_cast<milliseconds>(due() - Clock::now());
-      if (left.count() <= 0) {
+      if (Clock::now() >= due()) {
         late_ = true;
         return -1;
       }
-      const int ready = waitFor(sock_, POLLIN, std::min(left, readTimeout_));
-      if (ready < 0) return -1;
-      if (ready == 0) {
-        // The library's read timeout, or the request's pace: the loop tells which.
-        if (left <= readTimeout_) continue;
-        return -1;
+      short wait = 0;
+      const ssize_t n = tryReceive(buffer_, sizeof buffer_, wait);
+      if (wait != 0) {
+        if (!awaitInPace(wait)) return -1;
+        continue;
       }
-      const ssize_t n = recv(sock_, buffer_, sizeof buffer_, 0);
-      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n < 0 ? -1 : 0;
       have_ = static_cast<size_t>(n);
       at_ = 0;
@@ -140,21 +187,17 @@ class PacedStream final : public httplib::Stream {
     }
   }
 
-  socket_t sock_;
   milliseconds readTimeout_;
   milliseconds writeTimeout_;
   Clock::time_point start_ = Clock::now();
   long long received_ = 0;
   bool late_ = false;
   bool closeAsked_ = false;
+  bool keepStart_ = false;
   char buffer_[16 * 1024];
   size_t have_ = 0;
   size_t at_ = 0;
 };
-
-thread_local PacedStream* servedStream = nullptr;
-
-milliseconds toMs(time_t sec, time_t usec) { return milliseconds(sec * 1000 + usec / 1000); }
 
 // The client's further bytes are read and dropped until it closes, for a short while:
 // a socket closed with unread bytes is reset, and the client may lose the answer.
@@ -165,8 +208,8 @@ void lingerAndClose(socket_t sock) {
   while (Clock::now() < until) {
     const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
     if (waitFor(sock, POLLIN, std::min(left, kSlice)) <= 0) continue;
-    const ssize_t n = recv(sock, sink, sizeof sink, 0);
-    if (n == 0 || (n < 0 && errno != EINTR)) break;
+    const ssize_t n = recv(sock, sink, sizeof sink, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
   }
   close(sock);
 }
@@ -175,6 +218,121 @@ void closeNow(socket_t sock) {
   shutdown(sock, SHUT_RDWR);
   close(sock);
 }
+
+void closeAs(socket_t sock, bool linger) {
+  if (linger)
+    lingerAndClose(sock);
+  else
+    closeNow(sock);
+}
+
+class PlainStream final : public PacedStream {
+ public:
+  using PacedStream::PacedStream;
+  void finish(bool linger) override { closeAs(sock_, linger); }
+
+ private:
+  ssize_t tryReceive(char* buffer, size_t size, short& wait) override {
+    for (;;) {
+      const ssize_t n = recv(sock_, buffer, size, MSG_DONTWAIT);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) wait = POLLIN;
+      return -1;
+    }
+  }
+  ssize_t trySend(const char* data, size_t size, short& wait) override {
+    for (;;) {
+      const ssize_t n = send(sock_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) wait = POLLOUT;
+      return -1;
+    }
+  }
+};
+
+// A TLS connection on a socket that does not block: OpenSSL's wants become the waits.
+class TlsStream final : public PacedStream {
+ public:
+  TlsStream(SSL_CTX* context, socket_t sock, milliseconds readTimeout, milliseconds writeTimeout)
+      : PacedStream(sock, readTimeout, writeTimeout), ssl_(SSL_new(context)) {}
+  ~TlsStream() override {
+    if (ssl_) SSL_free(ssl_);
+  }
+  TlsStream(const TlsStream&) = delete;
+  TlsStream& operator=(const TlsStream&) = delete;
+
+  // The handshake counts in the first request's grace.
+  bool open() override {
+    countFromHere();
+    const int flags = fcntl(sock_, F_GETFL);
+    if (!ssl_ || flags < 0 || fcntl(sock_, F_SETFL, flags | O_NONBLOCK) != 0 || SSL_set_fd(ssl_, sock_) != 1)
+      return false;
+    for (;;) {
+      const int r = SSL_accept(ssl_);
+      if (r == 1) return (accepted_ = true);
+      const short wait = waitOf(r);
+      if (wait == 0 || !awaitInPace(wait)) return false;
+    }
+  }
+
+  void finish(bool linger) override {
+    // A session that broke (or never began) is not shut down: only the socket is closed.
+    if (accepted_ && !broken_) SSL_shutdown(ssl_);
+    closeAs(sock_, linger);
+  }
+  const SSL* tls() const override { return ssl_; }
+
+ private:
+  // The socket's events OpenSSL waits for after result `r`, or 0 if it failed.
+  short waitOf(int r) {
+    switch (SSL_get_error(ssl_, r)) {
+      case SSL_ERROR_WANT_READ:
+        return POLLIN;
+      case SSL_ERROR_WANT_WRITE:
+        return POLLOUT;
+      case SSL_ERROR_ZERO_RETURN:
+        return 0;
+      default:
+        broken_ = true;
+        return 0;
+    }
+  }
+  ssize_t tryReceive(char* buffer, size_t size, short& wait) override {
+    const int r = SSL_read(ssl_, buffer, static_cast<int>(std::min<size_t>(size, INT_MAX)));
+    if (r > 0) return r;
+    wait = waitOf(r);
+    return SSL_get_error(ssl_, r) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+  }
+  ssize_t trySend(const char* data, size_t size, short& wait) override {
+    // A write that must wait is tried again with the same bytes, as OpenSSL asks.
+    const int r = SSL_write(ssl_, data, static_cast<int>(std::min<size_t>(size, INT_MAX)));
+    if (r > 0) return r;
+    wait = waitOf(r);
+    return -1;
+  }
+  // Bytes OpenSSL has already read off the socket and decrypted.
+  bool heldInside() const override { return SSL_pending(ssl_) > 0; }
+
+  SSL* ssl_;
+  bool accepted_ = false;
+  bool broken_ = false;
+};
+
+std::unique_ptr<PacedStream> streamOf(httplib::Server&, socket_t sock, milliseconds readTimeout,
+                                      milliseconds writeTimeout) {
+  return std::make_unique<PlainStream>(sock, readTimeout, writeTimeout);
+}
+
+std::unique_ptr<PacedStream> streamOf(httplib::SSLServer& server, socket_t sock, milliseconds readTimeout,
+                                      milliseconds writeTimeout) {
+  return std::make_unique<TlsStream>(server.ssl_context(), sock, readTimeout, writeTimeout);
+}
+
+thread_local PacedStream* servedStream = nullptr;
+
+milliseconds toMs(time_t sec, time_t usec) { return milliseconds(sec * 1000 + usec / 1000); }
 
 }  // namespace
 
@@ -196,16 +354,20 @@ void AddressGate::leave(const std::string& address) {
   if (it != held_.end() && --it->second <= 0) held_.erase(it);
 }
 
-bool GuardedServer::process_and_close_socket(socket_t sock) { return serveConnection(sock, Clock::now()); }
+template <class Base>
+bool Guarded<Base>::process_and_close_socket(socket_t sock) {
+  return serveConnection(sock, Clock::now());
+}
 
-bool GuardedServer::serveConnection(socket_t sock, Clock::time_point queuedSince) {
+template <class Base>
+bool Guarded<Base>::serveConnection(socket_t sock, Clock::time_point queuedSince) {
   std::string address;
   int port = 0;
   peerOf(sock, address, port);
   if (!gate_.enter(address)) {
     // Its address holds its share of the workers: the connection waits in the queue, where
     // it holds none, up to a request's grace.
-    if (requeue_ && svr_sock_ != INVALID_SOCKET && Clock::now() - queuedSince < RequestPace::kGrace) {
+    if (requeue_ && this->svr_sock_ != INVALID_SOCKET && Clock::now() - queuedSince < RequestPace::kGrace) {
       requeue_([this, sock, queuedSince] { serveConnection(sock, queuedSince); });
       return true;
     }
@@ -213,34 +375,37 @@ bool GuardedServer::serveConnection(socket_t sock, Clock::time_point queuedSince
     return false;
   }
 
-  PacedStream stream(sock, toMs(read_timeout_sec_, read_timeout_usec_),
-                     toMs(write_timeout_sec_, write_timeout_usec_));
-  servedStream = &stream;
+  const auto stream = streamOf(*this, sock, toMs(this->read_timeout_sec_, this->read_timeout_usec_),
+                               toMs(this->write_timeout_sec_, this->write_timeout_usec_));
   bool ok = false;
   bool linger = false;
-  for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-    // A kept-alive connection waits for its next request as the library's own does.
-    const auto until = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
-    bool ready = stream.buffered();
-    while (!ready && svr_sock_ != INVALID_SOCKET && Clock::now() < until)
-      ready = waitFor(sock, POLLIN, kSlice) > 0;
-    if (!ready) break;
-    stream.startRequest();
-    bool closed = false;
-    ok = process_request(stream, left == 1, closed, nullptr);
-    linger = stream.closeAsked();
-    if (!ok || closed || linger) break;
+  if (stream->open()) {
+    servedStream = stream.get();
+    for (size_t left = this->keep_alive_max_count_; left > 0 && this->svr_sock_ != INVALID_SOCKET; --left) {
+      // A kept-alive connection waits for its next request as the library's own does.
+      const auto until = Clock::now() + std::chrono::seconds(this->keep_alive_timeout_sec_);
+      bool ready = stream->hasBytes();
+      while (!ready && this->svr_sock_ != INVALID_SOCKET && Clock::now() < until)
+        ready = waitFor(sock, POLLIN, kSlice) > 0;
+      if (!ready) break;
+      stream->startRequest();
+      bool closed = false;
+      ok = this->process_request(*stream, left == 1, closed,
+                                 [&stream](httplib::Request& req) { req.ssl = stream->tls(); });
+      linger = stream->closeAsked();
+      if (!ok || closed || linger) break;
+    }
+    servedStream = nullptr;
   }
-  servedStream = nullptr;
   // A connection read away still holds its worker: it counts in its address's share
   // until it is closed, so the other addresses' workers stay theirs meanwhile.
-  if (linger)
-    lingerAndClose(sock);
-  else
-    closeNow(sock);
+  stream->finish(linger);
   gate_.leave(address);
   return ok;
 }
+
+template class Guarded<httplib::Server>;
+template class Guarded<httplib::SSLServer>;
 
 void closeAfterAnswer(httplib::Response& res) {
   res.set_header("Connection", "close");

@@ -1,5 +1,5 @@
 #pragma once
-// The portal's plain HTTP connections, read by the library's request parser over a
+// The portal's connections, plain or TLS, read by the library's request parser over a
 // stream of our own, so that slow or many connections of one client cannot stop the
 // portal answering everyone else:
 // - a request must arrive at the pace of a browser on a slow line (RequestPace): a head
@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace vok::web {
 
@@ -41,10 +42,16 @@ class AddressGate {
 // Puts a connection's job back on the workers' queue, to be taken again a little later.
 using Requeue = std::function<void(std::function<void()>)>;
 
-class GuardedServer : public httplib::Server {
+// A server of the library whose connections are served over the guard's stream: the
+// plain one (GuardedServer) or the TLS one (GuardedSslServer, whose handshake counts in
+// the first request's time).
+template <class Base>
+class Guarded : public Base {
  public:
-  // `perAddress`: the workers one client address may hold at once.
-  explicit GuardedServer(int perAddress) : gate_(perAddress) {}
+  // `perAddress`: the workers one client address may hold at once; the rest are the
+  // library server's own arguments.
+  template <class... Args>
+  explicit Guarded(int perAddress, Args&&... args) : Base(std::forward<Args>(args)...), gate_(perAddress) {}
   void setRequeue(Requeue requeue) { requeue_ = std::move(requeue); }
 
  private:
@@ -54,6 +61,11 @@ class GuardedServer : public httplib::Server {
   AddressGate gate_;
   Requeue requeue_;
 };
+
+using GuardedServer = Guarded<httplib::Server>;
+using GuardedSslServer = Guarded<httplib::SSLServer>;
+extern template class Guarded<httplib::Server>;
+extern template class Guarded<httplib::SSLServer>;
 
 // For the request being served on this thread: its answer is the connection's last, and
 // what the client still sends is read away (for a short while) so that the answer reaches

@@ -354,31 +354,32 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
 
 bool PortalServer::start() {
   if (impl_->server) return true;
+  const int threads = site_.threads > 0 ? site_.threads : 8;
+  // One client address holds at most three workers in four (a browser's six
+  // connections to a host on the default eight), so others are always answered.
+  const int perAddress = threads * 3 / 4;
+  std::function<void(Requeue)> takeRequeue;
   if (site_.tls()) {
-    auto s = std::make_unique<httplib::SSLServer>(site_.certificateFile.c_str(), site_.keyFile.c_str());
+    auto s =
+        std::make_unique<GuardedSslServer>(perAddress, site_.certificateFile.c_str(), site_.keyFile.c_str());
     if (!s->is_valid()) {
       problem_ = "The certificate or key of the " + site_.portal + " portal cannot be loaded.";
       return false;
     }
+    takeRequeue = [g = s.get()](Requeue requeue) { g->setRequeue(std::move(requeue)); };
     impl_->server = std::move(s);
-  }
-  const int threads = site_.threads > 0 ? site_.threads : 8;
-  GuardedServer* guarded = nullptr;
-  if (!impl_->server) {
-    // One client address holds at most three workers in four (a browser's six
-    // connections to a host on the default eight), so others are always answered.
-    auto g = std::make_unique<GuardedServer>(threads * 3 / 4);
-    guarded = g.get();
-    impl_->server = std::move(g);
+  } else {
+    auto s = std::make_unique<GuardedServer>(perAddress);
+    takeRequeue = [g = s.get()](Requeue requeue) { g->setRequeue(std::move(requeue)); };
+    impl_->server = std::move(s);
   }
   WebSessionStore::setExpirySeconds(site_.sessionExpirySeconds);
   WebSessionStore::setLifetimeSeconds(site_.sessionLifetimeSeconds);
   WebSessionStore::setTokenKey(site_.sessionTokenKey);
   auto& s = *impl_->server;
-  s.new_task_queue = [threads, guarded] {
+  s.new_task_queue = [threads, takeRequeue] {
     auto* pool = new WorkerPool(threads);
-    if (guarded)
-      guarded->setRequeue([pool](std::function<void()> job) { pool->enqueueLater(std::move(job)); });
+    takeRequeue([pool](std::function<void()> job) { pool->enqueueLater(std::move(job)); });
     return pool;
   };
   // The library's own limit, past the largest post of any road (post_reader.h, which

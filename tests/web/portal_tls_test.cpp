@@ -1,17 +1,32 @@
 // The portal over TLS when the site names a certificate and a key: pages are served,
 // the session cookie is marked Secure, and a key that cannot be loaded stops the start
-// with a message instead of serving in the clear.
+// with a message instead of serving in the clear. TLS connections are held to a
+// request's pace as plain ones are: posts sent a byte a second from one client address
+// are dropped after the grace while another client's pages answer within a second.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/web/connection_guard.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "web/portal/portal_pages.h"
@@ -40,6 +55,73 @@ int runQuietly(std::vector<std::string> args) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct SlowPost {
+  int status = -1;  // the answer's status; 0 when the portal closed without one, -1 unsent
+  long long secs = 0;
+};
+
+// Whether the portal sent an answer or closed: what the socket shows may be only the
+// session tickets TLS 1.3 sends after the handshake.
+bool answeredOrClosed(SSL* ssl, int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  char c;
+  const int r = SSL_peek(ssl, &c, 1);
+  const bool waiting = r <= 0 && SSL_get_error(ssl, r) == SSL_ERROR_WANT_READ;
+  fcntl(fd, F_SETFL, flags);
+  return !waiting;
+}
+
+// A post over TLS from a loopback address of its own (127.0.0.x), its head at once and
+// then its body a byte a second until the portal answers or closes, for at most `most`.
+SlowPost slowTlsPost(int port, const char* from, seconds most) {
+  SlowPost out;
+  const auto start = Clock::now();
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in me{};
+  me.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &me.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  // Every read of the client ends in time, the handshake's too.
+  timeval limit{static_cast<time_t>(most.count()), 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  SSL* ssl = SSL_new(context);
+  const bool connected = bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me) == 0 &&
+                         connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                         SSL_set_fd(ssl, fd) == 1;
+  // A connection closed while it waited for a worker ends before its handshake.
+  if (connected) out.status = 0;
+  if (connected && SSL_connect(ssl) == 1) {
+    const std::string head =
+        "POST /UpdateINV HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
+    bool sending = SSL_write(ssl, head.data(), static_cast<int>(head.size())) > 0;
+    while (sending && Clock::now() - start < most) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 1000) > 0 && answeredOrClosed(ssl, fd)) break;
+      sending = SSL_write(ssl, "f", 1) > 0;
+    }
+    std::string got;
+    char buf[4096];
+    for (int n; got.find("\r\n\r\n") == std::string::npos && (n = SSL_read(ssl, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
+    out.status = got.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(got.substr(9, 3)) : 0;
+  }
+  out.secs = std::chrono::duration_cast<seconds>(Clock::now() - start).count();
+  SSL_free(ssl);
+  SSL_CTX_free(context);
+  close(fd);
+  return out;
 }
 
 class PortalTls : public ::testing::Test {
@@ -86,6 +168,79 @@ TEST_F(PortalTls, PagesComeOverTlsWithASecureCookie) {
   httplib::Client plain("127.0.0.1", server.port());
   auto p = plain.Get("/");
   EXPECT_TRUE(!p || p->status != 200);
+}
+
+TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
+  // A client that goes away while its answer is written must not end the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  web::SiteSettings s = site();
+  s.threads = 8;
+  web::PortalServer server(s, portal::clientRoutes());
+  ASSERT_TRUE(server.start()) << server.problem();
+  const auto client = [&] {
+    auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", server.port());
+    c->enable_server_certificate_verification(false);  // a certificate made for the test
+    c->set_read_timeout(60, 0);
+    return c;
+  };
+
+  // As many slow posts as the portal has workers, all from one address.
+  const auto most = 2 * web::RequestPace::kGrace + seconds(8);
+  std::vector<SlowPost> posts(8);
+  std::vector<std::thread> posting;
+  for (auto& post : posts) {
+    posting.emplace_back([&post, &server, most] { post = slowTlsPost(server.port(), "127.0.0.2", most); });
+    // A little apart: connections all at once would overflow the listening socket's
+    // backlog, and the kernel would make a dropped one wait a second to try again.
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  // The other client asks for a page every 200 ms meanwhile, each answer timed.
+  std::atomic<bool> over{false};
+  std::vector<std::pair<int, long long>> pages;  // status, milliseconds
+  std::thread browsing([&] {
+    while (!over) {
+      const auto start = Clock::now();
+      auto r = client()->Get("/");
+      pages.emplace_back(r ? r->status : 0,
+                         std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
+      std::this_thread::sleep_for(milliseconds(200));
+    }
+  });
+  for (auto& t : posting) t.join();
+  over = true;
+  browsing.join();
+
+  // Each slow post dropped once it fell behind a slow line's pace: answered 408 when it
+  // held a worker, closed when it waited for one.
+  for (std::size_t i = 0; i < posts.size(); ++i) {
+    EXPECT_TRUE(posts[i].status == 408 || posts[i].status == 0)
+        << "slow post " << i << ": " << posts[i].status;
+    EXPECT_LE(posts[i].secs, 2 * web::RequestPace::kGrace.count() + 3) << "slow post " << i;
+  }
+  EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [](const SlowPost& p) { return p.status == 408; }));
+  ASSERT_GT(pages.size(), 20u);
+  long long slowest = 0;
+  for (const auto& [status, ms] : pages) {
+    EXPECT_EQ(status, 200);
+    slowest = std::max(slowest, ms);
+  }
+  EXPECT_LT(slowest, 1000) << "the other client's slowest page, of " << pages.size();
+
+  // A post sent at once is still read and answered over TLS.
+  auto c = client();
+  auto page = c->Get("/LoginForm");
+  ASSERT_TRUE(page) << httplib::to_string(page.error());
+  std::smatch token;
+  ASSERT_TRUE(std::regex_search(page->body, token, std::regex("data-token=\"([0-9a-f]+)\"")));
+  const std::string cookie = page->get_header_value("Set-Cookie");
+  auto r = c->Post("/LoginForm", {{"Cookie", cookie.substr(0, cookie.find(';'))}},
+                   httplib::Params{{"LOGIN_COY", "ACME"},
+                                   {"LOGIN_ID", "nobody"},
+                                   {"LOGIN_PASSWORD", "wrong"},
+                                   {"save_btn", "1"},
+                                   {"_token", token[1]}});
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200) << r->body;
 }
 
 TEST_F(PortalTls, AKeyThatCannotBeLoadedStopsTheStart) {
