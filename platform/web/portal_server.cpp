@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -360,6 +361,9 @@ bool PortalServer::start() {
   const int perAddress = threads * 3 / 4;
   std::function<void(Requeue)> takeRequeue;
   if (site_.tls()) {
+    // OpenSSL writes to the socket itself: a client gone while its answer is written must
+    // not end the portal with the signal a broken pipe raises.
+    std::signal(SIGPIPE, SIG_IGN);
     auto s =
         std::make_unique<GuardedSslServer>(perAddress, site_.certificateFile.c_str(), site_.keyFile.c_str());
     if (!s->is_valid()) {

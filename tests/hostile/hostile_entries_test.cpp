@@ -509,7 +509,9 @@ class HostileEntries : public test::ScriptedTest {
     const auto said = s.messages();
     ASSERT_EQ(said.size(), form.cancelQuestion.empty() ? 2u : 3u);
     EXPECT_EQ(said[1].text, said[0].text);
-    if (!form.cancelQuestion.empty()) EXPECT_EQ(said[2].text, form.cancelQuestion);
+    if (!form.cancelQuestion.empty()) {
+      EXPECT_EQ(said[2].text, form.cancelQuestion);
+    }
     EXPECT_EQ(rowAfterOk, rowBefore);
     EXPECT_EQ(rowText(row, form.params), rowBefore);
   }

@@ -271,7 +271,9 @@ TEST_F(PostLimitsTest, APostIsAnsweredOnceItPassesItsRoadsRoomWhateverItSaysOfIt
     std::string text;
     EXPECT_EQ(client.answer(seconds(5), &text), c.status) << text.substr(0, 300);
     EXPECT_TRUE(hasSecurityHeaders(text)) << text.substr(0, 600);
-    if (c.status == 413) EXPECT_NE(text.find("nothing of it was saved"), std::string::npos);
+    if (c.status == 413) {
+      EXPECT_NE(text.find("nothing of it was saved"), std::string::npos);
+    }
   }
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
 
