@@ -29,6 +29,7 @@
 #include "platform/web/connection_guard.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/web/loopback_client.h"
 #include "web/portal/portal_pages.h"
 
 extern char** environ;
@@ -84,21 +85,12 @@ SlowPost slowTlsPost(int port, const char* from, seconds most) {
   SlowPost out;
   const auto start = Clock::now();
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in me{};
-  me.sin_family = AF_INET;
-  inet_pton(AF_INET, from, &me.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
   // Every read of the client ends in time, the handshake's too.
   timeval limit{static_cast<time_t>(most.count()), 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
   SSL* ssl = SSL_new(context);
-  const bool connected = bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me) == 0 &&
-                         connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
-                         SSL_set_fd(ssl, fd) == 1;
+  const bool connected = test::connectFrom(fd, from, port) && SSL_set_fd(ssl, fd) == 1;
   // A connection closed while it waited for a worker ends before its handshake.
   if (connected) out.status = 0;
   if (connected && SSL_connect(ssl) == 1) {

@@ -33,6 +33,7 @@
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
 #include "tests/web/job_fixture.h"
+#include "tests/web/loopback_client.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -55,15 +56,7 @@ class RawClient {
  public:
   RawClient(int port, const char* from) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in me{};
-    me.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &me.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    connected_ = bind(fd_, reinterpret_cast<sockaddr*>(&me), sizeof me) == 0 &&
-                 connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    connected_ = test::connectFrom(fd_, from, port);
   }
   ~RawClient() { close(fd_); }
   RawClient(const RawClient&) = delete;
