@@ -330,7 +330,18 @@ std::unique_ptr<PacedStream> streamOf(httplib::SSLServer& server, socket_t sock,
   return std::make_unique<TlsStream>(server.ssl_context(), sock, readTimeout, writeTimeout);
 }
 
+// The connection a worker serves now, for the handlers of its requests (closeAfterAnswer,
+// requestArrivedLate); each request starts its stream's flags afresh (startRequest), and
+// the worker lets go of it when the connection ends, however it ends.
 thread_local PacedStream* servedStream = nullptr;
+
+class Serving {
+ public:
+  explicit Serving(PacedStream* stream) { servedStream = stream; }
+  ~Serving() { servedStream = nullptr; }
+  Serving(const Serving&) = delete;
+  Serving& operator=(const Serving&) = delete;
+};
 
 milliseconds toMs(time_t sec, time_t usec) { return milliseconds(sec * 1000 + usec / 1000); }
 
@@ -380,7 +391,7 @@ bool Guarded<Base>::serveConnection(socket_t sock, Clock::time_point queuedSince
   bool ok = false;
   bool linger = false;
   if (stream->open()) {
-    servedStream = stream.get();
+    const Serving serving(stream.get());
     for (size_t left = this->keep_alive_max_count_; left > 0 && this->svr_sock_ != INVALID_SOCKET; --left) {
       // A kept-alive connection waits for its next request as the library's own does.
       const auto until = Clock::now() + std::chrono::seconds(this->keep_alive_timeout_sec_);
@@ -395,7 +406,6 @@ bool Guarded<Base>::serveConnection(socket_t sock, Clock::time_point queuedSince
       linger = stream->closeAsked();
       if (!ok || closed || linger) break;
     }
-    servedStream = nullptr;
   }
   // A connection read away still holds its worker: it counts in its address's share
   // until it is closed, so the other addresses' workers stay theirs meanwhile.

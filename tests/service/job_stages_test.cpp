@@ -629,7 +629,10 @@ class FleetStages : public JobStages {
   // tarnCon's road for a stale message: sent and never confirmed (sent again once, so the
   // next retry pass gives the job up, unless short of the limit), confirmed and accepted
   // through the fleet system.
-  StaleRoad fleetRoad(DeviceServer& server, FakeFleetPeer& fleet, FleetLink& link) {
+  StaleRoad fleetRoad(Tarn& tarn) {
+    DeviceServer& server = tarn.server;
+    FakeFleetPeer& fleet = tarn.fleet;
+    FleetLink& link = *tarn.link;
     StaleRoad road;
     road.sendUnconfirmed = [this, &server, &link](std::uint32_t no, std::int16_t a, bool shortOfLimit) {
       cycle(link);  // sent, never confirmed
@@ -1039,10 +1042,8 @@ TEST_F(JobStages, ADespatchedQuoteReportedUnreachableIsGivenBack) {
 TEST_F(FleetStages, TheRetryPassLeavesAJobToItsNewDriver) {
   Tarn tarn;
   ASSERT_NO_FATAL_FAILURE(openTarn(tarn));
-  FakeFleetPeer& fleet = tarn.fleet;
-  DeviceServer& server = tarn.server;
-  FleetLink& link = *tarn.link;
-  const StaleRoad road = fleetRoad(server, fleet, link);
+  const DeviceServer& server = tarn.server;
+  const StaleRoad road = fleetRoad(tarn);
   expectStaleMessageLeavesTheJobToB(1920,
                                     {{"A taken off, having left", Desk::TakesOffADriverWhoLeft, 8, "9=90.00"},
                                      {"A taken off, having left, his row short of its limit",
@@ -1071,10 +1072,7 @@ TEST_F(JobStages, AGiveBackThatWaitedForTheJobSeesTheDriverTheDeskAllocated) {
 TEST_F(FleetStages, ARetryPassThatWaitedForTheJobSeesTheDriverTheDeskAllocated) {
   Tarn tarn;
   ASSERT_NO_FATAL_FAILURE(openTarn(tarn));
-  FakeFleetPeer& fleet = tarn.fleet;
-  DeviceServer& server = tarn.server;
-  FleetLink& link = *tarn.link;
-  const StaleRoad road = fleetRoad(server, fleet, link);
+  const StaleRoad road = fleetRoad(tarn);
   expectAGiveBackThatWaitedToSeeB(2011, road, road.meetLimit);
 }
 
@@ -1092,11 +1090,7 @@ TEST_F(JobStages, AGiveBackMeetingTheDeskTakesNoJobFromItsNewDriver) {
 TEST_F(FleetStages, ARetryPassMeetingTheDeskTakesNoJobFromItsNewDriver) {
   Tarn tarn;
   ASSERT_NO_FATAL_FAILURE(openTarn(tarn));
-  FakeFleetPeer& fleet = tarn.fleet;
-  DeviceServer& server = tarn.server;
-  FleetLink& link = *tarn.link;
-  const StaleRoad road = fleetRoad(server, fleet, link);
-  raceEveryDeskMove(2300, road);
+  raceEveryDeskMove(2300, fleetRoad(tarn));
 }
 
 // A driver taken off and allocated again before the send step withdrew his old message:
@@ -1117,7 +1111,7 @@ TEST_F(FleetStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
   FakeFleetPeer& fleet = tarn.fleet;
   DeviceServer& server = tarn.server;
   FleetLink& link = *tarn.link;
-  StaleRoad road = fleetRoad(server, fleet, link);
+  StaleRoad road = fleetRoad(tarn);
   auto unreachable = [&](long long row) {
     (void)fleet.lines(100);  // what was sent before
     receive(fleet, link, "UNIT7,2T,-1,,," + std::to_string(row) + "\\l\r\n");
