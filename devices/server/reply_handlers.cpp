@@ -455,8 +455,13 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   } else if (word == "INPDA") {
     if (type == "JOB" || type == "MESSAGE" || (tarn && type == "FYIMSG"))
       (void)arrived("In PDA");
-    else if (type == "UNALLOCATE" && !tarn)
-      (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::JOB_NO, job)); });
+    else if (type == "UNALLOCATE" && !tarn && row.JOB_NO != 0)
+      // The withdrawal and what it withdrew: its driver's rows of the job queued before it.
+      // Another driver's rows, and this driver's newer ones (allocated again), stay.
+      (void)change(w, [&] {
+        return table::deleteWhere(table::eq(&Queue::JOB_NO, row.JOB_NO) &&
+                                  table::eq(&Queue::DRIVER, row.DRIVER) && table::le(&Queue::REC_ID, recId));
+      });
     else
       (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); });
   } else if (word == "UNREACHABLE") {

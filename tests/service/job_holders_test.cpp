@@ -5,6 +5,8 @@
 // message stays on the job for his share but holds nothing, so the job goes back to the
 // despatchers' board: no despatch or acceptance, pre-allocated to the driver whose message
 // ran out, class "Unreachable", and allocated again it goes to its driver's device.
+// A device's confirmation of its withdrawal takes that row and the rows it withdrew (its
+// driver's rows of the job queued before it), never another driver's or a newer one.
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -48,6 +50,8 @@ const Case kCases[] = {
      "Unreachable|9|-|7=90.00"},
     {"before pick-up: the old driver's message first, closed as outdated, then the new one's",
      Desk::HandsOverBeforePickup, kB, "Unreachable|9|-|7=90.00", true},
+    {"before pick-up: the old driver's device confirms its withdrawal, then the new one's message runs out",
+     Desk::HandsOverBeforePickup, kB, "Unreachable|9|-|7=90.00", false, true},
     {"after pick-up option, not picked up: the new driver's message runs out", Desk::HandsOverAfterPickup, kB,
      "Unreachable|9|-|7=90.00"},
     {"message only: the driver who holds it runs out", Desk::MessageOnly, kA, "Unreachable|7|-|9=90.00"},
@@ -170,6 +174,92 @@ class JobHolders : public DeviceServerTest {
     }
   }
 };
+
+// msglane and QuilloCon: a device confirms its withdrawal (INPDA) after the desk moved on;
+// the rows left for the job are those of the case, and the driver who holds the job gets
+// it on his device.
+TEST_F(JobHolders, AConfirmedWithdrawalTakesOnlyTheRowsItWithdrew) {
+  enum class Move { AllocatedAgain, AllocatedAgainAndSent, HandedOverToADriverNotLoggedOn, TakenOffTwice };
+  struct Confirmation {
+    const char* name;
+    Move move;
+    int withdrawal;     // which of A's withdrawals his device confirms: 1 the first
+    const char* left;   // the job's rows after the confirmation (driver:type:sent flag)
+    std::int16_t gets;  // whose device then gets the job (0: nobody's)
+  } cases[] = {
+      {"taken off and allocated again", Move::AllocatedAgain, 1, "7:JOB:N", kA},
+      {"taken off, allocated again and sent", Move::AllocatedAgainAndSent, 1, "7:JOB:Y", 0},
+      {"handed over to a driver not yet logged on", Move::HandedOverToADriverNotLoggedOn, 1, "9:JOB:N", kB},
+      {"taken off twice, the second confirmed", Move::TakenOffTwice, 2, "", 0},
+      {"taken off twice, the first confirmed", Move::TakenOffTwice, 1, "7:UNALLOCATE:Y", 0},
+  };
+  struct Server {
+    const char* name;
+    Variant variant;
+    const char* confirm;
+    const char* logOn;
+  } servers[] = {
+      {"msglane", Variant::Msglane, "MsgType=MSGSTATUS\nStatus=INPDA", "MsgType=LOGON\nUID=9"},
+      {"QuilloCon", Variant::Quillo, "MsgType=MSGSTATUS|Status=INPDA", "MsgType=LOGON|UID=9"},
+  };
+  std::uint32_t no = 3200;
+  for (const Server& s : servers) {
+    DeviceServer server(s.variant);
+    server.open();
+    auto send = [&] {
+      sendPendingMessages(server);
+      return gateway.take();
+    };
+    auto withdrawals = [&](std::uint32_t job) {
+      std::vector<long long> ids;
+      db::Statement st;
+      EXPECT_TRUE(
+          st.run("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'UNALLOCATE' ORDER BY REC_ID",
+                 {static_cast<long long>(job)}));
+      while (st.fetch()) ids.push_back(st.integer(1).value_or(0));
+      return ids;
+    };
+    for (const Confirmation& c : cases) {
+      SCOPED_TRACE(std::string(s.name) + ": " + c.name);
+      putTodaysJob(++no);
+      runOk("UPDATE drivlog SET MDT_LOG_ON = '06:00:00' WHERE DRIVER_CODE = 9");
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+      (void)send();
+      if (c.move == Move::HandedOverToADriverNotLoggedOn) {
+        runOk("UPDATE drivlog SET MDT_LOG_ON = NULL WHERE DRIVER_CODE = 9");
+        loadJob(no);
+        ASSERT_TRUE(despatch::handJobToDriver({no, kA, kB, "Before Pickup", ""}));
+      } else {
+        ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+      }
+      (void)send();  // A's withdrawal goes to his device
+      if (c.move != Move::HandedOverToADriverNotLoggedOn) {
+        ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(9, 0, 0)));
+        if (c.move != Move::AllocatedAgain) (void)send();
+      }
+      if (c.move == Move::TakenOffTwice) {
+        ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+        (void)send();
+      }
+      const std::vector<long long> sentOff = withdrawals(no);
+      ASSERT_GE(sentOff.size(), static_cast<std::size_t>(c.withdrawal));
+      gateway.reply(s.confirm, sentOff[c.withdrawal - 1]);
+      readDeviceMessages(server);
+      EXPECT_EQ(text("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS(':', DRIVER, MSG_TYPE, MSG_SENT_FLAG) ORDER BY "
+                     "REC_ID), '') FROM mdtxout WHERE JOB_NO = ?",
+                     {static_cast<long long>(no)}),
+                c.left);
+      if (c.move == Move::HandedOverToADriverNotLoggedOn) {
+        gateway.reply(s.logOn);
+        readDeviceMessages(server);
+      }
+      const long long jobRow = c.gets == 0 ? 0 : jobRowOf(no, c.gets);
+      int gotIt = 0;
+      for (const GatewayRow& r : send()) gotIt += r.refId == jobRow && r.driver == c.gets;
+      EXPECT_EQ(gotIt, c.gets == 0 ? 0 : 1) << "his device gets the job";
+    }
+  }
+}
 
 // QuilloCon: the gateway reports each job message unreachable; with the limit 0 the first
 // report counts and the second gives the job up.
