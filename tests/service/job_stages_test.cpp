@@ -1127,45 +1127,67 @@ TEST_F(FleetStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
   expectAnOldMessageToLeaveHimTheJob(2511, server, road, unreachable);
 }
 
-// A withdrawal takes the job rows created before it in the same second, by the hundredths
-// they are stored with: an unsent job row goes with it and the device never hears of the
-// job; a sent one goes and only the withdrawal is sent.
-TEST_F(JobStages, AWithdrawalTakesTheJobRowsOfItsOwnSecond) {
+// A withdrawal takes the driver's rows of the job queued before it (by row id, the order
+// the desk wrote them), whatever the writing desktops' clocks stamped them with: an unsent
+// job row goes with it and the device never hears of the job; a sent one goes and only
+// the withdrawal is sent. A job row queued after it (the driver allocated again) stays his
+// and reaches his device after the withdrawal, also when it is stamped in the same
+// hundredth or by a desktop whose clock runs behind. Each row's stamp is set as such a
+// desktop would have written it.
+TEST_F(JobStages, AWithdrawalTakesTheRowsQueuedBeforeItWhateverTheirClocks) {
   DeviceServer server(Variant::Quillo);
   server.open();
   runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+  constexpr const char* kWithdrawn = "12:00:00.50";  // the withdrawal's stamp
   struct Case {
     const char* name;
-    bool sentFirst;
-  } cases[] = {{"the job row never sent", false}, {"the job row sent", true}};
+    bool sentFirst;      // the first job row went to the device before the withdrawal
+    const char* first;   // the first job row's stamp
+    const char* again;   // nullptr: not allocated again; otherwise the new job row's stamp
+    const char* device;  // what the device gets after the withdrawal, in order
+  } cases[] = {
+      {"an unsent job row stamped after it", false, "12:01:00.00", nullptr, ""},
+      {"a sent job row stamped after it", true, "12:01:00.00", nullptr, "W"},
+      {"allocated again in the same hundredth", true, "11:00:00.00", kWithdrawn, "W,J2"},
+      {"allocated again by a desktop whose clock runs behind", true, "11:00:00.00", "11:59:00.00", "W,J2"},
+      {"allocated again before anything was sent, the clock behind", false, "11:00:00.00", "11:59:00.00",
+       "J2"},
+  };
   std::uint32_t no = 2600;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     putTodaysJob(++no);
-    // At the start of a second, so that the job row and its withdrawal share it.
-    while (Time::now().value() % Time::kPerSecond > 5)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const long long job = no;
     ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+    const long long j1 = jobRowOf(no, 7);
+    runOk("UPDATE mdtxout SET MSG_TIME_CREATED = ? WHERE REC_ID = ?", {std::string(c.first), j1});
     if (c.sentFirst) {
       sendPendingMessages(server);
       (void)gateway.take();
     }
     ASSERT_EQ(despatch::takeDriverOffJob(no, 7), despatch::DeskWrite::Done);
-    ASSERT_EQ(
-        text("SELECT GROUP_CONCAT(DISTINCT SUBSTRING(MSG_TIME_CREATED, 1, 8)) FROM mdtxout WHERE JOB_NO = ?",
-             {static_cast<long long>(no)})
-            .size(),
-        8u)
-        << "one second";
-    sendPendingMessages(server);
+    const long long w =
+        number("SELECT MAX(REC_ID) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'UNALLOCATE'", {job});
+    runOk("UPDATE mdtxout SET MSG_TIME_CREATED = ? WHERE REC_ID = ?", {std::string(kWithdrawn), w});
+    long long j2 = 0;
+    if (c.again) {
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(9, 0, 0)));
+      j2 = jobRowOf(no, 7);
+      ASSERT_GT(j2, w);
+      runOk("UPDATE mdtxout SET MSG_TIME_CREATED = ? WHERE REC_ID = ?", {std::string(c.again), j2});
+    }
     std::vector<std::string> toDevice;
-    for (const GatewayRow& r : gateway.take())
-      if (r.msg.find(std::to_string(no)) != std::string::npos) toDevice.push_back(r.msg);
-    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOB'",
-                     {static_cast<long long>(no)}),
-              0);
-    EXPECT_EQ(toDevice.size(), c.sentFirst ? 1u : 0u) << ::testing::PrintToString(toDevice);
-    for (const std::string& m : toDevice) EXPECT_EQ(m.find("MsgType=J|"), std::string::npos) << m;
+    for (int tick = 0; tick < 2; ++tick) {
+      sendPendingMessages(server);
+      for (const GatewayRow& r : gateway.take())
+        if (r.refId == j1 || r.refId == w || r.refId == j2)
+          toDevice.push_back(r.refId == j1 ? "J1" : r.refId == w ? "W" : "J2");
+    }
+    std::string sent;
+    for (const std::string& m : toDevice) sent += (sent.empty() ? "" : ",") + m;
+    EXPECT_EQ(sent, c.device);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {j1}), 0) << "the first job row goes";
+    EXPECT_EQ(jobRowOf(no, 7), j2) << "a job row queued after the withdrawal stays his";
   }
 }
 
