@@ -136,6 +136,8 @@ class EntryForm : public RecordForm {
         return Level::Notify;
       }
       SelPostSTMNT_SQL();
+      // Read again on the way back: an entry taken over meanwhile is told of now.
+      showLines();
       window().display();
       return Level::Notify;
     }

@@ -17,6 +17,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "tests/receivables/books_fixture.h"
+#include "tests/receivables/ended_connection.h"
 
 using namespace vok;
 using V = std::vector<std::string>;
@@ -191,33 +192,13 @@ TEST_F(Posting, AClaimLeftByAConnectionThatIsGoneIsTakenWithoutAsking) {
   }
 }
 
-// Ends this thread's connection from another one, as the server's idle time-out does
-// overnight, and waits until the server has let go of the lock `name` it held.
-void endThisThreadsConnection(const std::string& name) {
-  db::Statement id;
-  ASSERT_TRUE(id.run("SELECT CONNECTION_ID() AS ID") && id.fetch());
-  const std::string mine = db::textOf(id, "ID").value_or("0");
-  id.closeCursor();
-  db::Connection admin;
-  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
-  ASSERT_TRUE(admin.execute("KILL CONNECTION " + mine));
-  for (int i = 0; i < 400; ++i) {
-    db::Statement st(admin);
-    if (st.run("SELECT IS_USED_LOCK(CONCAT(?, DATABASE())) IS NULL AS FREE", {name}) && st.fetch() &&
-        db::integerOf(st, "FREE") == 1)
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  FAIL() << "the server kept the lock of the ended connection";
-}
-
 // The server ends the first clerk's connection while his new entry holds a claim. The
 // form's next read makes the connection again, which takes the entry's lock back first:
 // the second clerk is asked before taking the claim.
 TEST_F(Posting, AClaimWhoseConnectionTheServerEndedIsAskedAboutOnceItIsMadeAgain) {
   claim(27, 1, "20.00", "20.00");
   const unsigned connects = db::Connection::forThread().connectCount();
-  endThisThreadsConnection("vok.pcj.27.");
+  test::endThisThreadsConnection("vok.pcj.27.");
   EXPECT_EQ(pcj::claimedBy(27), dec("20.00"));
   EXPECT_EQ(db::Connection::forThread().connectCount(), connects + 1);
   pcj::ClaimResult second;
@@ -242,7 +223,7 @@ TEST_F(Posting, AnEntryWhoseLockAnotherTookMeanwhilePostsNothingAndSaysSo) {
   ASSERT_TRUE(pcj::postEntry(entry, true, nullptr).done);
   const dict::PCJFILE_Record opened = entry;
   claim(27, 1, "20.00", "50.00");
-  endThisThreadsConnection("vok.pcj.27.");
+  test::endThisThreadsConnection("vok.pcj.27.");
   std::mutex m;
   std::condition_variable cv;
   bool claimed = false, posted = false;
