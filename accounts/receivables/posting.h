@@ -54,9 +54,10 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
 // ("FUT") can be reversed.
 Result reverseAndDeleteEntry(std::uint32_t recNo);
 
-// Clears every claim entry `recNo` holds on statements (the operator cancelled). Not
-// done (the server could not be reached, say): the claims stay, and `message` tells the
-// operator so.
+// Clears every claim entry `recNo` holds on statements (the operator cancelled), while
+// they are this program's: none of another program that holds the entry's lock, none of
+// an entry taken over (below). Not done (the server could not be reached, say): the
+// claims stay, and `message` tells the operator so.
 [[nodiscard]] Result releaseClaims(std::uint32_t recNo);
 
 // Who holds a claim. The connection that makes a claim for an entry holds the entry's
