@@ -79,6 +79,11 @@ TEST_F(NamedLockTest, AConnectionMadeAgainTakesItsLocksBackFirst) {
   EXPECT_TRUE(lock.held());
   EXPECT_FALSE(lock.lost());
   EXPECT_EQ(lock.takenBack(), 1u);  // another may have held it in the gap
+  // The session made again is kept from idling out too, while it holds the lock.
+  db::Statement timeout;
+  ASSERT_TRUE(timeout.run("SELECT @@SESSION.wait_timeout > @@GLOBAL.wait_timeout") && timeout.fetch());
+  EXPECT_EQ(timeout.integer(1), 1);
+  timeout.closeCursor();
   // Another program cannot have it meanwhile.
   EXPECT_EQ(other.takeNamedLock(kName, 0), 0u);
   EXPECT_EQ(holderOf(kName), idOf(c));
