@@ -84,6 +84,7 @@ class EntryForm : public RecordForm {
     previousNotice_ = vok::pcj::setTakenOverNotice([this](std::uint32_t recNo) {
       if (recNo == PCJFILE.REC_NO) tellTakenOver();
     });
+    noticeSet_ = true;
     CUSTFILE.NAME.clear();
     if (!PCJFILE.CLIENT_CODE.clip().empty()) readClient();
     (void)readCompanyRow();  // none: a cleared record
@@ -203,7 +204,7 @@ class EntryForm : public RecordForm {
       PCJFILE.UNALLOC_AMT = vok::pcj::unallocatedOf(PCJFILE.REC_NO, PCJFILE.AMOUNT.value());
     }
     if (PCJFILE.REC_NO != 0) vok::pcj::letGoEntry(PCJFILE.REC_NO);
-    vok::pcj::setTakenOverNotice(std::move(previousNotice_));
+    if (noticeSet_) vok::pcj::setTakenOverNotice(std::move(previousNotice_));
     return RecordForm::kill();
   }
 
@@ -326,6 +327,7 @@ class EntryForm : public RecordForm {
   bool posted_ = false;
   bool released_ = false;  // Cancel let the claims go
   bool toldTakenOver_ = false;
+  bool noticeSet_ = false;  // the form's notice stands in for previousNotice_
   vok::pcj::TakenOverNotice previousNotice_;
 };
 
