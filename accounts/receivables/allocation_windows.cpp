@@ -71,6 +71,11 @@ class ClaimForm : public WindowManager {
       result = vok::pcj::setClaim(PCJFILE.REC_NO, client, STMNT.STMNT_DATE, amount_.value(),
                                   PCJFILE.AMOUNT.value(), result.heldBy);
     }
+    if (!result.done && vok::pcj::takenOver(PCJFILE.REC_NO)) {
+      // The entry's form told the clerk when it was found: nothing can be allocated here.
+      closeWindow(response::Cancelled);
+      return Level::Benign;
+    }
     if (!result.done) {
       message(result.message, result.caption, Icon::Exclamation);
       select(amountControl_);

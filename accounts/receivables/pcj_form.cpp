@@ -7,7 +7,10 @@
 // keeps the form, so that the operator may try again. The claims are this program's
 // while the form is open (see letGoEntry); a program that ends without releasing them
 // leaves them to be taken by the next entry that claims the statement. OK posts the
-// claims the operator was shown, or says that another user changed them.
+// claims the operator was shown, or says that another user changed them. When the entry
+// is taken over by another program (its lock lost with the connection, see letGoEntry),
+// the clerk hears so at once, OK and the allocation are shut, and Cancel leaves the
+// claims to that program.
 #include <array>
 #include <string>
 
@@ -78,6 +81,10 @@ class EntryForm : public RecordForm {
   }
 
   int open() override {
+    previousNotice_ = vok::pcj::setTakenOverNotice([this](std::uint32_t recNo) {
+      if (recNo == PCJFILE.REC_NO) tellTakenOver();
+    });
+    noticeSet_ = true;
     CUSTFILE.NAME.clear();
     if (!PCJFILE.CLIENT_CODE.clip().empty()) readClient();
     (void)readCompanyRow();  // none: a cleared record
@@ -130,6 +137,8 @@ class EntryForm : public RecordForm {
         return Level::Notify;
       }
       SelPostSTMNT_SQL();
+      // Read again on the way back: an entry taken over meanwhile is told of now.
+      showLines();
       window().display();
       return Level::Notify;
     }
@@ -195,6 +204,7 @@ class EntryForm : public RecordForm {
       PCJFILE.UNALLOC_AMT = vok::pcj::unallocatedOf(PCJFILE.REC_NO, PCJFILE.AMOUNT.value());
     }
     if (PCJFILE.REC_NO != 0) vok::pcj::letGoEntry(PCJFILE.REC_NO);
+    if (noticeSet_) vok::pcj::setTakenOverNotice(std::move(previousNotice_));
     return RecordForm::kill();
   }
 
@@ -204,10 +214,22 @@ class EntryForm : public RecordForm {
     return !posted_ && (request() == request::Insert || request() == request::Change) && PCJFILE.REC_NO != 0;
   }
 
-  // The failed step's own message first, then what became of the whole.
+  // The failed step's own message first, then what became of the whole (a take-over was
+  // told when it was found).
   void tellRefusal(const vok::pcj::Result& r) {
     if (!r.stepMessage.empty()) message(r.stepMessage, r.stepCaption, Icon::Exclamation);
+    if (toldTakenOver_ && r.message == vok::pcj::kTakenOver) return;
     message(r.message, r.caption, Icon::Exclamation);
+  }
+
+  // Another program took the entry over: nothing of it can be posted or allocated here.
+  void tellTakenOver() {
+    if (toldTakenOver_) return;
+    toldTakenOver_ = true;
+    Window& w = window();
+    for (Control* c : {ok, allocate})
+      if (c) w.disable(*c, "Another user took over this entry's allocations.");
+    message(vok::pcj::kTakenOver, "Warning", Icon::Exclamation);
   }
 
   int deleteEntry() {
@@ -304,6 +326,9 @@ class EntryForm : public RecordForm {
   RefreshMark mark_;
   bool posted_ = false;
   bool released_ = false;  // Cancel let the claims go
+  bool toldTakenOver_ = false;
+  bool noticeSet_ = false;  // the form's notice stands in for previousNotice_
+  vok::pcj::TakenOverNotice previousNotice_;
 };
 
 }  // namespace

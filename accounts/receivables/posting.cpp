@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "dictionary/library/glo.h"
@@ -35,6 +37,11 @@ constexpr const char* kOnLines = "SELECT COALESCE(SUM(AMOUNT), 0) AS ON_LINES FR
 constexpr const char* kEntryAmount = "SELECT AMOUNT FROM pcjfile WHERE REC_NO = ?";
 // Lets go of every claim of one entry.
 const std::string kReleaseClaims = "UPDATE stmnt SET " + std::string(kNoClaim) + " WHERE PCJ_REC_NO = ?";
+// The same for an entry whose lock is this connection's or nobody's: held by another
+// connection, the entry's claims are that program's (it opened the entry meanwhile). Asked
+// by the server in the statement itself, so a connection made again on the way counts.
+const std::string kReleaseOwnClaims =
+    kReleaseClaims + " AND COALESCE(IS_USED_LOCK(CONCAT(?, DATABASE())), CONNECTION_ID()) = CONNECTION_ID()";
 // Whether a statement's claim was written since the server last started (its clock, to
 // the second; a claim of the very second of the start counts as older).
 constexpr const char* kClaimedSinceStart =
@@ -62,26 +69,27 @@ std::map<std::uint32_t, std::unique_ptr<db::DatabaseLock>>& holds() {
   return held;
 }
 
-// An entry's lock went with a lost connection, and another program held it when the
-// connection was made again (it opened the entry and allocated it): the work that
-// relied on it failed. The lost locks are let go, so that the thread's next work runs.
-Result holdTaken() {
-  std::erase_if(holds(), [](const auto& held) { return held.second->lost(); });
-  return fail(
-      "The connection to the database server was lost, and meanwhile another user took over the allocations "
-      "of this entry, so nothing was changed. Please check them with Allocate to Statements.");
+// Entries whose lock went with a lost connection and was another program's when the
+// connection was made again (it opened the entry and allocated it): their claims are that
+// program's now, and nothing of them is written here until the form lets the entry go.
+std::set<std::uint32_t>& takenOverEntries() {
+  thread_local std::set<std::uint32_t> entries;
+  return entries;
 }
 
-// A work that could not begin.
-Result notBegun(const db::Work& work) {
-  if (work.failure().error.kind == db::ErrorKind::LockTaken) return holdTaken();
-  return fail(kRolledBack, "Information");
+TakenOverNotice& takenOverNotice() {
+  thread_local TakenOverNotice notice;
+  return notice;
 }
+
+Result takenOverRefusal() { return fail(kTakenOver); }
+
+// A work that could not begin.
+Result notBegun(const db::Work&) { return fail(kRolledBack, "Information"); }
 
 // A failed statement: the operator is told the posting did not happen; a value beyond
 // what a column holds is named as such.
 Result dbFail(const db::Statement& st) {
-  if (st.error().kind == db::ErrorKind::LockTaken) return holdTaken();
   if (st.error().kind == db::ErrorKind::DataError)
     return fail("An amount would be more than its field can hold (9,999,999.99 either way). " +
                 std::string(kRolledBack));
@@ -243,13 +251,21 @@ namespace {
 
 std::string lockName(std::uint32_t recNo) { return "vok.pcj." + std::to_string(recNo) + "."; }
 
-// The lock of entry `recNo` held by this thread's connection (taken at once or not at
-// all: held elsewhere, the entry is open in another program, which then keeps it).
-void holdEntry(std::uint32_t recNo) {
+// The lock of entry `recNo` held by this thread's connection, taken at once or not at
+// all: false when it is another's (the entry is open in another program, which keeps its
+// claims). Found another's once the connection is made again, the entry is taken over:
+// the notice is told at once, and the thread's other work goes on.
+bool holdEntry(std::uint32_t recNo) {
+  if (takenOverEntries().count(recNo)) return false;
   std::unique_ptr<db::DatabaseLock>& lock = holds()[recNo];
-  if (lock && lock->held()) return;
-  lock.reset();
-  lock = std::make_unique<db::DatabaseLock>(lockName(recNo), 0);
+  if (lock && lock->held()) return true;
+  lock = std::make_unique<db::DatabaseLock>(lockName(recNo), 0, [recNo] {
+    takenOverEntries().insert(recNo);
+    if (const TakenOverNotice notice = takenOverNotice()) notice(recNo);
+  });
+  if (lock->held()) return true;
+  holds().erase(recNo);
+  return false;
 }
 
 // What the posting holds of one claimed statement and the lines on it.
@@ -303,6 +319,8 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
 
   const auto holder = lockClient(work, client, st);
   if (!holder) return stepFail(*st, "SQL error: Could not read the client file for update.");
+  // Known by now: a connection made again for this work has taken its locks back.
+  if (takenOver(recNo)) return takenOverRefusal();
   if (holder->billingPeriod == "\x01")
     return fail("Client " + client + " does not exist. Nothing was posted.");
   const std::optional<PeriodDates> dates = periodDatesOf(holder->billingPeriod);
@@ -591,19 +609,28 @@ Result reverseAndDeleteEntry(std::uint32_t recNo) {
 }
 
 Result releaseClaims(std::uint32_t recNo) {
+  if (takenOver(recNo)) return posted();  // its claims are the other program's
   db::Statement* st = nullptr;
-  if (exec(nullptr, st, kReleaseClaims, {recNo})) {
-    letGoEntry(recNo);
+  if (exec(nullptr, st, kReleaseOwnClaims, {recNo, lockName(recNo)})) {
+    if (!takenOver(recNo)) letGoEntry(recNo);
     return posted();
   }
-  if (st->error().kind == db::ErrorKind::LockTaken) return holdTaken();
   // The claims stay: the operator hears so, and may try again or post the entry.
   const bool unreachable = st->error().kind == db::ErrorKind::Connection;
   return fail(std::string(unreachable ? "The database server cannot be reached, so the" : "The") +
               " allocations of this entry to statements were not released. Please try again.");
 }
 
-void letGoEntry(std::uint32_t recNo) { holds().erase(recNo); }
+void letGoEntry(std::uint32_t recNo) {
+  holds().erase(recNo);
+  takenOverEntries().erase(recNo);
+}
+
+bool takenOver(std::uint32_t recNo) { return takenOverEntries().count(recNo) > 0; }
+
+TakenOverNotice setTakenOverNotice(TakenOverNotice notice) {
+  return std::exchange(takenOverNotice(), std::move(notice));
+}
 
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount) {
   db::Statement* st = nullptr;
@@ -638,6 +665,7 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   // The client first, as the posting holds it: claims and postings of one client queue.
   const auto holder = lockClient(work, client, st);
   if (!holder) return refuse(dbFail(*st));
+  if (takenOver(recNo)) return refuse(takenOverRefusal());
   if (!exec(&work, st,
             "SELECT STMNT_AMT, PCJ_REC_NO, PCJ_AMT_APPLIED, " + std::string(kClaimedSinceStart) +
                 " AS SINCE_START FROM stmnt WHERE CLIENT_CODE = ? AND STMNT_DATE = ? FOR UPDATE",
@@ -699,8 +727,9 @@ ClaimResult setClaim(std::uint32_t recNo, const std::string& client, Date statem
   Decimal a = std::min({wanted.rescaled(2), r.outstanding, left});
   if (a.sign() < 0) a = zero();
   // The claim is this connection's from now on (see letGoEntry), and dated by the server.
+  // An entry open in another program is that program's to allocate, or to withdraw from.
   const std::uint32_t claimant = a.isZero() ? 0u : recNo;
-  if (claimant != 0) holdEntry(recNo);
+  if (!holdEntry(recNo)) return refuse(takenOver(recNo) ? takenOverRefusal() : fail(kOpenElsewhere));
   if (!exec(&work, st,
             "UPDATE stmnt SET PCJ_REC_NO = ?, PCJ_AMT_APPLIED = " + std::string(kAmount) +
                 ", PCJ_CLAIMED_AT = IF(? = 0, 0, UNIX_TIMESTAMP()), STMNT_AMT_OS = " + kAmount +

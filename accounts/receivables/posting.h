@@ -15,6 +15,7 @@
 // Nothing here shows a message: a refusal comes back as text, which the caller shows
 // once the transaction is over and its locks are gone.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dictionary/tables/pcjfile.h"
@@ -53,9 +54,10 @@ Result postEntry(dict::PCJFILE_Record& entry, bool adding, const dict::PCJFILE_R
 // ("FUT") can be reversed.
 Result reverseAndDeleteEntry(std::uint32_t recNo);
 
-// Clears every claim entry `recNo` holds on statements (the operator cancelled). Not
-// done (the server could not be reached, say): the claims stay, and `message` tells the
-// operator so.
+// Clears every claim entry `recNo` holds on statements (the operator cancelled), while
+// they are this program's: none of another program that holds the entry's lock, none of
+// an entry taken over (below). Not done (the server could not be reached, say): the
+// claims stay, and `message` tells the operator so.
 [[nodiscard]] Result releaseClaims(std::uint32_t recNo);
 
 // Who holds a claim. The connection that makes a claim for an entry holds the entry's
@@ -66,9 +68,28 @@ Result reverseAndDeleteEntry(std::uint32_t recNo);
 // last started, and whose lock no connection holds was left by a form that exists no
 // more: the next entry that claims the statement takes it without asking. A restart lets
 // go of every lock, so a claim written before it is asked about. When another program
-// held the lock by the time the connection was made again, the next posting, claim or
-// release of the entry does nothing and says so, and lets the lock go.
+// held the lock by the time the connection was made again (it opened the entry meanwhile),
+// the entry is taken over: the thread's notice hears so at once, its other reads go on,
+// and until letGoEntry its postings and claims do nothing and say so (kTakenOver), and
+// its release leaves the claims to that program. A release lets go only of claims whose
+// entry's lock is this connection's or nobody's.
 void letGoEntry(std::uint32_t recNo);
+
+inline constexpr const char* kTakenOver =
+    "The connection to the database server was lost, and meanwhile another user opened this entry and "
+    "took over its allocations to statements. Nothing more of this entry can be allocated or saved here, "
+    "and its allocations stay with the other user: please close it with Cancel.";
+inline constexpr const char* kOpenElsewhere =
+    "This entry is open in another program, which holds its allocations to statements. Nothing was "
+    "changed.";
+
+// Whether entry `recNo` was taken over (above).
+bool takenOver(std::uint32_t recNo);
+// Who hears, on this thread, that an entry was taken over: called once, as soon as the
+// connection made again finds its lock another's, before the statement that made it runs.
+// Returns the previous one.
+using TakenOverNotice = std::function<void(std::uint32_t recNo)>;
+TakenOverNotice setTakenOverNotice(TakenOverNotice notice);
 
 // The part of `amount` not on a line of entry `recNo`.
 Decimal unallocatedOf(std::uint32_t recNo, const Decimal& amount);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/db/fault_injection.h"
 #include "platform/db/named_columns.h"
@@ -36,11 +37,19 @@ constexpr const char* kReleaseLock = "SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))
 // A lock is taken back with a short wait: the server may not have ended the lost
 // session yet, which holds its locks until then.
 constexpr int kTakeBackWaitSeconds = 3;
+// While a named lock is held the session is not ended for idleness (a year, the most the
+// server takes): the lock lives as long as the program. A program that dies closes its
+// socket, and one whose machine is cut off is found by the server's TCP keep-alive.
+constexpr const char* kKeepAlive =
+    "SET @vok_idle_timeout = @@SESSION.wait_timeout, SESSION wait_timeout = 31536000";
+constexpr const char* kIdleAgain = "SET SESSION wait_timeout = @vok_idle_timeout";
 
 struct NamedLock {
   unsigned token = 0;
   std::string name;
-  bool lost = false;  // another held it when the connection was made again
+  bool lost = false;                   // another held it when the connection was made again
+  unsigned takenBack = 0;              // times a connection made again took it back
+  LostLockNotice* whenLost = nullptr;  // the work's own notice; none: the thread's statements fail
 };
 }  // namespace
 
@@ -49,7 +58,9 @@ struct Connection::Impl {
   bool connected = false;
   std::vector<NamedLock> locks;  // taken through this object, in the order taken
   unsigned lastToken = 0;
-  bool lettingGo = false;  // a lock is being let go: never refused
+  bool lettingGo = false;             // a lock is being let go: never refused
+  bool keptAlive = false;             // the session's idle time-out is raised while locks are held
+  std::vector<unsigned> lostNotices;  // locks whose notice is told once the connection is made
 };
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
@@ -109,20 +120,31 @@ bool Connection::connect(const std::string& connectionString) {
   ++connects_;
   // A connection lost during its own set-up is a failed connect, not one to recover.
   connecting_ = true;
+  impl_->keptAlive = false;  // a new session has the server's idle time-out
   bool ready = execute(kSessionSetup) && takeBackNamedLocks();
   connecting_ = false;
   if (!ready) {
+    impl_->lostNotices.clear();
     DbError why = error_;
     disconnect();
     error_ = why;
+    return false;
   }
-  return ready;
+  // Works whose lock is another's now hear it before anything else runs here (a notice
+  // may let go of other locks meanwhile).
+  for (const unsigned token : std::exchange(impl_->lostNotices, {})) {
+    auto it = std::find_if(impl_->locks.begin(), impl_->locks.end(),
+                           [token](const NamedLock& l) { return l.token == token; });
+    if (it != impl_->locks.end()) it->whenLost->lockLost();
+  }
+  return true;
 }
 
 // The locks an earlier connection held, taken back before anything else runs on this
 // one. A lock another holds now is lost; a connection lost again meanwhile is a failed
 // connect (the next one takes the locks back).
 bool Connection::takeBackNamedLocks() {
+  bool holding = false;
   for (NamedLock& lock : impl_->locks) {
     if (lock.lost) continue;
     Statement st(*this);
@@ -133,17 +155,38 @@ bool Connection::takeBackNamedLocks() {
     }
     lock.lost = !answered || integerOf(st, "HELD").value_or(0) != 1;
     st.closeCursor();
+    if (!lock.lost) {
+      ++lock.takenBack;
+      holding = true;
+    } else if (lock.whenLost) {
+      impl_->lostNotices.push_back(lock.token);
+    }
   }
+  if (holding && !keepAliveWhileLocked(true) && connectionLost(error_)) return false;
   return true;
 }
 
-unsigned Connection::takeNamedLock(const std::string& name, int waitSeconds) {
+// Raises the session's idle time-out while a lock is held (`locked`), or puts back the
+// one the session had. A failure changes no lock: it is the connection's to report.
+bool Connection::keepAliveWhileLocked(bool locked) {
+  if (impl_->keptAlive == locked) return true;
+  Statement st(*this);
+  if (!st.runDirect(locked ? kKeepAlive : kIdleAgain)) {
+    error_ = st.error();
+    return false;
+  }
+  impl_->keptAlive = locked;
+  return true;
+}
+
+unsigned Connection::takeNamedLock(const std::string& name, int waitSeconds, LostLockNotice* whenLost) {
   Statement st(*this);
   if (!st.run(kTakeLock, {name, waitSeconds}) || !st.fetch()) return 0;
   const bool held = integerOf(st, "HELD").value_or(0) == 1;
   st.closeCursor();
   if (!held) return 0;
-  impl_->locks.push_back({++impl_->lastToken, name, false});
+  impl_->locks.push_back({++impl_->lastToken, name, false, 0, whenLost});
+  (void)keepAliveWhileLocked(true);
   return impl_->lastToken;
 }
 
@@ -154,10 +197,12 @@ void Connection::releaseNamedLock(unsigned token) {
   const NamedLock lock = *it;
   impl_->locks.erase(it);
   // A lost lock is not this connection's; a connection known to be gone holds none.
-  if (lock.lost || !impl_->connected) return;
+  if (!impl_->connected) return;
   impl_->lettingGo = true;
   Statement st(*this);
-  if (st.run(kReleaseLock, {lock.name})) st.closeCursor();
+  if (!lock.lost && st.run(kReleaseLock, {lock.name})) st.closeCursor();
+  if (std::none_of(impl_->locks.begin(), impl_->locks.end(), [](const NamedLock& l) { return !l.lost; }))
+    (void)keepAliveWhileLocked(false);
   impl_->lettingGo = false;
 }
 
@@ -171,8 +216,18 @@ bool Connection::namedLocksLost() const {
   return std::any_of(impl_->locks.begin(), impl_->locks.end(), [](const NamedLock& l) { return l.lost; });
 }
 
+unsigned Connection::namedLockTakenBack(unsigned token) const {
+  for (const NamedLock& l : impl_->locks)
+    if (l.token == token) return l.takenBack;
+  return 0;
+}
+
 bool Connection::statementsAllowed() {
-  if (connecting_ || impl_->lettingGo || !namedLocksLost()) return true;
+  // A lost lock whose work hears of it on its own stops only that work.
+  if (connecting_ || impl_->lettingGo ||
+      std::none_of(impl_->locks.begin(), impl_->locks.end(),
+                   [](const NamedLock& l) { return l.lost && !l.whenLost; }))
+    return true;
   error_ = {"HY000", 0,
             "The connection to the database server was lost, and a lock held for this work is held by "
             "another connection now.",

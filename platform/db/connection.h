@@ -10,10 +10,15 @@
 // until the caller ends it, and nothing of it is sent again.
 //
 // The server's named locks go with the connection too. The connection knows which it
-// holds (they are taken only through it) and takes them back when it is made again,
-// before any other statement runs. One that another connection holds by then is lost,
-// and the work that relied on it has failed: every statement of the thread fails
-// (ErrorKind::LockTaken) until the lock's holder lets it go.
+// holds (they are taken only through it) and keeps its session from being ended for
+// idleness while it holds one (the session's idle time-out is raised, and put back when
+// the last is let go), so a lock is not lost to an idle program. A connection lost all
+// the same takes them back when it is made again, before any other statement runs. One
+// that another connection holds by then is lost, and the work that relied on it has
+// failed: every statement of the thread fails (ErrorKind::LockTaken) until the work lets
+// go of the lost lock, unless the lock's taker said how it is told (then only that work
+// stops, see takeNamedLock). One taken back says nothing of the gap: another may have
+// held it and let it go meanwhile, so what was read before the loss is read again.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +38,16 @@ enum class LostAnswer {
 // `canRepeat` says whether the failed statement is sent again after connecting (false:
 // it may have reached the server, so it is reported as failed and never repeated).
 using LostConnectionPrompt = LostAnswer (*)(const DbError& error, bool canRepeat);
+
+// The work of a named lock that hears on its own when the lock is found lost (see
+// Connection::takeNamedLock).
+class LostLockNotice {
+ public:
+  virtual void lockLost() = 0;
+
+ protected:
+  ~LostLockNotice() = default;
+};
 
 class Connection {
  public:
@@ -90,14 +105,20 @@ class Connection {
   // A named lock of the server, for this company's database (the database's name follows
   // `name`), held by this connection until it is let go or the connection ends; waits up
   // to `waitSeconds` for another holder (0: at once or not at all). Answers a token for
-  // the calls below, 0 when the lock was not had.
-  unsigned takeNamedLock(const std::string& name, int waitSeconds);
+  // the calls below, 0 when the lock was not had. `whenLost`, when given, is told once
+  // the lock is found lost (right after the connection was made again, before the
+  // statement that made it runs), and the thread's other statements go on: the lock's
+  // work asks namedLockLost() before it writes. Without it, a lost lock fails them all.
+  unsigned takeNamedLock(const std::string& name, int waitSeconds, LostLockNotice* whenLost = nullptr);
   // Lets go of the lock (a lost one only leaves the connection's care: nothing is sent).
   void releaseNamedLock(unsigned token);
   // True once the lock went with a lost connection and another held it when this one was
   // made again.
   bool namedLockLost(unsigned token) const;
   bool namedLocksLost() const;
+  // How often the lock was taken back by a connection made again: another may have held
+  // it in the gap, so what its work read before the latest is read again before it writes.
+  unsigned namedLockTakenBack(unsigned token) const;
   // False while a named lock is lost, with the error that says so: asked before every
   // statement and transaction.
   bool statementsAllowed();
@@ -130,6 +151,7 @@ class Connection {
   bool executeDirect(const std::string& sql);
   bool transactionLostError();
   bool takeBackNamedLocks();
+  bool keepAliveWhileLocked(bool locked);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

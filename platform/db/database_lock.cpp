@@ -1,13 +1,17 @@
 #include "platform/db/database_lock.h"
 
+#include <utility>
+
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 
 namespace vok::db {
 
-DatabaseLock::DatabaseLock(std::string name, int waitSeconds)
-    : connection_(Connection::forThread()), token_(connection_.takeNamedLock(name, waitSeconds)) {}
+DatabaseLock::DatabaseLock(std::string name, int waitSeconds, std::function<void()> whenLost)
+    : connection_(Connection::forThread()),
+      whenLost_(std::move(whenLost)),
+      token_(connection_.takeNamedLock(name, waitSeconds, whenLost_ ? this : nullptr)) {}
 
 DatabaseLock::~DatabaseLock() {
   if (token_ != 0) connection_.releaseNamedLock(token_);
@@ -16,6 +20,10 @@ DatabaseLock::~DatabaseLock() {
 bool DatabaseLock::held() const { return token_ != 0 && !connection_.namedLockLost(token_); }
 
 bool DatabaseLock::lost() const { return token_ != 0 && connection_.namedLockLost(token_); }
+
+void DatabaseLock::lockLost() { whenLost_(); }
+
+unsigned DatabaseLock::takenBack() const { return token_ != 0 ? connection_.namedLockTakenBack(token_) : 0; }
 
 std::optional<bool> DatabaseLock::heldByAnyone(const std::string& name) {
   Statement st;

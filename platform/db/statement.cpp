@@ -129,6 +129,9 @@ bool Statement::execute(const std::vector<Param>& params) {
 
 bool Statement::executeOnce(const std::vector<Param>& params, bool& sent) {
   error_.clear();
+  // Connected first: a connection made again takes its locks back, and a lock lost there
+  // holds back this statement too.
+  if (!ensureHandle()) return false;
   if (!connection_.statementsAllowed()) {  // the work relied on a lock that is another's now
     error_ = connection_.lastError();
     connection_.noteFailedStatement(sql_);

@@ -1,8 +1,12 @@
-// Named locks of the server across a lost connection, on the real server: the server
-// ends the thread's connection (as its idle time-out does); the connection made again
-// takes its locks back before anything else runs, and when another connection took one
-// meanwhile, the thread's work fails until the lock's holder lets it go.
+// Named locks of the server across a lost connection, on the real server: a connection
+// that holds one outlives the server's idle time-out; when the server ends it all the
+// same, the connection made again takes its locks back before anything else runs, and
+// when another connection took one meanwhile, the thread's work fails until it lets go of
+// the lost lock (or, for a lock taken with a notice, only that lock's work stops).
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/db/connection.h"
 #include "platform/db/database_lock.h"
@@ -74,6 +78,12 @@ TEST_F(NamedLockTest, AConnectionMadeAgainTakesItsLocksBackFirst) {
   EXPECT_EQ(c.connectCount(), connects + 1);
   EXPECT_TRUE(lock.held());
   EXPECT_FALSE(lock.lost());
+  EXPECT_EQ(lock.takenBack(), 1u);  // another may have held it in the gap
+  // The session made again is kept from idling out too, while it holds the lock.
+  db::Statement timeout;
+  ASSERT_TRUE(timeout.run("SELECT @@SESSION.wait_timeout > @@GLOBAL.wait_timeout") && timeout.fetch());
+  EXPECT_EQ(timeout.integer(1), 1);
+  timeout.closeCursor();
   // Another program cannot have it meanwhile.
   EXPECT_EQ(other.takeNamedLock(kName, 0), 0u);
   EXPECT_EQ(holderOf(kName), idOf(c));
@@ -111,6 +121,49 @@ TEST_F(NamedLockTest, ALockAnotherTookMeanwhileFailsTheWorkUntilItIsLetGo) {
   EXPECT_EQ(holderOf(kName), idOf(other));
   db::DatabaseLock again(kName, 0);
   EXPECT_FALSE(again.held());
+}
+
+// The server ends sessions idle for longer than their idle time-out (one second here, for
+// this session only). One that holds a named lock is kept: the lock stays its own while
+// it idles; once let go, the session's own time-out is back.
+TEST_F(NamedLockTest, AConnectionHoldingALockOutlivesTheServersIdleTimeOut) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute("SET SESSION wait_timeout = 1"));
+  const long long mine = idOf(c);
+  const unsigned connects = c.connectCount();
+  {
+    db::DatabaseLock lock(kName, 0);
+    ASSERT_TRUE(lock.held());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(holderOf(kName), mine);
+  }
+  EXPECT_EQ(idOf(c), mine);
+  EXPECT_EQ(c.connectCount(), connects);
+  db::Statement timeout;
+  ASSERT_TRUE(timeout.run("SELECT @@SESSION.wait_timeout") && timeout.fetch());
+  EXPECT_EQ(timeout.integer(1), 1);
+  timeout.closeCursor();
+  ASSERT_TRUE(c.execute("SET SESSION wait_timeout = @@GLOBAL.wait_timeout"));
+}
+
+// A lock taken with a notice: found another's when the connection is made again, its
+// notice is told before the statement that made the connection runs, and the thread's
+// other statements go on; the lock is lost, and taken back no more.
+TEST_F(NamedLockTest, ALockWithANoticeStopsOnlyItsOwnWork) {
+  auto& c = db::Connection::forThread();
+  std::vector<std::string> heard;
+  db::DatabaseLock lock(kName, 0, [&] { heard.push_back("lost; rows: " + rows()); });
+  ASSERT_TRUE(lock.held());
+  EXPECT_EQ(lock.takenBack(), 0u);
+  killThisThreadsConnection();
+  const unsigned others = other.takeNamedLock(kName, 10);
+  ASSERT_NE(others, 0u);
+  ASSERT_TRUE(c.execute("INSERT INTO t VALUES (1)"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"lost; rows: "}));
+  EXPECT_TRUE(lock.lost());
+  EXPECT_EQ(lock.takenBack(), 0u);
+  EXPECT_EQ(rows(), "1");
+  EXPECT_EQ(holderOf(kName), idOf(other));
 }
 
 }  // namespace

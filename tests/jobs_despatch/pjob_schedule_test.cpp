@@ -298,6 +298,40 @@ TEST_F(PjobTest, ARunWhoseConnectionTheServerEndedStillKeepsASecondRunOut) {
   EXPECT_TRUE(script.messages().empty()) << script.messages().front().text;
 }
 
+// A second run starts and finishes while the first run's connection is gone, so the lock
+// is free again when the first's connection is made again and takes it back: the first
+// run reads again which templates are booked before it books the next, and books only
+// what the second left. Twenty rounds, the gap before another template each time.
+TEST_F(PjobTest, ARunReadsAgainWhatASecondRunBookedWhileItsConnectionWasGone) {
+  constexpr int kTemplates = 2;
+  for (std::uint32_t n = 1; n <= kTemplates; ++n) putTemplate(n, [](auto&) {});
+  db::Connection admin;
+  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+  for (int round = 0; round < 20; ++round) {
+    const Date date = kMonday + 7 * round;
+    const int gapBefore = 1 + round % kTemplates;
+    despatch::PjobOutcome second;
+    int seen = 0;
+    const auto first = schedulePermanentJobs(monday(date), [&](const std::string&) {
+      if (++seen != gapBefore) return;
+      endThisThreadsConnection(admin);
+      std::thread other([&] {
+        GLO.USE_NUM_POOL = "Y";
+        second = schedulePermanentJobs(monday(date), nullptr);
+      });
+      other.join();
+    });
+    EXPECT_TRUE(second.ran) << round;
+    EXPECT_EQ(second.created, kTemplates - (gapBefore - 1)) << round;
+    EXPECT_FALSE(first.takenOver) << round;
+    EXPECT_EQ(first.created, gapBefore - 1) << round;
+    EXPECT_EQ(first.alreadyBooked, kTemplates - (gapBefore - 1)) << round;
+    EXPECT_EQ(bookedTemplates(date.toSql().c_str()), "1,2") << round;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 20 * kTemplates);
+  EXPECT_TRUE(script.messages().empty()) << script.messages().front().text;
+}
+
 // The same, but a second run started while the first's connection was gone and holds the
 // lock when the first's connection is made again: the first run stops, says so and
 // leaves the date unset; the second books the rest, and no template twice. The first's

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "accounts/receivables/posting.h"
 #include "accounts/receivables/receivables_windows.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/library/vokglob.h"
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/pcjfile.h"
 #include "maintenance/clients/client_windows.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/procedure_registry.h"
 #include "platform/ui/request.h"
 #include "tests/receivables/books_fixture.h"
+#include "tests/receivables/ended_connection.h"
 #include "tests/receivables/entry_windows.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
@@ -511,6 +515,58 @@ TEST_F(EntryForms, AClaimOfAKilledProgramIsTakenWithoutTheQuestion) {
             (V{"2|501|50.00"}));
   EXPECT_EQ(test::statements().front(), "501|0.00|0|0.00");
   EXPECT_EQ(test::balances(), test::expectBalances("200.00", "30.00", {{2, "100.00"}, {5, "70.00"}}, "0.00"));
+  EXPECT_BOOKS_BALANCE();
+}
+
+// The clerk's connection ends while his changed entry holds a claim, and another program
+// opens the entry and allocates it before his program connects again. Back on the entry
+// the clerk hears at once what happened and what he can still do; the form's reads go on
+// (no list error before or after), OK and the allocation are shut, and Cancel leaves
+// both claims to the other program.
+TEST_F(EntryForms, AnEntryTakenOverWhileItsConnectionWasGoneSaysSoAtOnce) {
+  addEntry("CSH", "50.00", nullptr);
+  std::mutex m;
+  std::condition_variable cv;
+  bool claimed = false, done = false;
+  std::thread other;
+  script.expectWindow(kList).choose("List", 0).press("&Edit").expectWindow("Record Will Be Changed");
+  script.press("&Allocate to Statements").expectWindow(kStatements);
+  allocate(script, kPeriod1, "20.00");
+  script.check([&](Window&) {
+    test::endThisThreadsConnection("vok.pcj.1.");
+    other = std::thread([&] {
+      dict::DictionaryInit();
+      const auto r = pcj::setClaim(1, "ACME", test::periodEnd(2), Decimal(10), Decimal(50));
+      EXPECT_TRUE(r.done) << r.message;
+      std::unique_lock lock(m);
+      claimed = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return done; });
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return claimed; });
+  });
+  script.press("Return to Main Screen").answer(pcj::kTakenOver, Button::Ok);
+  script.expectWindow("Record Will Be Changed").check([](Window& w) {
+    EXPECT_TRUE(w["&OK"].disabled);
+    EXPECT_TRUE(w["&Allocate to Statements"].disabled);
+    EXPECT_EQ(shown(w, "PCJ:REC_NO"), "1");
+    EXPECT_EQ(shown(w, "PCJ:CLIENT_CODE"), "ACME");
+  });
+  script.answerAlways("Changes will be lost!", Button::Yes);
+  script.press("&Cancel").expectWindow(kList).key(Key::Esc);
+  BrowsePCJFILE();
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  if (other.joinable()) other.join();
+  expectCleanRun();
+  std::vector<std::string> told;
+  for (const auto& message : script.messages()) told.push_back(message.caption + ": " + message.text);
+  EXPECT_EQ(told, (V{"Warning: " + std::string(pcj::kTakenOver)}));
+  EXPECT_EQ(test::statements(), (V{"501|50.00|1|20.00", "502|100.00|1|10.00", "505|70.00|0|0.00"}));
   EXPECT_BOOKS_BALANCE();
 }
 

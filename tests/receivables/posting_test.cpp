@@ -17,6 +17,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "tests/receivables/books_fixture.h"
+#include "tests/receivables/ended_connection.h"
 
 using namespace vok;
 using V = std::vector<std::string>;
@@ -191,33 +192,13 @@ TEST_F(Posting, AClaimLeftByAConnectionThatIsGoneIsTakenWithoutAsking) {
   }
 }
 
-// Ends this thread's connection from another one, as the server's idle time-out does
-// overnight, and waits until the server has let go of the lock `name` it held.
-void endThisThreadsConnection(const std::string& name) {
-  db::Statement id;
-  ASSERT_TRUE(id.run("SELECT CONNECTION_ID() AS ID") && id.fetch());
-  const std::string mine = db::textOf(id, "ID").value_or("0");
-  id.closeCursor();
-  db::Connection admin;
-  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
-  ASSERT_TRUE(admin.execute("KILL CONNECTION " + mine));
-  for (int i = 0; i < 400; ++i) {
-    db::Statement st(admin);
-    if (st.run("SELECT IS_USED_LOCK(CONCAT(?, DATABASE())) IS NULL AS FREE", {name}) && st.fetch() &&
-        db::integerOf(st, "FREE") == 1)
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  FAIL() << "the server kept the lock of the ended connection";
-}
-
 // The server ends the first clerk's connection while his new entry holds a claim. The
 // form's next read makes the connection again, which takes the entry's lock back first:
 // the second clerk is asked before taking the claim.
 TEST_F(Posting, AClaimWhoseConnectionTheServerEndedIsAskedAboutOnceItIsMadeAgain) {
   claim(27, 1, "20.00", "20.00");
   const unsigned connects = db::Connection::forThread().connectCount();
-  endThisThreadsConnection("vok.pcj.27.");
+  test::endThisThreadsConnection("vok.pcj.27.");
   EXPECT_EQ(pcj::claimedBy(27), dec("20.00"));
   EXPECT_EQ(db::Connection::forThread().connectCount(), connects + 1);
   pcj::ClaimResult second;
@@ -234,14 +215,15 @@ TEST_F(Posting, AClaimWhoseConnectionTheServerEndedIsAskedAboutOnceItIsMadeAgain
 
 // The same for a stored entry that another program opened and allocated before the first
 // clerk's connection was made again: the entry's lock is the other program's now. The
-// first clerk's OK posts nothing and tells him why; the entry's lock is let go, so his
-// next work goes on.
+// first clerk's OK posts nothing and tells him why, and nothing more of the entry is
+// written here: a further claim is refused, and his Cancel leaves the claims (his own
+// earlier one and the other's) to the other program, also once that program is gone.
 TEST_F(Posting, AnEntryWhoseLockAnotherTookMeanwhilePostsNothingAndSaysSo) {
   auto entry = newEntry(27, "CSH", "50.00", today);
   ASSERT_TRUE(pcj::postEntry(entry, true, nullptr).done);
   const dict::PCJFILE_Record opened = entry;
   claim(27, 1, "20.00", "50.00");
-  endThisThreadsConnection("vok.pcj.27.");
+  test::endThisThreadsConnection("vok.pcj.27.");
   std::mutex m;
   std::condition_variable cv;
   bool claimed = false, posted = false;
@@ -261,6 +243,8 @@ TEST_F(Posting, AnEntryWhoseLockAnotherTookMeanwhilePostsNothingAndSaysSo) {
   EXPECT_TRUE(others.done) << others.message;
   Decimal shown = dec("20.00");
   const auto r = pcj::postEntry(entry, false, &opened, nullptr, &shown);
+  const auto more = pcj::setClaim(27, "ACME", test::periodEnd(5), dec("5.00"), dec("50.00"));
+  const auto released = pcj::releaseClaims(27);
   {
     std::lock_guard lock(m);
     posted = true;
@@ -268,14 +252,100 @@ TEST_F(Posting, AnEntryWhoseLockAnotherTookMeanwhilePostsNothingAndSaysSo) {
   cv.notify_all();
   other.join();
   EXPECT_FALSE(r.done);
-  EXPECT_EQ(r.message,
-            "The connection to the database server was lost, and meanwhile another user took over the "
-            "allocations of this entry, so nothing was changed. Please check them with Allocate to "
-            "Statements.");
+  EXPECT_EQ(r.message, pcj::kTakenOver);
+  EXPECT_FALSE(more.done);
+  EXPECT_EQ(more.message, pcj::kTakenOver);
+  EXPECT_TRUE(released.done) << released.message;
+  const V claims{"501|50.00|27|20.00", "502|100.00|27|10.00", "505|70.00|0|0.00"};
   EXPECT_EQ(test::column("SELECT COUNT(*) FROM pcjitems"), (V{"0"}));
-  EXPECT_EQ(test::statements(), (V{"501|50.00|27|20.00", "502|100.00|27|10.00", "505|70.00|0|0.00"}));
+  EXPECT_EQ(test::statements(), claims);
   EXPECT_EQ(pcj::claimedBy(27), dec("30.00"));
+  // The other program has ended: still nothing of the entry is written until the form
+  // lets it go.
+  EXPECT_FALSE(pcj::setClaim(27, "ACME", test::periodEnd(5), dec("5.00"), dec("50.00")).done);
+  EXPECT_TRUE(pcj::releaseClaims(27).done);
+  EXPECT_FALSE(pcj::postEntry(entry, false, &opened, nullptr, &shown).done);
+  EXPECT_EQ(test::statements(), claims);
   EXPECT_BOOKS_BALANCE();
+  pcj::letGoEntry(27);
+}
+
+// An entry open in another program, which holds its lock: a claim made here for it is
+// refused, and a release here leaves that program's claims.
+TEST_F(Posting, AnEntryOpenInAnotherProgramIsThatProgramsToAllocate) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool claimed = false, done = false;
+  std::thread other([&] {
+    dict::DictionaryInit();
+    EXPECT_TRUE(pcj::setClaim(27, "ACME", test::periodEnd(1), dec("20.00"), dec("50.00")).done);
+    std::unique_lock lock(m);
+    claimed = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return done; });
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return claimed; });
+  }
+  const auto here = pcj::setClaim(27, "ACME", test::periodEnd(2), dec("10.00"), dec("50.00"));
+  const auto released = pcj::releaseClaims(27);
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  other.join();
+  EXPECT_FALSE(here.done);
+  EXPECT_EQ(here.message, pcj::kOpenElsewhere);
+  EXPECT_TRUE(released.done) << released.message;
+  EXPECT_EQ(test::statements(), (V{"501|50.00|27|20.00", "502|100.00|0|0.00", "505|70.00|0|0.00"}));
+  pcj::letGoEntry(27);
+}
+
+// The server ends sessions idle for longer than their idle time-out (one second here, for
+// the first clerk's session only). The first clerk's new entry claims a statement, and
+// his program idles past that: his session is kept while it holds the entry's lock, so
+// the second clerk is asked before taking the claim.
+TEST_F(Posting, AClaimOutlivesTheServersIdleTimeOutAndIsAskedAbout) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool claimed = false, asked = false;
+  unsigned connects = 0;
+  std::thread first([&] {
+    dict::DictionaryInit();
+    auto& c = db::Connection::forThread();
+    EXPECT_TRUE(c.execute("SET SESSION wait_timeout = 1"));
+    claim(27, 1, "20.00", "20.00");
+    connects = c.connectCount();
+    std::unique_lock lock(m);
+    claimed = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return asked; });
+    connects = c.connectCount() - connects;
+    pcj::letGoEntry(27);
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return claimed; });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  pcj::ClaimResult second;
+  std::thread other([&] {
+    dict::DictionaryInit();
+    second = pcj::setClaim(8, "ACME", test::periodEnd(1), dec("10.00"), dec("10.00"));
+  });
+  other.join();
+  {
+    std::lock_guard lock(m);
+    asked = true;
+  }
+  cv.notify_all();
+  first.join();
+  EXPECT_FALSE(second.done);
+  EXPECT_EQ(second.heldBy, 27u);
+  EXPECT_EQ(test::statements().front(), "501|50.00|27|20.00");
+  EXPECT_EQ(connects, 0u);  // the first clerk's session was never ended
 }
 
 TEST_F(Posting, OverPaymentStaysUnallocatedAndIsAllocatedLater) {

@@ -1,5 +1,6 @@
 #include "jobs/despatch/pjobs/pjob_schedule.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -39,15 +40,17 @@ constexpr Text<1> PjobTemplate::*kRunsOnDay[] = {&PjobTemplate::MON, &PjobTempla
 std::string markOfTemplate(std::uint32_t recNo) { return "REC_NO=" + std::to_string(recNo); }
 std::string markOfDate(Date jobDate) { return "JOB_DATE=" + jobDate.toSql(); }
 
-// The templates that already have a job for the date (whose mark's job still exists).
-std::set<std::string> templatesBooked(Date jobDate) {
+// The templates that already have a job for the date (whose mark's job still exists);
+// none when they could not be read.
+std::optional<std::set<std::string>> templatesBooked(Date jobDate) {
   std::set<std::string> booked;
   db::Statement st;
   if (!st.run("SELECT m.DATA1 FROM inv_misc AS m JOIN inv AS i ON i.JOB_NO = m.JOB_NO "
               "WHERE m.RECORD_TYPE = ? AND m.DATA2 = ?",
               {kMarkType, markOfDate(jobDate)}))
-    return booked;
+    return std::nullopt;
   while (st.fetch()) booked.insert(clip(db::textOf(st, "DATA1").value_or("")));
+  if (st.failed()) return std::nullopt;
   return booked;
 }
 
@@ -145,15 +148,42 @@ void tellNotCreated(const dict::PJOB_Record& t, const std::string& why) {
               "Error", Icon::Exclamation);
 }
 
-enum class Booked { Yes, NoNumber, Failed };
+enum class Booked { Yes, NoNumber, Failed, Already };
+
+// The templates booked for the date, as the run last read them under its lock.
+struct BookedList {
+  std::set<std::string> marks;
+  std::optional<unsigned> readAt;  // the lock's taking-back count when read; none: not read
+};
+
+BookedList readBooked(Date jobDate, const db::DatabaseLock& lock) {
+  const unsigned takenBack = lock.takenBack();
+  auto marks = templatesBooked(jobDate);
+  if (!marks) return {};
+  return {std::move(*marks), takenBack};
+}
 
 // One job with its legs and mark, all or nothing. A pricing that is refused books
-// nothing; `why` then says why.
-Booked bookJob(const dict::PJOB_Record& t, Date jobDate, std::string& why) {
+// nothing; `why` then says why. When the run's lock was taken back by a connection made
+// again since the booked templates were read, another run may have come and gone in the
+// gap: they are read again first (the work's connection holds the lock by then; losing
+// it again would fail the work).
+Booked bookJob(const dict::PJOB_Record& t, Date jobDate, const db::DatabaseLock& lock, BookedList& booked,
+               std::string& why) {
   bool numbered = true;
+  bool already = false;
   why.clear();
-  const db::Outcome booked = db::runWork([&](db::Work& work) {
+  const db::Outcome done = db::runWork([&](db::Work& work) {
     why.clear();
+    if (booked.readAt != lock.takenBack()) {
+      booked = readBooked(jobDate, lock);
+      if (!work.step(booked.readAt.has_value())) return;
+      if (booked.marks.count(markOfTemplate(t.REC_NO))) {
+        already = true;
+        work.refuse("Error", "booked already");
+        return;
+      }
+    }
     const std::uint32_t jobNo = GET_NEXT_NUMBER("INV");
     numbered = jobNo != 0;
     if (!numbered) {
@@ -176,7 +206,8 @@ Booked bookJob(const dict::PJOB_Record& t, Date jobDate, std::string& why) {
     INV.BOOKED_BY = "PJOB";
     work.step(addMark(t) && ACCESS_INV.add() == 0);
   });
-  if (booked) return Booked::Yes;
+  if (done) return Booked::Yes;
+  if (already) return Booked::Already;
   return numbered ? Booked::Failed : Booked::NoNumber;
 }
 
@@ -223,7 +254,7 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
   outcome.ran = true;
 
   const std::string parity = pjobWeekParity(run.today);
-  const std::set<std::string> booked = templatesBooked(run.jobDate);
+  BookedList booked = readBooked(run.jobDate, lock);
   for (const auto& t : templatesOfDay(run.weekday)) {
     // The lock went with a lost connection, to another run: this one stops (its
     // statements fail from then on), leaving whole jobs only.
@@ -233,16 +264,19 @@ PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(c
     if (progress) progress((t.CLIENT_CODE.clip() + " " + t.FR_LOC.clip()).substr(0, 20));
     readClient(t);
     if (!run.branch.empty() && run.branch != CUSTFILE.BRANCH.clip()) continue;
-    if (booked.count(markOfTemplate(t.REC_NO))) {
+    if (booked.marks.count(markOfTemplate(t.REC_NO))) {
       ++outcome.alreadyBooked;
       continue;
     }
     std::string why;
-    const Booked result = bookJob(t, run.jobDate, why);
+    const Booked result = bookJob(t, run.jobDate, lock, booked, why);
     if (lock.lost()) break;  // not this template's fault: the run is told below
     switch (result) {
       case Booked::Yes:
         ++outcome.created;
+        break;
+      case Booked::Already:
+        ++outcome.alreadyBooked;
         break;
       case Booked::NoNumber:
       case Booked::Failed:

@@ -58,7 +58,8 @@ struct PjobOutcome {
 // as they happen (a job whose pricing is refused is not booked, and the message says
 // why). The control record's date of the weekday is set once all templates were seen.
 // A run whose connection was lost while another run took the lock stops, says so, and
-// leaves the date unset.
+// leaves the date unset; one whose connection took the lock back reads again which
+// templates are booked before it books the next (another run may have come and gone).
 // `lockWaitSeconds`: how long to wait for another run to finish.
 PjobOutcome schedulePermanentJobs(const PjobRun& run, const std::function<void(const std::string&)>& progress,
                                   int lockWaitSeconds = 10);
