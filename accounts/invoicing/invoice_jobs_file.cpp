@@ -13,6 +13,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/email_send.h"
 #include "services/mail/email_setup.h"
 #include "services/settings/company_row.h"
@@ -83,7 +84,7 @@ void ClientInvoiceJobsInExcel_Blind(const std::string& clientCode, const std::st
   }
   if (!written || clip(to).empty()) return;
   GLO.EMAILTO = clip(to);
-  GLO.EMAILFILELIST = file;
+  GLO.EMAILFILELIST = vok::mail::attachmentField(file);
   GLO.EMAILSUBJECT = "Excel file for invoice jobs to: " + name;
   if (interactive == 1) {
     EMAIL_SEND();

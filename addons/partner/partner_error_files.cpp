@@ -23,6 +23,11 @@ using integration::FileOutcome;
 
 namespace {
 
+// A date-time shows its 12 characters and the 12-hour mark the import reads after them
+// ("202401310915 P.M."), so that what is typed again as shown is booked as the import
+// would book it.
+constexpr std::size_t kDateTimeShown = 12 + 1 + 4;
+
 // The five values the window shows, cut to the widths it shows them in.
 struct ShownValues {
   std::string city, service, pickup, delivery, email;
@@ -36,8 +41,9 @@ ShownValues shownOf(const integration::QdexShipment& s) {
     v.email = cut(s.addresses.back().ADDRESSEMAIL, 100);
   }
   v.service = cut(s.header.SERVICECODE, 10);
-  v.pickup = cut(s.header.PICKUPDATETIME, 12);
-  v.delivery = cut(s.header.DELIVERYDATETIME, 12);
+  // The file's date-times as the import holds them: 12 characters and their mark.
+  v.pickup = cut(s.header.PICKUPDATETIME, kDateTimeShown);
+  v.delivery = cut(s.header.DELIVERYDATETIME, kDateTimeShown);
   return v;
 }
 
@@ -195,9 +201,10 @@ void HALVIK_FAILED_XML() {
     ui::CriteriaFields(w).entries(
         {{"CityPrompt", "Address City", "ADDRESSCITY", Binding::local(shown.city, 25), "@s25"},
          {"ServicePrompt", "Service Code", "SERVICECODE", Binding::local(shown.service, 10), "@s10"},
-         {"PickupPrompt", "Pick Up Date Time", "PICKUPDATETIME", Binding::local(shown.pickup, 12), "@s12"},
-         {"DeliveryPrompt", "Delivery Date Time", "DELIVERYDATETIME", Binding::local(shown.delivery, 12),
-          "@s12"},
+         {"PickupPrompt", "Pick Up Date Time", "PICKUPDATETIME", Binding::local(shown.pickup, kDateTimeShown),
+          "@s17"},
+         {"DeliveryPrompt", "Delivery Date Time", "DELIVERYDATETIME",
+          Binding::local(shown.delivery, kDateTimeShown), "@s17"},
          {"EmailPrompt", "Address Email", "ADDRESSEMAIL", Binding::local(shown.email, 100), "@s100"}});
   });
   w.button("CreateJob", "Create Job from Selected File with manual changes");

@@ -375,7 +375,7 @@ FileOutcome ClientXmlImport::processFile(const ClientFolder& folder, const Found
     f.email = one;
   }
   if (const std::optional<std::string> why = refusedName(file.name)) {
-    log.Append("The name of the file " + file.name + " holds a control character");
+    log.Append("The file " + file.name + " is refused for its name");
     return refuse(folder, file, f.email, *why);
   }
   log.Append("Validating data...");

@@ -86,31 +86,99 @@ std::optional<Date> readCompactDate(std::string_view text) {
   return dateOf(text.substr(0, 4), text.substr(4, 2), text.substr(6, 2));
 }
 
-std::pair<std::string_view, HalfDay> splitHalfDay(std::string_view text) {
-  text = trim(text);
-  std::string_view rest = text;
-  auto takeBack = [&](char wanted) {
-    if (rest.empty() || std::toupper(static_cast<unsigned char>(rest.back())) != wanted) return false;
-    rest.remove_suffix(1);
-    return true;
-  };
-  (void)takeBack('.');
-  if (!takeBack('M')) return {text, HalfDay::None};
-  (void)takeBack('.');
-  const bool pm = !rest.empty() && std::toupper(static_cast<unsigned char>(rest.back())) == 'P';
-  if (!takeBack('A') && !takeBack('P')) return {text, HalfDay::None};
-  // The mark follows the time's last digit, with or without a blank between.
-  const std::string_view time = trim(rest);
-  if (time.empty() || !std::isdigit(static_cast<unsigned char>(time.back()))) return {text, HalfDay::None};
-  return {time, pm ? HalfDay::Pm : HalfDay::Am};
+namespace {
+
+// The length in bytes of the blank that begins (or ends) `t`, 0 for none. A no-break
+// space is a blank too: some programs write "9:15\u202FPM".
+std::size_t blankAtFront(std::string_view t) {
+  if (t.empty()) return 0;
+  if (std::isspace(static_cast<unsigned char>(t.front()))) return 1;
+  if (t.starts_with("\xC2\xA0")) return 2;       // U+00A0
+  return t.starts_with("\xE2\x80\xAF") ? 3 : 0;  // U+202F
+}
+std::size_t blankAtBack(std::string_view t) {
+  if (t.empty()) return 0;
+  if (std::isspace(static_cast<unsigned char>(t.back()))) return 1;
+  if (t.ends_with("\xC2\xA0")) return 2;
+  return t.ends_with("\xE2\x80\xAF") ? 3 : 0;
+}
+std::string_view withoutBlanksBefore(std::string_view t) {
+  while (const std::size_t n = blankAtFront(t)) t.remove_prefix(n);
+  return t;
+}
+std::string_view withoutBlanks(std::string_view t) {
+  t = withoutBlanksBefore(t);
+  while (const std::size_t n = blankAtBack(t)) t.remove_suffix(n);
+  return t;
+}
+
+// The 12-hour mark that begins `t` ("AM", "PM", "A.M.", "p.m", any case): its length,
+// and which half of the day it names; 0 when `t` begins with none.
+std::size_t markAtFront(std::string_view t, HalfDay& half) {
+  if (t.empty()) return 0;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+  if (letter != 'A' && letter != 'P') return 0;
+  std::size_t i = 1;
+  if (i < t.size() && t[i] == '.') ++i;
+  if (i >= t.size() || std::toupper(static_cast<unsigned char>(t[i])) != 'M') return 0;
+  ++i;
+  if (i < t.size() && t[i] == '.') ++i;
+  half = letter == 'P' ? HalfDay::Pm : HalfDay::Am;
+  return i;
+}
+
+// Whether all of `t` is a time zone: "Z", "UTC" or "GMT", an offset ("+10", "+1000",
+// "+10:00", "-05:30"), or a name and an offset ("UTC+10").
+bool isZone(std::string_view t) {
+  bool named = false;
+  for (std::string_view name : {"UTC", "GMT", "Z"})
+    if (t.size() >= name.size() && upper(std::string(t.substr(0, name.size()))) == name) {
+      t = withoutBlanksBefore(t.substr(name.size()));
+      named = true;
+      break;
+    }
+  if (t.empty()) return named;
+  if (t[0] != '+' && t[0] != '-') return false;
+  t.remove_prefix(1);
+  std::string_view hours = t, minutes;
+  if (const auto colon = t.find(':'); colon != std::string_view::npos) {
+    hours = t.substr(0, colon);
+    minutes = t.substr(colon + 1);
+    if (minutes.size() != 2) return false;
+  } else if (t.size() == 4) {
+    hours = t.substr(0, 2);
+    minutes = t.substr(2);
+  }
+  if (!allDigits(hours) || hours.size() > 2 || (!minutes.empty() && !allDigits(minutes))) return false;
+  return number(hours) <= 14 && number(minutes) <= 59;
+}
+
+}  // namespace
+
+std::optional<TimeAndMark> splitHalfDay(std::string_view text) {
+  text = withoutBlanks(text);
+  // The time is the digits and separators the text begins with ("09:15:00.000").
+  const std::size_t end = std::min(text.find_first_not_of("0123456789:."), text.size());
+  TimeAndMark out{text.substr(0, end), HalfDay::None, {}};
+  std::string_view rest = withoutBlanksBefore(text.substr(end));
+  if (const std::size_t n = markAtFront(rest, out.half)) {
+    out.mark = rest.substr(0, n);
+    rest = withoutBlanksBefore(rest.substr(n));
+  }
+  // Anything after the time but a mark and a zone makes no time: "9:15 AM PM",
+  // "9:15:00 P M" and "9:15:00 PMX" are refused, never read as 09:15.
+  if (!rest.empty() && !isZone(rest)) return std::nullopt;
+  return out;
 }
 
 std::string timeFieldText(std::string_view text, std::size_t width) {
-  text = trim(text);
-  const auto [time, half] = splitHalfDay(text);
-  if (half == HalfDay::None) return std::string(trim(utf8Cut(text, width)));
+  text = withoutBlanks(text);
+  const std::optional<TimeAndMark> t = splitHalfDay(text);
+  if (!t) return std::string(text);  // no time: the readers refuse it, named as written
   // The time is the text's beginning; its mark stays with it whatever the width.
-  return std::string(trim(utf8Cut(time, width))) + " " + std::string(trim(text.substr(time.size())));
+  std::string time(trim(utf8Cut(t->time, width)));
+  if (t->half == HalfDay::None) return time;
+  return time + " " + std::string(t->mark);
 }
 
 namespace {
@@ -128,8 +196,10 @@ std::optional<Time> onClock(int h, int m, int s, HalfDay half) {
 }  // namespace
 
 std::optional<Time> readColonTime(std::string_view text) {
-  auto [rest, half] = splitHalfDay(text);
-  text = rest;
+  const std::optional<TimeAndMark> split = splitHalfDay(text);
+  if (!split) return std::nullopt;
+  const HalfDay half = split->half;
+  text = split->time;
   std::string_view parts[3];
   int n = 0;
   while (n < 3) {
@@ -146,9 +216,11 @@ std::optional<Time> readColonTime(std::string_view text) {
 }
 
 std::optional<Time> readCompactTime(std::string_view text) {
-  const auto [time, half] = splitHalfDay(text);
+  const std::optional<TimeAndMark> split = splitHalfDay(text);
+  if (!split) return std::nullopt;
+  const std::string_view time = split->time;
   if (time.size() != 4 || !allDigits(time)) return std::nullopt;
-  return onClock(number(time.substr(0, 2)), number(time.substr(2, 2)), 0, half);
+  return onClock(number(time.substr(0, 2)), number(time.substr(2, 2)), 0, split->half);
 }
 
 std::optional<Decimal> readNumber(std::string_view text, int digits, int places) {

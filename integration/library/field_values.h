@@ -23,20 +23,31 @@ std::optional<Date> readSlashedDate(std::string_view text);
 std::optional<Date> readCompactDate(std::string_view text);
 // "hh:mm:ss" or "hh:mm"; "hhmm" for the compact form. Either may end with a 12-hour
 // mark (AM, PM or A.M., P.M., any case, with or without a blank before it): then the
-// hour is one of the 12-hour clock (1 to 12) and 12 AM is midnight, 12 PM noon.
+// hour is one of the 12-hour clock (1 to 12) and 12 AM is midnight, 12 PM noon. A time
+// zone after the time or its mark is not read ("9:15 PM +10:00" is 21:15); any other
+// text after the time refuses it.
 std::optional<Time> readColonTime(std::string_view text);
 std::optional<Time> readCompactTime(std::string_view text);
 
 enum class HalfDay { None, Am, Pm };
-// A time's text without the blanks around it, split into the time and the 12-hour mark
-// that ends it ("9:15 p.m." is "9:15" and Pm); a text without one is all time.
-std::pair<std::string_view, HalfDay> splitHalfDay(std::string_view text);
+struct TimeAndMark {
+  std::string_view time;  // the digits and separators the text begins with
+  HalfDay half = HalfDay::None;
+  std::string_view mark;  // the 12-hour mark as written ("p.m."); empty for none
+};
+// A time's text without the blanks around it (a no-break space is a blank), split into
+// the time, the 12-hour mark after it and perhaps a time zone, which is dropped ("9:15
+// p.m. +10" is "9:15" and Pm). nullopt when anything else follows the time ("9:15 AM
+// PM", "9:15 P M", "9:15 PMX"): a mark that cannot be read whole reads as no time at
+// all, never as a time 12 hours early.
+std::optional<TimeAndMark> splitHalfDay(std::string_view text);
 
-// A time field's text as the import reads it from its file: cut to the field's `width`,
-// as every text is, but a 12-hour mark that ends the value stays with the time beyond
-// the width ("9:15:00 PM" in a field of 8 is "9:15:00 PM", never "9:15:00", which would
-// book it 12 hours early). Other text beyond the width is dropped ("10:20:30.000" is
-// "10:20:30").
+// A time field's text as the import reads it from its file: its time cut to the field's
+// `width`, as every text is, but a 12-hour mark after it stays with the time beyond the
+// width ("9:15:00 PM" in a field of 8 is "9:15:00 PM", never "9:15:00", which would book
+// it 12 hours early). A zone after the time is dropped, and so is the rest of the time
+// beyond the width ("10:20:30.000" is "10:20:30"). A text that splitHalfDay cannot split
+// stays whole, so that the reader refuses it and the refusal names it as written.
 std::string timeFieldText(std::string_view text, std::size_t width);
 // A decimal number read from the whole of its text, never from its first characters,
 // with at most `digits` whole digits; rounded to `places` by the field it is stored

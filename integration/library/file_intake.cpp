@@ -21,7 +21,7 @@ constexpr std::uintmax_t kSameBytesLimit = 64u * 1024u * 1024u;
 }  // namespace
 
 bool isJobFileName(const std::string& name) {
-  if (name.size() < 5 || name.size() > 200) return false;
+  if (name.size() < 5) return false;
   for (unsigned char c : name)
     if (c == '/' || c == '\\') return false;
   std::string ext = name.substr(name.size() - 4);
@@ -33,6 +33,8 @@ std::optional<std::string> refusedName(const std::string& name) {
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f)
       return std::string("The file's name holds a line break or another control character.\r\n");
+  if (name.size() > kLongestJobFileName)
+    return "The file's name is longer than " + std::to_string(kLongestJobFileName) + " bytes.\r\n";
   return std::nullopt;
 }
 
@@ -205,11 +207,24 @@ bool copyFlushed(const fs::path& from, const fs::path& temp) {
   return ok;
 }
 
+// The longest name a folder takes (NAME_MAX of Linux file systems), in bytes.
+constexpr std::size_t kLongestName = 255;
+
+// `text` cut to at most `bytes` bytes, never inside a UTF-8 character.
+std::string cutBytes(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
 fs::path freeName(const fs::path& folder, const std::string& name) {
   fs::path target = folder / name;
   const std::string stem = fs::path(name).stem().string(), ext = fs::path(name).extension().string();
-  for (int n = 2; fs::exists(fs::symlink_status(target)); ++n)
-    target = folder / (stem + "-" + std::to_string(n) + ext);
+  for (int n = 2; fs::exists(fs::symlink_status(target)); ++n) {
+    // A name as long as a folder takes is shortened to make room for its number.
+    const std::string number = "-" + std::to_string(n);
+    target = folder / (cutBytes(stem, kLongestName - number.size() - ext.size()) + number + ext);
+  }
   return target;
 }
 
@@ -222,7 +237,9 @@ std::optional<fs::path> moveIntoFolder(const fs::path& from, const fs::path& fol
     return std::nullopt;
   }
   const fs::path target = freeName(folder, from.filename().string());
-  const fs::path temp = folder / ("." + target.filename().string() + ".part" + std::to_string(::getpid()));
+  // The copy's name begins with the target's, as far as a folder takes it.
+  const fs::path temp = folder / ("." + cutBytes(target.filename().string(), kLongestJobFileName) + ".part" +
+                                  std::to_string(::getpid()));
   if (!copyFlushed(from, temp)) {
     if (problem)
       *problem = "the copy of " + from.string() + " into " + folder.string() + " could not be written";

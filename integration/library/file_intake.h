@@ -70,9 +70,14 @@ void releaseClaims(const std::filesystem::path& importFolder, const std::string&
 // True for a name the services take: ends in ".xml", no separators.
 bool isJobFileName(const std::string& name);
 
-// A name the imports take but refuse: one with a control character (a line break) in it
-// is moved to the error folder and its sender told, as any refused file is, never left
-// in the import folder. The line of the refusal's error text; nullopt for a good name.
+// The longest file name the imports book, in bytes (the record of imported files holds
+// no more).
+inline constexpr std::size_t kLongestJobFileName = 200;
+
+// A name the imports take but refuse: one with a control character (a line break) in it,
+// or longer than kLongestJobFileName, is moved to the error folder and its sender told,
+// as any refused file is, never left in the import folder. The line of the refusal's
+// error text; nullopt for a good name.
 std::optional<std::string> refusedName(const std::string& name);
 
 // The whole file; nullopt when it cannot be read or is larger than `maxBytes` (then

@@ -221,7 +221,7 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
     return FileOutcome::NotOurs;
   }
   if (const std::optional<std::string> why = refusedName(file.name)) {
-    logLine("The name of the file " + file.name + " holds a control character");
+    logLine("The file " + file.name + " is refused for its name");
     return refuse(folder, file, *why, oneMailAddress(fileMailAddress(xml.doc)));
   }
   std::vector<OlderJobRecord> records = readOlderJobRecords(xml.doc);

@@ -52,7 +52,8 @@ std::optional<bool> exists(table::FileAccess& table, table::KeyId key, const std
 // the text is not blank and not a real date and time.
 std::optional<std::pair<Date, Time>> readStamp(const std::string& text) {
   if (text.empty()) return std::pair<Date, Time>{};
-  if (splitHalfDay(text).first.size() != 12) return std::nullopt;
+  const std::optional<TimeAndMark> split = splitHalfDay(text);
+  if (!split || split->time.size() != 12) return std::nullopt;
   const auto d = readCompactDate(text.substr(0, 8));
   const auto t = readCompactTime(text.substr(8));
   if (!d || !t) return std::nullopt;
@@ -281,7 +282,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   lastJobNo = 0;
   lastErrors.clear();
   if (const std::optional<std::string> why = refusedName(file.name)) {
-    logLine("The name of the file " + file.name + " holds a control character");
+    logLine("The file " + file.name + " is refused for its name");
     return refuse(file, *why, settings.defaultNotify);
   }
   bool tooLarge = false;

@@ -69,11 +69,12 @@ KitStatus refusal(CheckGrant g) {
 }
 
 // The operator's password, checked only once the check has been counted as a failure;
-// a good one clears the count.
+// a good one takes the count back.
 KitStatus checkOperatorPassword(const Operator& op, std::string_view password) {
-  if (CheckGrant g = grantOperatorCheck(op.id); g != CheckGrant::Granted) return refusal(g);
+  CheckInFlight check;
+  if (CheckGrant g = grantOperatorCheck(op.id, check); g != CheckGrant::Granted) return refusal(g);
   if (!verifyPassword(op.passHash, password)) return KitStatus::BadLogin;
-  OperatorStore().clearFailedLogins(op.id);
+  check.passed();
   return KitStatus::Ok;
 }
 
@@ -118,8 +119,9 @@ LoginResult login(std::string_view loginName, std::string_view password, std::st
   OperatorStore store;
   auto op = name.empty() ? std::nullopt : store.byLogin(name);
   if (!op) {
+    CheckInFlight check;
     if (!name.empty())
-      if (CheckGrant g = grantUnknownNameCheck(name); g != CheckGrant::Granted) return {refusal(g), 0};
+      if (CheckGrant g = grantUnknownNameCheck(name, check); g != CheckGrant::Granted) return {refusal(g), 0};
     verifyPassword(decoyHash(), password);
     return {KitStatus::BadLogin, 0};
   }

@@ -165,11 +165,6 @@ StoreStatus OperatorStore::setPasswordHash(std::uint32_t id, std::string_view pa
   return st.rowsAffected() > 0 ? StoreStatus::Ok : StoreStatus::NotFound;
 }
 
-void OperatorStore::clearFailedLogins(std::uint32_t id) {
-  db::Connection::forThread().execute(
-      "UPDATE secoperator SET FAILED_LOGINS = 0 WHERE ID = ? AND FAILED_LOGINS <> 0", {id});
-}
-
 long long OperatorStore::serverNow() {
   db::Statement st;
   if (!st.run("SELECT UNIX_TIMESTAMP()") || !st.fetch()) return 0;

@@ -60,8 +60,6 @@ class OperatorStore {
   StoreStatus remove(std::uint32_t id);
   StoreStatus setPasswordHash(std::uint32_t id, std::string_view passHash);
 
-  void clearFailedLogins(std::uint32_t id);
-
   // The database server's clock, seconds since 1970 (one clock for every machine).
   static long long serverNow();
 };

@@ -155,9 +155,14 @@ std::string largestOf(int digits, int places) {
 
 std::string Binding::pictureProblem(std::string_view picture) const {
   if (picture.empty()) return {};
+  // A number shows as the entry shows it (wider than its picture, whole) and must read
+  // back through the picture as the same number: a picture with fewer places than its
+  // field cuts the value, one too narrow for it does not.
   const auto shows = [&](const Decimal& value) -> std::string {
-    const std::string shown = table::showDecimal(value, picture);  // as the entry shows it
-    if (shown.find('#') == std::string::npos) return {};
+    const std::string shown = table::showDecimal(value, picture);
+    const std::optional<std::string> back = table::readTyped(kind_, limits(), shown, picture);
+    const std::optional<Decimal> read = back ? Decimal::parse(*back) : std::nullopt;
+    if (read && *read == value) return {};
     return std::string(picture) + " shows " + value.toString() + " as " + shown;
   };
   switch (kind_) {
@@ -171,8 +176,6 @@ std::string Binding::pictureProblem(std::string_view picture) const {
       return {};
     case Kind::Integer: {
       if (!bindingPictureIs(picture, 'N') || !range_) return {};
-      // A field whose rule holds it to fewer values (a six-digit bank branch number)
-      // needs a picture only as wide as the rule.
       if (auto p = shows(Decimal(range_->second)); !p.empty()) return p;
       return shows(Decimal(range_->first));
     }

@@ -130,10 +130,12 @@ class Binding {
   // What the variable holds: a text's width in characters (0: any length), a whole
   // number's range, a decimal's digits and places (0 digits: not known).
   std::size_t maxChars() const { return maxChars_; }
-  // Whether `picture` shows every value the variable holds: "" when it does, else what
-  // it cannot show ("@n6 shows -32768 as ######"). Text pictures must be as wide as the
-  // text; number pictures must show both ends of the range without '#' (an entry shows
-  // a number wider than its picture whole, so that no stored value turns into '#'s).
+  // Whether `picture` shows every value the variable holds as it is: "" when it does,
+  // else what it cuts ("@n6.1 shows 99999.99 as 100000.0"). Text pictures must be as wide
+  // as the text. A number picture must show both ends of the range (a decimal's largest
+  // value, all its places, either sign) so that they read back through it unchanged: an
+  // entry shows a number wider than its picture whole, never as '#'s, so only a picture
+  // with fewer places than its field cuts a number.
   std::string pictureProblem(std::string_view picture) const;
   const std::optional<std::pair<long long, long long>>& range() const { return range_; }
   // A form that checks this field's rule itself as the entry is accepted, in the table's

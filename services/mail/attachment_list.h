@@ -3,8 +3,9 @@
 // semicolons. A path that holds a comma, a semicolon or a double quote, or begins or
 // ends with a blank, is written between double quotes, each double quote inside it
 // doubled ("a ""b"", c.pdf" is the one file a "b", c.pdf). Every program that writes a
-// path into the field writes it with `attachmentField` or `withAttachment`; the sender
-// reads the field back with `parseAttachmentList`, by the same rule.
+// path into the field writes it with `attachmentField` or `withAttachment` (the one-file
+// sends through `fillBlockForFile`, which calls it); the sender reads the field back with
+// `parseAttachmentList`, by the same rule.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -5,6 +5,7 @@
 
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
+#include "services/mail/attachment_list.h"
 #include "services/mail/mail_log.h"
 #include "services/mail/smtp_sender.h"
 #include "services/settings/user_message.h"
@@ -70,7 +71,7 @@ void fillBlockForFile(const std::string& path, const std::string& subject, const
   GLO.EMAILCC = "";
   GLO.EMAILBCC = "";
   GLO.EMAILMESSAGETEXT = "";
-  GLO.EMAILFILELIST = path;
+  GLO.EMAILFILELIST = attachmentField(path);
   GLO.EMAILSUBJECT = subject;
   GLO.EMAILTO = to;
 }

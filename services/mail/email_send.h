@@ -35,7 +35,8 @@ MailMessage windowFields(std::string_view server, std::uint16_t port, std::strin
 [[nodiscard]] SendResult sendBlockUnattended();
 
 // Puts one file to send into the calling thread's e-mail block: the file as the only
-// attachment, `subject`, `to`, no copies and no text.
+// attachment (written by `attachmentField`, so a path holding a comma is one file),
+// `subject`, `to`, no copies and no text.
 void fillBlockForFile(const std::string& path, const std::string& subject, const std::string& to);
 
 // "error (server answered: reply)", or the error alone.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "addons/library/addon_procedures.h"
 #include "integration/library/partner_import.h"
@@ -251,6 +252,46 @@ TEST_F(PartnerErrorFiles, ADateTimeTypedAgainAsShownIsTaken) {
   EXPECT_EQ(INV.PUP_REQ_DATE, day(2024, 1, 31));
   EXPECT_EQ(INV.PUP_REQ_TIME, hm(17, 30));
   EXPECT_EQ(INV.SERVICE.clip(), "ROAD");
+}
+
+// A pick-up time on the 12-hour clock shows with the mark the import reads, so the
+// operator who mends the date and types the rest again as shown books the time the
+// import would: "202401310915 PM" is 21:15, never 09:15.
+TEST_F(PartnerErrorFiles, ATwelveHourTimeTypedAgainAsShownIsTheTimeTheImportReads) {
+  std::vector<TwelveHourCase> cases;
+  for (const TwelveHourCase& t : twelveHourTimes())
+    if (!t.expected.empty()) cases.push_back(t);
+  // Each file is refused for its impossible day, the 32nd of January.
+  for (const TwelveHourCase& t : cases)
+    dropFile(bad, "HW-" + t.name + ".xml",
+             replaced(shipment("HW-" + t.name), "<PickupDateTime>202401311730</PickupDateTime>",
+                      "<PickupDateTime>" + replaced(t.stamp, "20240131", "20240132") + "</PickupDateTime>"));
+  std::map<std::string, std::string> shown;
+  script.expectWindow("XML error files");
+  for (const TwelveHourCase& t : cases)
+    script.chooseText("FileList", "HW-" + t.name + ".xml").check([&shown, name = t.name](ui::Window& w) {
+      shown[name] = clip(w["PICKUPDATETIME"].value);
+    });
+  script.press("Close");
+  HALVIK_FAILED_XML();
+  expectCleanRun();
+
+  script.expectWindow("XML error files");
+  long long job = 70000;
+  for (const TwelveHourCase& t : cases)
+    script.chooseText("FileList", "HW-" + t.name + ".xml")
+        .type("PICKUPDATETIME", replaced(shown[t.name], "20240132", "20240131"))
+        .press("CreateJob")
+        .answer("Job " + std::to_string(++job) + " was created from HW-" + t.name + ".xml.", Button::Ok);
+  script.press("Close");
+  HALVIK_FAILED_XML();
+  expectCleanRun();
+  job = 70000;
+  for (const TwelveHourCase& t : cases) {
+    SCOPED_TRACE(t.name + " shown as " + shown[t.name]);
+    EXPECT_EQ(text("SELECT CONCAT(PUP_REQ_DATE, ' ', PUP_REQ_TIME) FROM inv WHERE JOB_NO = ?", {++job}),
+              "2024-01-31 " + t.expected);
+  }
 }
 
 TEST_F(PartnerErrorFiles, AWaybillBookedByTheServiceIsNotBookedAgain) {

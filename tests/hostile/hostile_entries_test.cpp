@@ -330,6 +330,36 @@ std::string column(const std::string& sql, const std::vector<db::Param>& params)
   return st.text(1).value_or("<null>");
 }
 
+// What the pictures of `w` cut of the values their variables hold, a line for each.
+std::vector<std::string> picturesThatCut(Window& w) {
+  std::vector<std::string> out;
+  for (const auto& c : w.controls())
+    if (c.binding.bound() && !c.picture.empty())
+      if (const std::string problem = c.binding.pictureProblem(c.picture); !problem.empty())
+        out.push_back(c.name + ": " + problem);
+  return out;
+}
+
+// The check of every form's pictures finds a picture that cuts what its variable holds:
+// a text picture narrower than its text, a number picture with fewer places than its
+// field. A number picture too narrow for its field cuts nothing: the entry shows a wider
+// number whole.
+TEST(FormPictures, ThePictureCheckFindsEveryPictureThatCutsAValue) {
+  Text<10> name, code;
+  Dec<7, 2> amount, total;
+  std::int16_t count = 0;
+  Window w("Pictures", {0, 0, 200, 100});
+  w.entry("Name", Binding::local(name), "@s5");
+  w.entry("Code", Binding::local(code), "@s10");
+  w.entry("Amount", Binding::local(amount), "@n-10.1");
+  w.entry("Total", Binding::local(total), "@n4.2");
+  w.entry("Count", Binding::local(count), "@n3");
+  EXPECT_EQ(picturesThatCut(w), (std::vector<std::string>{
+                                    "Name: @s5 is narrower than the 10 characters it holds",
+                                    "Amount: @n-10.1 shows 99999.99 as  100,000.0",
+                                }));
+}
+
 // The form under test: how to open it, its title, the stored row it works on.
 struct FormUnderTest {
   std::string title;
@@ -356,10 +386,7 @@ class HostileEntries : public test::ScriptedTest {
       discover.check([&](Window& w) {
         entries = entriesOf(w);
         // Every picture of the form shows every value its field holds.
-        for (const auto& c : w.controls())
-          if (c.binding.bound() && !c.picture.empty()) {
-            EXPECT_EQ(c.binding.pictureProblem(c.picture), "") << c.name;
-          }
+        EXPECT_EQ(picturesThatCut(w), std::vector<std::string>{});
       });
       runScript(discover, form);
     }

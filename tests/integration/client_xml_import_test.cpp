@@ -851,6 +851,22 @@ TEST_F(ClientXmlImportTest, ARefusedFileIsMailedWholeWhateverItsName) {
   EXPECT_EQ(logText().find("\nBcc:"), std::string::npos) << "no log line of the name's own";
 }
 
+// A file whose name is longer than the import books is refused like any refused file:
+// moved to the error folder, logged, and its sender told with the file attached.
+TEST_F(ClientXmlImportTest, AFileWithANameTooLongToBookIsRefused) {
+  const std::string job = sample("xml1_new_job.xml");
+  const auto mails = refusedForItsLongName(acmeDir, acmeDir / "error", job, [&] { return importer.cycle(); });
+  for (const ReceivedMail& m : mails) {
+    EXPECT_EQ(m.header("x-rcptto"), "dispatch@acme.test");
+    EXPECT_TRUE(m.header("subject").starts_with("XML file \"nnnn")) << m.header("subject");
+    ASSERT_EQ(m.parts.size(), 2u);
+    EXPECT_EQ(m.parts[1].body, job);
+  }
+  EXPECT_NE(logText().find("File " + std::string(251, 'n') + ".xml moved to "), std::string::npos)
+      << logText();
+  EXPECT_EQ(jobs(), 0);
+}
+
 // The job's mail is logged as sent only when the server took it.
 TEST_F(ClientXmlImportTest, AJobMailTheServerRefusesIsLoggedAsNotSent) {
   const std::string job = sample("xml1_new_job.xml");

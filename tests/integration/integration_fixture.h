@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +74,40 @@ inline std::string replaced(std::string text, const std::string& from, const std
 inline LoopbackSmtp& smtp() {
   static LoopbackSmtp server;
   return server;
+}
+
+// A job file whose name is longer than the imports book: 255 bytes, the longest a folder
+// holds. Dropped into `in` twice, it is refused by `cycle` each time like any refused
+// file: it leaves the import folder for `errorDir` whole (the second under a name
+// shortened to make room for its number), and one mail says why. The two mails, for the
+// import's own checks.
+inline std::vector<ReceivedMail> refusedForItsLongName(const fs::path& in, const fs::path& errorDir,
+                                                       const std::string& bytes,
+                                                       const std::function<bool()>& cycle) {
+  const std::string name = std::string(251, 'n') + ".xml";
+  std::vector<ReceivedMail> mails;
+  for (std::size_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("dropped " + std::to_string(round) + " times");
+    smtp().clear();
+    dropFile(in, name, bytes);
+    EXPECT_TRUE(cycle());
+    EXPECT_EQ(namesIn(in), std::vector<std::string>{}) << "nothing left in the import folder";
+    const std::vector<std::string> refused = namesIn(errorDir);
+    EXPECT_EQ(refused.size(), round);
+    for (const std::string& n : refused) {
+      EXPECT_EQ(fileBytes(errorDir / n), bytes) << n;
+      EXPECT_TRUE(n.ends_with(".xml")) << n;
+    }
+    EXPECT_EQ(std::count(refused.begin(), refused.end(), name), 1);
+    const std::vector<ReceivedMail> got = smtp().received();
+    EXPECT_EQ(got.size(), 1u);
+    for (const ReceivedMail& m : got) {
+      const std::string body = m.parts.empty() ? "" : m.parts[0].body;
+      EXPECT_NE(body.find("The file's name is longer than 200 bytes."), std::string::npos) << body;
+      mails.push_back(m);
+    }
+  }
+  return mails;
 }
 
 class IntegrationTest : public BookingTest {

@@ -250,6 +250,23 @@ TEST_F(OlderXmlImportTest, ARefusedFileIsMailedWholeWhateverItsName) {
   EXPECT_EQ(jobs(), 0);
 }
 
+// A file whose name is longer than the import books is refused like any refused file:
+// moved to the error folder, logged, and its sender told with the file attached.
+TEST_F(OlderXmlImportTest, AFileWithANameTooLongToBookIsRefused) {
+  const std::string batch = sample("older_three_jobs.xml");
+  const auto mails =
+      refusedForItsLongName(acmeDir, acmeDir / "error", batch, [&] { return importer.cycle(); });
+  for (const ReceivedMail& m : mails) {
+    EXPECT_EQ(m.header("x-rcptto"), "orders@acme.test");
+    EXPECT_TRUE(m.header("subject").starts_with("XML file \"nnnn")) << m.header("subject");
+    ASSERT_EQ(m.parts.size(), 2u);
+    EXPECT_EQ(m.parts[1].body, batch);
+  }
+  const std::string log = fileBytes(importer.log.pathFor());
+  EXPECT_NE(log.find("File " + std::string(251, 'n') + ".xml moved to "), std::string::npos) << log;
+  EXPECT_EQ(jobs(), 0);
+}
+
 TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {
   dropFile(acmeDir, "batch.xml", sample("older_three_jobs.xml"));
   ASSERT_TRUE(importer.cycle());

@@ -274,6 +274,21 @@ TEST_F(PartnerImportTest, AFileNamedWithALineBreakIsRefusedAndTheDefaultAddressT
   EXPECT_NE(serverLog().find("File ship\\nment.xml moved to "), std::string::npos) << serverLog();
 }
 
+// A file whose name is longer than the import books is refused like any refused file:
+// moved to the error folder, logged, and the default address told.
+TEST_F(PartnerImportTest, AFileWithANameTooLongToBookIsRefusedAndTheDefaultAddressTold) {
+  ASSERT_TRUE(service.start());
+  const auto mails =
+      refusedForItsLongName(in, bad, sample("qdex_shipment.xml"), [&] { return service.cycle(); });
+  for (const ReceivedMail& m : mails) {
+    EXPECT_EQ(m.header("x-rcptto"), "imports@firm.test");
+    EXPECT_TRUE(m.header("subject").starts_with("QDEX XML file \"nnnn")) << m.header("subject");
+  }
+  EXPECT_NE(serverLog().find("File " + std::string(251, 'n') + ".xml moved to "), std::string::npos)
+      << serverLog();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
+}
+
 TEST_F(PartnerImportTest, NoClientAndNoShipperTakesTheDefaultPickUp) {
   ASSERT_TRUE(service.start());
   std::string file = replaced(sample("qdex_shipment.xml"), "<Client>halv</Client>", "<Client></Client>");

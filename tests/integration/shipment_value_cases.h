@@ -72,8 +72,9 @@ inline std::vector<ShipmentValueCase> refusedShipmentValues() {
 // A ready or pick-up time written on the 12-hour clock, for the three imports: `clock`
 // as the client files write a time ("hh:mm:ss", whose field is 8 characters wide), `stamp`
 // as the partner's date-time ("yyyymmddhhmm", 12 wide) on 31 January 2024. The mark may
-// lie beyond the width; other text beyond it is dropped. `expected` is the stored time;
-// empty when the value is refused.
+// lie beyond the width, and a zone after it is dropped; other text beyond the time makes
+// no time, so a mark that cannot be read whole refuses the value, never books it 12 hours
+// early. `expected` is the stored time; empty when the value is refused.
 struct TwelveHourCase {
   std::string name;
   std::string clock;
@@ -95,6 +96,15 @@ inline std::vector<TwelveHourCase> twelveHourTimes() {
       {"dropped", "21:15:00.000", "20240131211500", "21:15:00.00"},
       {"hour-13", "13:15:00 PM", "202401311315 PM", ""},
       {"hour-0", "0:15:00 AM", "202401310015 AM", ""},
+      {"no-break-space", "09:15:00\u00A0PM", "202401310915\u00A0PM", "21:15:00.00"},
+      {"narrow-no-break-space", "9:15\u202FPM", "202401310915\u202FPM", "21:15:00.00"},
+      {"zone", "9:15:00 PM +10:00", "202401310915 PM +10", "21:15:00.00"},
+      {"zone-named", "9:15:00 pm UTC+10", "202401310915PM UTC", "21:15:00.00"},
+      {"two-marks", "9:15 AM PM", "202401310915 PM PM", ""},
+      {"split-mark", "9:15:00 P M", "202401310915 P M", ""},
+      {"mark-and-more", "9:15:00 PMX", "202401310915 PMX", ""},
+      {"zone-then-mark", "9:15:00 +10:00 PM", "202401310915 +10 PM", ""},
+      {"words-after", "9:15:00 tonight", "202401310915 tonight", ""},
   };
 }
 

@@ -3,6 +3,7 @@
 // the PDF was not written; and the stored PDFs sent again for a date.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -174,6 +175,40 @@ TEST_F(InvoiceEmail, JobsFilesGoToTheClientAndItsContacts) {
       << csv->body;
   EXPECT_NE(csv->body.find(",80.00,0.00,8.00,88.00"), std::string::npos) << csv->body;
   EXPECT_NE(sheetMail->header("to").find("sheets@daytwo.test"), std::string::npos);
+}
+
+// A documents folder whose path holds a comma: the invoice's PDF and the client's jobs
+// file each arrive as the one file they are, never split at the comma into names of no
+// file ("Attachment not found").
+TEST_F(InvoiceEmail, FilesInAFolderWhosePathHoldsACommaAreSent) {
+  const std::filesystem::path invoices = dir.path() / "Invoices, 2024", jobsFiles = dir.path() / "Jobs, 2024";
+  std::filesystem::create_directories(jobsFiles);
+  SET_SYSTABLE_VALUE("SmtpDefaultServer", "127.0.0.1");
+  SET_SYSTABLE_VALUE("SmtpDefaultPort", std::to_string(smtp.port()));
+  SET_SYSTABLE_VALUE("SmtpSenderAddress", "accounts@varno.test");
+  SET_SYSTABLE_VALUE("Client Invoice Jobs in Excel Format", jobsFiles.string());
+  test::exec("UPDATE custfile SET EMAIL_INVOICE_FORMAT = 'CSV' WHERE CLIENT_CODE = 'DAY2'");
+  auto settings = emailing();
+  settings.archiveRoot = invoices.string();
+  invoicing::InvoiceRunHooks hooks;
+  hooks.confirmBilling = [](const std::string&) { return true; };
+  hooks.jobsFile = &invoicing::ClientInvoiceJobsInExcel_Blind;
+  const auto done = invoicing::runInvoices(settings, hooks);
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_TRUE(done[1].emailed);
+  const std::string day = formatDate(test::runDate(), "@d12");
+  const std::string pdf = "DAY2_" + day + ".pdf", csv = "DAY2_" + day + "_INV.CSV";
+  std::vector<std::string> arrived;
+  for (const test::ReceivedMail& m : smtp.received())
+    for (const test::MailPart& part : m.parts)
+      if (!part.filename.empty()) arrived.push_back(part.filename);
+  std::sort(arrived.begin(), arrived.end());
+  EXPECT_EQ(arrived, (V{pdf, csv}));
+  for (const test::ReceivedMail& m : smtp.received()) {
+    if (const test::MailPart* p = m.attachment(pdf)) EXPECT_EQ(p->body, test::readAll(done[1].pdfFile));
+    if (const test::MailPart* p = m.attachment(csv))
+      EXPECT_EQ(p->body, test::readAll((jobsFiles / csv).string()));
+  }
 }
 
 }  // namespace

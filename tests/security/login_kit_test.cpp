@@ -9,6 +9,7 @@
 #include <chrono>
 #include <latch>
 #include <thread>
+#include <vector>
 
 #include "platform/security/password_hash.h"
 #include "tests/security/kit_fixture.h"
@@ -133,6 +134,35 @@ TEST_F(LoginKitTest, ParallelWrongGuessesCheckAtMostTheLimit) {
     EXPECT_EQ(held.load(), kGuesses - wrong.load());
     EXPECT_EQ(other.load(), 0);
   }
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
+}
+
+// Clerks who share one login and log in at the same moment are all let in, more of them
+// than the wrong passwords a login may have: a good password is never refused as a
+// failure, and its check is not counted once it ends. The hash is slow enough that every
+// check begins before the first one ends.
+TEST_F(LoginKitTest, SimultaneousRightPasswordsOfOneLoginAreAllTaken) {
+  setHashCost({1, interactiveHashCost().memory / 4});
+  addOperator("clerk", "right-password");
+  constexpr int kClerks = kFailuresBeforeHold + 3;
+  std::atomic<int> taken{0}, held{0};
+  std::latch start(kClerks);
+  std::vector<std::thread> clerks;
+  for (int i = 0; i < kClerks; ++i)
+    clerks.emplace_back([&] {
+      start.arrive_and_wait();
+      const LoginResult r = login("clerk", "right-password", "TEST");
+      taken += r.status == KitStatus::Ok;
+      held += r.status == KitStatus::Throttled;
+      logout(r.handle);
+    });
+  for (auto& t : clerks) t.join();
+  EXPECT_EQ(taken.load(), kClerks);
+  EXPECT_EQ(held.load(), 0);
+  EXPECT_EQ(OperatorStore().byLogin("clerk")->failedLogins, 0);
+  // The wrong passwords a login may have are all still there.
+  for (int i = 0; i < kFailuresBeforeHold; ++i)
+    EXPECT_EQ(login("clerk", "wrong", "TEST").status, KitStatus::BadLogin) << i;
   EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
 }
 

@@ -4,9 +4,12 @@
 // one client's session forging another's keys on every page, and data shown as text.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/db/statement.h"
 #include "platform/security/password_hash.h"
@@ -387,6 +390,50 @@ TEST_F(PortalHttpTest, RepeatedFailuresHoldTheLoginBackEvenWithTheRightPassword)
   auto r = login(c, "LoginForm", "ACME", "ann", "Secret-1");
   EXPECT_EQ(r.status, 200);
   EXPECT_TRUE(contains(r.body, "Too many failed logins")) << r.body;
+}
+
+// People who share one login and log in at the same moment are all let in: a good
+// password is never refused as a failure. Wrong guesses sent at once are still held to
+// the limit, and the login is then held back.
+TEST_F(PortalHttpTest, SimultaneousLoginsOfOneSharedLoginAreAllTakenAndGuessesStillHeld) {
+  // Each browser logs in once, all of them at the same moment (the login page first, for
+  // the session and its token).
+  auto allAtOnce = [&](int browsers, const std::string& password) {
+    std::vector<Browser> people;
+    for (int i = 0; i < browsers; ++i) {
+      people.push_back(clientBrowser());
+      people.back().get("/LoginForm");
+    }
+    std::vector<Browser::Reply> replies(static_cast<std::size_t>(browsers));
+    std::latch start(browsers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < browsers; ++i)
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        replies[static_cast<std::size_t>(i)] = people[static_cast<std::size_t>(i)].post(
+            "/LoginForm",
+            {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", password}, {"save_btn", "1"}});
+      });
+    for (auto& t : threads) t.join();
+    return replies;
+  };
+  int taken = 0;
+  for (const Browser::Reply& r : allAtOnce(7, "Secret-1")) {
+    taken += r.status == 303;
+    EXPECT_FALSE(contains(r.body, "Too many failed logins")) << r.body;
+  }
+  EXPECT_EQ(taken, 7);
+
+  int checked = 0, held = 0;
+  for (const Browser::Reply& r : allAtOnce(12, "wrong")) {
+    checked += contains(r.body, "combination is not valid");
+    held += contains(r.body, "Too many failed logins");
+  }
+  EXPECT_GE(checked, 1);
+  EXPECT_LE(checked, 5);
+  EXPECT_EQ(checked + held, 12);
+  Browser late = clientBrowser();
+  EXPECT_TRUE(contains(login(late, "LoginForm", "ACME", "ann", "Secret-1").body, "Too many failed logins"));
 }
 
 TEST_F(PortalHttpTest, AccountSelectionTakesOnlyTheUsersOwnAccounts) {

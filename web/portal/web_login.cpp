@@ -115,7 +115,8 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     }
 
   const std::string counted = throttleName(type, code, login);
-  switch (security::grantUnknownNameCheck(counted)) {
+  security::CheckInFlight check;  // counted as failed unless the password proves good
+  switch (security::grantUnknownNameCheck(counted, check)) {
     case security::CheckGrant::Granted:
       break;
     case security::CheckGrant::HeldBack:
@@ -175,7 +176,7 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
 
   // A good password: the count of failures goes, the session gets a new id and the
   // values of this login (none of an earlier login stays).
-  security::clearUnknownNameFailures(counted);
+  check.passed();
   startAfresh(ctx);
   ctx.login().clear();
   if (!ctx.logIn()) {
