@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,8 +220,9 @@ class DeskDeviceLocks : public DeviceServerTest {
 // day driver 9 is not logged on for) or inside its work (another session holds the place
 // of its first job's driver line). Meanwhile driver 7's device picks up job 500, which
 // has nothing to do with the run, on the server's own connection: it goes through at
-// once. The run then despatches the job it can and leaves the other marked; a second run,
-// the driver logged on for that day, has nothing to warn about and despatches it.
+// once (and while the warning shows, the run holds no job at all). The run then despatches the job it can and
+// leaves the other marked; a second run, the driver logged on for that day, has nothing to warn about and
+// despatches it.
 TEST_F(DeskDeviceLocks, APreAllocationRunHoldsOnlyItsMarkedJobs) {
   enum class Stop { AtItsWarning, InsideItsWork };
   struct Case {
@@ -253,10 +255,23 @@ TEST_F(DeskDeviceLocks, APreAllocationRunHoldsOnlyItsMarkedJobs) {
     };
     despatch::PreAllocatedRun run;
     if (c.stop == Stop::AtItsWarning) {
+      // While the warning shows, the run holds nothing: another despatcher marks again the
+      // very job it warns of, at once.
+      std::optional<despatch::DeskWrite> markedAgain;
       script.text = warning;
-      script.onMessage = pickUpElsewhere;
+      script.onMessage = [&] {
+        pickUpElsewhere();
+        std::thread desk([&] {
+          GLO.LOGIN_ID = "OTHER";
+          (void)db::Connection::forThread().execute("SET SESSION innodb_lock_wait_timeout = 1");
+          markedAgain = despatch::markPreAllocation(later, 9);
+          db::Connection::forThread().disconnect();
+        });
+        desk.join();
+      };
       run = despatch::allocatePreAllocatedJobs(9, Time::fromHms(11, 0, 0));
       script.onMessage = nullptr;
+      EXPECT_EQ(markedAgain, despatch::DeskWrite::Done) << "the job warned of was still held";
     } else {
       db::Connection holder;
       ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()) && holder.begin());

@@ -59,19 +59,18 @@ std::string alreadyOnText(std::int16_t driver, std::uint32_t jobNo) {
 // The steps of one allocation inside its work. A failure is kept by the work as it
 // happens (its error decides whether the work runs again); what the despatcher is told
 // is shown once the work has ended (ui::message holds it, and forgets it for a try the
-// server undid).
-void allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
+// server undid). True when the work was refused, told in its own words.
+bool allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
   // what is stored now, and a job cancelled, billed or moved to accounts meanwhile gets no
   // driver line.
   bool failed = false;
   const jobrules::Verdict may =
       jobrules::checkLocked(jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, jobNo, INV, &failed);
-  if (!work.step(!failed)) return;
+  if (!work.step(!failed)) return false;
   if (!may) {
     message(std::string(may.message), "Error", Icon::Exclamation);
-    work.refuse("Error", std::string(may.message));
-    return;
+    return !work.refuse("Error", std::string(may.message));
   }
   const Decimal manualCost = INV.INV_COST;
   switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
@@ -79,12 +78,11 @@ void allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t dri
       break;
     case LineAdd::AlreadyOn:
       message(alreadyOnText(driver, jobNo), "Warning", Icon::Information);
-      work.refuse("Warning", "already allocated");
-      return;
+      return !work.refuse("Warning", "already allocated");
     case LineAdd::Failed:
       message(kLineRefused, "Warning", Icon::Information);
       work.step(false);
-      return;
+      return false;
   }
   work.step(jobrules::splitJobRevenue(jobNo, INV.INV_CHG));
   // The cost counts the driver just added; a manually costed job keeps its own.
@@ -97,10 +95,8 @@ void allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t dri
   booking::writeAuditRows(jobNo, {{"Allocate Driver to Job", "", "Driver: " + std::to_string(driver)}});
   work.step(jobs::queueJobToDevice(driver, jobNo, INV.JOB_DATE, INV.TIME_READY, "NEW") !=
             jobs::DeviceRow::Failed);
+  return false;
 }
-
-// A refusal of the rules, told in its own words already: no failure to tell.
-bool refusedOnly(const db::Outcome& done) { return !done.error.failed() && !done.caption.empty(); }
 
 struct MarkedJob {
   std::uint32_t jobNo = 0;
@@ -118,10 +114,11 @@ DriverLogRead readDriverLog(std::int16_t driver, Date date) {
 }
 
 bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
+  bool refused = false;
   const db::Outcome done =
-      db::runWork([&](db::Work& work) { allocateInTransaction(work, jobNo, driver, date, time); });
+      db::runWork([&](db::Work& work) { refused = allocateInTransaction(work, jobNo, driver, date, time); });
   if (done) return true;
-  if (!refusedOnly(done)) message(kAllocationFailed, "Error", Icon::Error);
+  if (!refused) message(kAllocationFailed, "Error", Icon::Error);
   return false;
 }
 
