@@ -325,20 +325,28 @@ struct FleetLink::Impl {
 
   // The packets received, each applied in its own transaction, in order; a packet whose
   // work failed waits (with the ones after it) for the next cycle, up to the server's
-  // tries; then it is set aside for the office and the ones after it go on.
+  // tries; then it is set aside for the office and the ones after it go on. A packet's
+  // work the server undoes as a deadlock's victim runs again first, whole (db::runWork):
+  // its log lines are held for the try and dropped with an undone one.
   void applyWaiting() {
     while (!waiting.empty()) {
-      db::Work work;
-      if (!work.ok()) return;
-      server.refusal.clear();
-      Outcome o = applyPacket(work, waiting.front());
-      // A refused packet is set aside with its reason, as a refused device reply is.
-      if (o == Outcome::Refused && !setReplyAside(server, 0, waiting.front(), refusedWords(server.refusal)))
-        o = Outcome::Failed;
+      Outcome o = Outcome::Failed;
+      bool began = false;
+      const db::Outcome done = db::runWork([&](db::Work& work) {
+        began = true;
+        server.dropHeldLog();
+        server.holdLog();
+        server.refusal.clear();
+        o = applyPacket(work, waiting.front());
+        // A refused packet is set aside with its reason, as a refused device reply is.
+        if (o == Outcome::Refused && !setReplyAside(server, 0, waiting.front(), refusedWords(server.refusal)))
+          o = Outcome::Failed;
+        if (o == Outcome::Failed) (void)work.refuse("Error", "The packet's work did not complete.");
+      });
+      server.flushLog();
+      if (!began) return;
       if (o == Outcome::Failed) {
-        reportWorkFailure(server, work);
-        (void)work.refuse("Error", "The packet's work did not complete.");
-        (void)work.finish();
+        reportFailure(server, done);
         if (++frontFailures < std::max(1, server.replyTries)) return;
         db::Work aside;
         if (!aside.ok() || !setReplyAside(server, 0, waiting.front(), failedWords(frontFailures)) ||
@@ -349,8 +357,8 @@ struct FleetLink::Impl {
         continue;
       }
       frontFailures = 0;
-      if (const db::Outcome committed = work.finish(); !committed.done) {
-        server.sqlFailed("COMMIT of a fleet packet", committed.error.describe());
+      if (!done) {
+        server.sqlFailed("COMMIT of a fleet packet", done.error.describe());
         return;
       }
       waiting.pop_front();

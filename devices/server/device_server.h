@@ -97,6 +97,11 @@ class DeviceServer {
   // (a pass over a chunk of rows writes the day's log once).
   void holdLog();
   void flushLog();
+  // Forgets what is held (the entries of a try the server undid, which is run again).
+  void dropHeldLog() {
+    holding_ = false;
+    held_.clear();
+  }
 
   const std::string& signatureFolder() const { return signatureFolder_; }
   const std::string& imagesFolder() const { return imagesFolder_; }

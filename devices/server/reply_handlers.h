@@ -35,6 +35,9 @@ bool setReplyAside(DeviceServer& server, long long replyId, const std::string& t
 // Why a reply was set aside: "not applied after 5 tries", "refused (<reason>)".
 std::string failedWords(int tries);
 std::string refusedWords(std::string_view why);
+// The database failure a unit of work ended with (the statement with its values), for the
+// log; nothing for a refusal.
+void reportFailure(DeviceServer& server, const db::Outcome& failure);
 
 // The handler of the message's type, its statements steps of the caller's unit of work
 // `work` (the reply's or the chunk's): a failed statement stops the work, keeps the first

@@ -63,14 +63,11 @@ enum class ChunkResult { Done, Failed, Stop };
 
 // The replies `ids` in one transaction, in order. When one fails the whole chunk is
 // undone (nothing of it applied) and Failed is answered; the caller then takes the
-// chunk's replies one transaction each, stopping at the one that fails again.
+// chunk's replies one transaction each, stopping at the one that fails again. A chunk
+// the server undid as a deadlock's victim is run again first, whole (db::runWork), and
+// nothing of the undone try is kept: its log lines are dropped with it.
 ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
                         std::string* failedText = nullptr) {
-  db::Work work;
-  if (!work.ok()) {
-    server.sqlFailed("START TRANSACTION", work.failure().error.describe());
-    return ChunkResult::Stop;
-  }
   // The replies held, so that a second copy of the server passes them by.
   std::string sql = "SELECT ID, REF_ID, MSG FROM ws_message_in WHERE ID IN (";
   std::vector<db::Param> params;
@@ -79,49 +76,61 @@ ChunkResult handleChunk(DeviceServer& server, const std::vector<long long>& ids,
     params.emplace_back(ids[i]);
   }
   sql += ") ORDER BY ID FOR UPDATE SKIP LOCKED";
-  std::vector<Reply> replies;
-  {
-    db::Statement st;
-    if (!st.run(sql, params)) {
-      server.sqlFailed(sql, st.error().describe());
-      return ChunkResult::Stop;
+  const std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
+  ChunkResult result = ChunkResult::Stop;  // until a try begins
+  std::string failedReply;
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    server.dropHeldLog();
+    result = ChunkResult::Stop;
+    failedReply.clear();
+    std::vector<Reply> replies;
+    {
+      db::Statement st;
+      if (!work.read(st, sql, params)) return;
+      while (st.fetch())
+        replies.push_back({db::integerOf(st, "ID").value_or(0), db::integerOf(st, "REF_ID").value_or(0),
+                           db::textOf(st, "MSG").value_or("")});
     }
-    while (st.fetch())
-      replies.push_back({db::integerOf(st, "ID").value_or(0), db::integerOf(st, "REF_ID").value_or(0),
-                         db::textOf(st, "MSG").value_or("")});
-  }
-  server.holdLog();
-  std::string del = "DELETE FROM ws_message_in WHERE ID IN (";
-  std::vector<db::Param> handled;
-  for (const Reply& r : replies) {
-    const Outcome outcome = handleReply(server, work, r);
-    // A refused reply is kept, set aside with its reason where the office sees it.
-    if (outcome == Outcome::Failed ||
-        (outcome == Outcome::Refused && !setReplyAside(server, r.id, r.text, refusedWords(server.refusal)))) {
-      if (failedText) *failedText = r.text;
-      reportWorkFailure(server, work);
-      (void)work.refuse("Error", "A reply's handler did not complete.");
-      (void)work.finish();  // everything of the chunk undone
-      server.flushLog();
-      if (ids.size() == 1)
-        server.warn("Reply " + std::to_string(r.id) +
+    result = ChunkResult::Failed;
+    server.holdLog();
+    std::vector<db::Param> handled;
+    for (const Reply& r : replies) {
+      const Outcome outcome = handleReply(server, work, r);
+      // A refused reply is kept, set aside with its reason where the office sees it.
+      if (outcome == Outcome::Failed ||
+          (outcome == Outcome::Refused &&
+           !setReplyAside(server, r.id, r.text, refusedWords(server.refusal)))) {
+        failedReply = r.text;
+        (void)work.refuse("Error", "A reply's handler did not complete.");  // a failure kept first stays
+        return;
+      }
+      if (outcome == Outcome::Refused) continue;
+      handled.emplace_back(r.id);
+    }
+    // Each reply goes with what its handler wrote: the same transaction (which also holds
+    // the rows of the replies set aside).
+    std::string sent = del;
+    for (std::size_t i = 0; i < handled.size(); ++i) sent += i ? ",?" : "?";
+    if (!handled.empty() && !work.execute(keptStatement(sent + ")"), handled)) return;
+    result = ChunkResult::Done;
+  });
+  server.flushLog();
+  switch (result) {
+    case ChunkResult::Stop:
+      reportFailure(server, done);
+      return ChunkResult::Stop;
+    case ChunkResult::Failed:
+      if (failedText) *failedText = failedReply;
+      reportFailure(server, done);
+      if (ids.size() == 1 && !failedReply.empty())
+        server.warn("Reply " + std::to_string(ids.front()) +
                     " kept for the next cycle: its handler did not complete");
       return ChunkResult::Failed;
-    }
-    if (outcome == Outcome::Refused) continue;
-    del += handled.empty() ? "?" : ",?";
-    handled.emplace_back(r.id);
+    case ChunkResult::Done:
+      break;
   }
-  server.flushLog();
-  // Each reply goes with what its handler wrote: the same transaction (which also holds
-  // the rows of the replies set aside).
-  if (!handled.empty() && !work.execute(keptStatement(del + ")"), handled)) {
-    server.sqlFailed(del + "...)", work.failure().error.describe());
-    (void)work.finish();
-    return ChunkResult::Failed;
-  }
-  if (const db::Outcome committed = work.finish(); !committed.done) {
-    server.sqlFailed("COMMIT of replies", committed.error.describe());
+  if (!done) {
+    server.sqlFailed("COMMIT of replies", done.error.describe());
     return ChunkResult::Stop;
   }
   return ChunkResult::Done;
@@ -162,6 +171,11 @@ bool handleAlone(DeviceServer& server, long long id) {
 }
 
 }  // namespace
+
+void reportFailure(DeviceServer& server, const db::Outcome& failure) {
+  if (failure.error.failed())
+    server.sqlFailed(jobs::statementText(failure.statement, failure.params), failure.error.describe());
+}
 
 std::string failedWords(int tries) { return "not applied after " + std::to_string(tries) + " tries"; }
 

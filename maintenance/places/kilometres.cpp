@@ -10,7 +10,6 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
-#include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/patterns/form_builder.h"
 #include "platform/ui/patterns/list_window.h"
@@ -28,40 +27,41 @@ namespace {
 class KilometreForm : public RecordForm {
  public:
   explicit KilometreForm(Window& w)
-      : RecordForm("UpdateDISTFILE", w, RELATE_DISTFILE, FormStyle::B, "|DISTFILE|") {}
+      : RecordForm("UpdateDISTFILE", w, RELATE_DISTFILE, FormStyle::B, "|DISTFILE|") {
+    // The row and its reverse pair (to-grid to from-grid, the same kilometres) are
+    // written together or not at all, in the form's own work.
+    setAfterWrite([this](db::Work& work) { return writeReverse(work); });
+  }
 
  protected:
-  // The row and its reverse pair (to-grid to from-grid, the same kilometres) are
-  // written together or not at all. A row from a grid to itself is its own pair; a
-  // grid number 0 on either side has none.
   int takeCompleted() override {
-    if (isProtected() && !mayWrite()) return RecordForm::takeCompleted();
-    const std::uint32_t from = DISTFILE.FR_GRID_NO;
-    const std::uint32_t to = DISTFILE.TO_GRID_NO;
-    const std::int16_t km = DISTFILE.KM;
-    db::Work work;
-    if (!work.ok()) {
-      failed(work.finish().message);
-      return Level::Notify;
-    }
     const int level = RecordForm::takeCompleted();
-    if (response() != response::Completed) return level;  // the work is undone as it ends
-    if (from != 0 && to != 0 && from != to)
-      work.run(
-          "INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE KM = ?",
-          {to, from, static_cast<int>(km), static_cast<int>(km)});
-    if (const db::Outcome saved = work.finish(); !saved) {
-      setResponse(response::Cancelled);  // nothing of it was stored
-      failed(saved.message);
-    }
-    return level;
+    if (!reverseFailed_) return level;
+    reverseFailed_ = false;
+    closeWindow(response::Cancelled);  // nothing of it was stored, as told
+    return Level::Benign;
   }
 
  private:
-  static void failed(const std::string& why) {
-    message("The kilometre record and its reverse could not be saved. Please try again.\n\n" + why, "Error",
-            Icon::Exclamation);
+  // A row from a grid to itself is its own pair; a grid number 0 on either side has none.
+  bool writeReverse(db::Work& work) {
+    reverseFailed_ = false;
+    const std::uint32_t from = DISTFILE.FR_GRID_NO;
+    const std::uint32_t to = DISTFILE.TO_GRID_NO;
+    const std::int16_t km = DISTFILE.KM;
+    if (from == 0 || to == 0 || from == to) return true;
+    db::Connection& c = work.connection();
+    if (c.execute("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (?, ?, ?) "
+                  "ON DUPLICATE KEY UPDATE KM = ?",
+                  {to, from, static_cast<int>(km), static_cast<int>(km)}))
+      return true;
+    reverseFailed_ = true;
+    return work.step(false, "Error",
+                     "The kilometre record and its reverse could not be saved. Please try again.\n\n" +
+                         db::plainReason(c.lastError()));
   }
+
+  bool reverseFailed_ = false;
 };
 
 }  // namespace

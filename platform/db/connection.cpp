@@ -12,6 +12,7 @@
 #include "platform/db/named_columns.h"
 #include "platform/db/odbc_call.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction_end.h"
 
 namespace vok::db {
 
@@ -404,6 +405,7 @@ bool Connection::begin() {
     if (!recover(e, true)) return false;
   }
   inTransaction_ = true;
+  undoneBy_.clear();
   error_.clear();
   return true;
 }
@@ -448,9 +450,23 @@ bool Connection::endTransaction(bool commit) {
   return ended;
 }
 
-bool Connection::commit() { return endTransaction(true); }
+namespace {
+std::atomic<TransactionEnded> endObserver{nullptr};
 
-bool Connection::rollback() { return endTransaction(false); }
+// The end of a transaction told to the layers above (transaction_end.h).
+bool toldEnded(bool result) {
+  if (const TransactionEnded observer = endObserver.load()) observer();
+  return result;
+}
+}  // namespace
+
+TransactionEnded setTransactionEndObserver(TransactionEnded observer) {
+  return endObserver.exchange(observer);
+}
+
+bool Connection::commit() { return toldEnded(endTransaction(true)); }
+
+bool Connection::rollback() { return toldEnded(endTransaction(false)); }
 
 // Savepoint statements are sent as they stand: each name is used once, so preparing
 // them would only add a round trip.

@@ -124,7 +124,14 @@ class Connection {
   bool statementsAllowed();
 
   const DbError& lastError() const { return error_; }
-  void setError(DbError e) { error_ = std::move(e); }
+  void setError(DbError e) {
+    if (inTransaction_ && !undoneBy_.failed() && undoesTransaction(e)) undoneBy_ = e;
+    error_ = std::move(e);
+  }
+  // The deadlock for which the server undid the whole open transaction (kind None while
+  // it did not). Statements the caller sent after it ran outside what it began, so a
+  // unit of work never commits them (see work.h). Forgotten when a transaction begins.
+  const DbError& undoneBy() const { return undoneBy_; }
   void clearError() { error_.clear(); }
   // The text of the statement that failed last on this connection (for a unit of work's
   // report of its first failure).
@@ -159,6 +166,7 @@ class Connection {
   std::string failedStatement_;
   bool inTransaction_ = false;
   bool transactionLost_ = false;
+  DbError undoneBy_;
   bool told_ = false;          // the operator was asked; not again until a connect works
   bool triedQuietly_ = false;  // this operation tried its one quiet connect
   bool connecting_ = false;

@@ -30,6 +30,12 @@ struct DbError {
 
 ErrorKind classify(const std::string& sqlState, int nativeCode);
 
+// True for a deadlock, for which InnoDB undoes the victim's whole transaction (a lock
+// wait time-out undoes only the statement that waited).
+inline bool undoesTransaction(const DbError& e) {
+  return e.kind == ErrorKind::Deadlock && (e.nativeCode == 1213 || e.sqlState == "40001");
+}
+
 // True when the connection itself is gone (server stopped or restarted, socket reset,
 // not connected), so that the thread must connect again; false for a refused login or
 // an unknown database, which connecting again does not cure.

@@ -117,6 +117,8 @@ bool Work::refuse(std::string caption, std::string message) {
 Outcome Work::finish() {
   if (finished_) return failure_.caption.empty() ? Outcome::ok() : failure_;
   finished_ = true;
+  if (const DbError& undone = connection_.undoneBy(); undone.failed() && !failure_.deadlocked())
+    failure_ = Outcome::failed(undone, connection_.lastFailedStatement());
   if (ok()) {
     CommitWatch watch;
     if (!joined()) watch = commitWatch();

@@ -10,6 +10,10 @@
 //
 // `runWork` runs a body as one work and runs it again, whole, when the server picked it
 // as the victim of a deadlock (the server undid all of it, so running it again is safe).
+// The body starts each try afresh: it reads again what it works on and keeps nothing of
+// a try undone. What it tells the operator is shown once the work has ended (a message
+// would wait for a person while the work's locks are held; ui::message holds it, and
+// forgets it for a try the server undid).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,8 +68,11 @@ class Work {
   Work(const Work&) = delete;
   Work& operator=(const Work&) = delete;
 
-  // True while it began and no step has failed or been refused.
-  [[nodiscard]] bool ok() const { return tx_.ok() && failure_.caption.empty(); }
+  // True while it began, no step has failed or been refused, and the server has not
+  // undone its transaction as a deadlock's victim.
+  [[nodiscard]] bool ok() const {
+    return tx_.ok() && failure_.caption.empty() && !connection_.undoneBy().failed();
+  }
   bool joined() const { return tx_.joined(); }
   Connection& connection() { return connection_; }
 
@@ -96,6 +103,9 @@ class Work {
 
   // Commits when every step went through (the savepoint is released when joined);
   // otherwise, or when the commit is refused, everything of it is undone. Call once.
+  // A work whose transaction the server undid as a deadlock's victim fails as that
+  // deadlock, whatever its steps answered (a caller that passed over the failed
+  // statement ran its later ones outside the work): none of it is committed.
   Outcome finish();
 
   // The failure kept so far (empty caption while none).

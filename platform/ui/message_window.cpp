@@ -1,11 +1,38 @@
 #include "platform/ui/message_window.h"
 
+#include <vector>
+
 #include "platform/base/current_managers.h"
 #include "platform/base/error_object.h"
 #include "platform/db/connection.h"
+#include "platform/db/transaction_end.h"
 #include "platform/ui/thread_context.h"
 
 namespace vok::ui {
+
+namespace {
+
+// The messages of this thread held while its transaction is open.
+thread_local std::vector<MessageRequest> heldInWork;
+
+unsigned show(const MessageRequest& r) {
+  WithOperator asking;
+  return ThreadContext::current().source().message(r);
+}
+
+// A transaction has ended on this thread: once its own has, what it held is shown, unless
+// the server undid it as a deadlock's victim (a try that is run again, or fails whole).
+void showHeld() {
+  if (heldInWork.empty()) return;
+  const db::Connection& connection = db::Connection::forThread();
+  if (connection.inTransaction()) return;  // another connection's
+  std::vector<MessageRequest> held;
+  held.swap(heldInWork);
+  if (connection.undoneBy().failed()) return;
+  for (const MessageRequest& r : held) (void)show(r);
+}
+
+}  // namespace
 
 unsigned message(std::string_view text, std::string_view caption, Icon icon, unsigned buttons,
                  unsigned defaultButton) {
@@ -22,8 +49,16 @@ unsigned message(std::string_view text, std::string_view caption, Icon icon, uns
       }
   }
   r.defaultButton = defaultButton;
-  WithOperator asking;
-  return ThreadContext::current().source().message(r);
+  // A message waits for a person. One that only tells (OK alone), shown while the thread's
+  // transaction is open, would keep the work's locks, and every road waiting for them,
+  // waiting until someone answers: it is held and shown when the transaction has ended.
+  const db::Connection& connection = db::Connection::forThread();
+  if (r.buttons == Button::Ok && connection.inTransaction() && !connection.transactionLost()) {
+    db::setTransactionEndObserver(&showHeld);
+    heldInWork.push_back(std::move(r));
+    return Button::Ok;
+  }
+  return show(r);
 }
 
 int WindowMessageSink::show(std::string_view caption, std::string_view text, Icon icon, unsigned buttons,

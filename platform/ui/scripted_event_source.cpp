@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "platform/db/connection.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_manager.h"
@@ -437,7 +438,13 @@ bool ScriptedEventSource::matches(const std::string& pattern, const MessageReque
 
 unsigned ScriptedEventSource::message(const MessageRequest& r) {
   MessageRecord rec{r.caption, r.text, r.icon, r.buttons, r.defaultButton, frontWindow()};
+  // A message waits for a person: shown inside a transaction it would hold the work's
+  // locks, and every road waiting for them, until someone answers.
+  const db::Connection& connection = db::Connection::forThread();
+  const bool insideWork = connection.inTransaction() && !connection.transactionLost();
   std::lock_guard lock(mutex_);
+  if (insideWork)
+    problem("message shown inside a database transaction \"" + r.caption + ": " + r.text + "\"");
   if (!steps_.empty() && steps_.front().kind == StepKind::Answer && matches(steps_.front().text, r)) {
     rec.answer = steps_.front().button;
     steps_.pop_front();

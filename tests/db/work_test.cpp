@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/db/connection.h"
@@ -181,6 +183,60 @@ TEST_F(WorkTest, ADeadlockVictimRunsAgainWholeButNotInsideItsCaller) {
   EXPECT_FALSE(inner.done);
   EXPECT_TRUE(inner.deadlocked());
   EXPECT_EQ(runs, 1);
+}
+
+// A real deadlock: the work holds row 1 and asks for row 2, which another session holds;
+// that session, the heavier (it has written rows of its own), then asks for row 1, and
+// the server undoes the work. Its body passes over the failed statement and writes on:
+// what it wrote after the deadlock ran outside the work and is not committed; the work
+// runs again, whole, and only that try is committed.
+TEST_F(WorkTest, AWorkTheServerUndidCommitsNothingOfItAndRunsAgain) {
+  ASSERT_TRUE(db::Connection::forThread().execute("INSERT INTO w VALUES (1, 'a'), (2, 'b')"));
+  db::Connection other;
+  ASSERT_TRUE(other.connect(database->connectionString()) && other.begin());
+  std::string ballast = "INSERT INTO w VALUES (1000, 'x')";
+  for (int id = 1001; id < 1200; ++id) ballast += ", (" + std::to_string(id) + ", 'x')";
+  ASSERT_TRUE(other.execute(ballast));
+  {
+    db::Statement hold(other);
+    ASSERT_TRUE(hold.run("SELECT id FROM w WHERE id = 2 FOR UPDATE"));
+  }
+  bool otherGotRow1 = false, sawTheWait = false;
+  std::thread closer([&] {
+    db::Connection watch;
+    if (watch.connect(database->connectionString()))
+      for (int i = 0; i < 3000 && !sawTheWait; ++i) {
+        db::Statement st(watch);
+        sawTheWait = st.run(
+                         "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND "
+                         "INFO LIKE 'SELECT note FROM w WHERE id = 2 FOR UPDATE'") &&
+                     st.fetch() && st.integer(1).value_or(0) > 0;
+        if (!sawTheWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    {
+      db::Statement row1(other);
+      otherGotRow1 = row1.run("SELECT id FROM w WHERE id = 1 FOR UPDATE");
+    }
+    (void)other.rollback();
+  });
+  int runs = 0;
+  const db::Outcome o = db::runWork([&](db::Work& work) {
+    ++runs;
+    work.run("UPDATE w SET note = ? WHERE id = 1", {"r" + std::to_string(runs)});
+    if (runs > 1) return;
+    db::Statement row2, late;
+    (void)row2.run("SELECT note FROM w WHERE id = 2 FOR UPDATE");  // the deadlock, passed over
+    (void)late.run("INSERT INTO w VALUES (3, 'late')");
+  });
+  closer.join();
+  EXPECT_TRUE(sawTheWait);
+  EXPECT_TRUE(otherGotRow1) << "the session, not the work, was undone";
+  EXPECT_TRUE(o.done) << o.message;
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(committed(), "1,2");
+  db::Statement note;
+  ASSERT_TRUE(note.run("SELECT note FROM w WHERE id = 1") && note.fetch());
+  EXPECT_EQ(note.text(1).value_or(""), "r2");
 }
 
 // A read on the caller's statement and a step told in the caller's words stop the work

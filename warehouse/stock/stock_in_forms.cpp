@@ -17,6 +17,7 @@
 #include "warehouse/masters/client_chain.h"
 #include "warehouse/masters/master_windows.h"
 #include "warehouse/stock/order_forms.h"
+#include "warehouse/stock/outcome.h"
 #include "warehouse/stock/stock_windows.h"
 #include "warehouse/windows/guarded_form.h"
 #include "warehouse/windows/window_parts.h"
@@ -85,6 +86,9 @@ class LineForm : public vok::wh::GuardedForm {
         clientsClient_(std::move(clientsClient)),
         deliveryPoint_(std::move(deliveryPoint)) {
     addCapitals(f.product);
+    // The line and what it gives its put-away records are one write, inside the form's
+    // own work (no work is held open around the form's questions).
+    setAfterWrite([this](db::Work& work) { return copyIntoPutAways(work); });
     // The product, chosen among the client's when not found; checked again on OK.
     addLookUp(f.product,
               {.access = ACCESS_PRODUCT,
@@ -144,35 +148,37 @@ class LineForm : public vok::wh::GuardedForm {
   }
 
   int takeCompleted() override {
-    if (request() == request::Insert || request() == request::Change) {
-      if (orderCompleted(orderId_ != 0 ? orderId_ : ORDERS_IN.ORDER_ID)) {
-        message(vok::wh::kOrderFinalised, "Warning", Icon::Exclamation);
-        return Level::Notify;
-      }
-      // The line and what it gives its put-away records are one write.
-      db::Work work;
-      const int level = GuardedForm::takeCompleted();
-      if (level != Level::Benign || response() != response::Completed) return level;
-      if (!ORDERS_IN.DATE_INTO_WH.empty())
-        (void)work.run("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?",
-                       {ORDERS_IN.DATE_INTO_WH.toSql(), ORDERS_IN.ID});
-      if (copyValues_)
-        (void)work.run(
-            "UPDATE stock_item SET REFERENCE = ?, BATCH_NO = ?, EXPIRY_DATE = ?, HAZARD_FLAG = ? "
-            "WHERE ORDER_IN_ID = ?",
-            {ORDERS_IN.REFERENCE.clip(), ORDERS_IN.BATCH_NO.clip(),
-             db::Param::textOrNull(ORDERS_IN.EXPIRY_DATE.toSql()), ORDERS_IN.HAZARD_FLAG.clip(),
-             ORDERS_IN.ID});
-      if (!work.finish()) {
-        message("Transaction could not be completed successfully, please try again.", "Error", Icon::Error);
-        return Level::Notify;
-      }
-      return level;
+    if ((request() == request::Insert || request() == request::Change) &&
+        orderCompleted(orderId_ != 0 ? orderId_ : ORDERS_IN.ORDER_ID)) {
+      message(vok::wh::kOrderFinalised, "Warning", Icon::Exclamation);
+      return Level::Notify;
     }
     return GuardedForm::takeCompleted();
   }
 
  private:
+  // What the line, as written, gives its put-away records; a refused statement undoes the
+  // line with it and is told in the stock's words.
+  bool copyIntoPutAways(db::Work& work) {
+    const std::string failed = vok::wh::transactionFailed().message;
+    db::Connection& c = work.connection();
+    if (!ORDERS_IN.DATE_INTO_WH.empty() &&
+        !work.step(c.execute("UPDATE stock_item SET DATE_INTO_WH = ? WHERE ORDER_IN_ID = ?",
+                             {ORDERS_IN.DATE_INTO_WH.toSql(), ORDERS_IN.ID}),
+                   "Error", failed))
+      return false;
+    if (copyValues_ &&
+        !work.step(
+            c.execute("UPDATE stock_item SET REFERENCE = ?, BATCH_NO = ?, EXPIRY_DATE = ?, HAZARD_FLAG = ? "
+                      "WHERE ORDER_IN_ID = ?",
+                      {ORDERS_IN.REFERENCE.clip(), ORDERS_IN.BATCH_NO.clip(),
+                       db::Param::textOrNull(ORDERS_IN.EXPIRY_DATE.toSql()), ORDERS_IN.HAZARD_FLAG.clip(),
+                       ORDERS_IN.ID}),
+            "Error", failed))
+      return false;
+    return true;
+  }
+
   // Pallets can be received only for a group with a "Pallet Storage" rate, loose units
   // only for one with a "Unit Storage" rate.
   void followProduct() {

@@ -18,6 +18,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
+#include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "services/pricing/pricing.h"
 
@@ -50,63 +51,50 @@ LineAdd addDriverLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, co
 }
 
 // Trying again cannot help a driver who is on the job already: the operator is told why.
-void tellAlreadyOn(std::int16_t driver, std::uint32_t jobNo) {
-  message("Driver " + std::to_string(driver) + " is already allocated to job " + std::to_string(jobNo) +
-              ". The job was not allocated again.",
-          "Warning", Icon::Information);
+std::string alreadyOnText(std::int16_t driver, std::uint32_t jobNo) {
+  return "Driver " + std::to_string(driver) + " is already allocated to job " + std::to_string(jobNo) +
+         ". The job was not allocated again.";
 }
 
-// The steps of one allocation inside its work; returns the failures counted (a driver
-// already on the job is a refusal of the work, told at once).
-int allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
+// The steps of one allocation inside its work. A failure is kept by the work as it
+// happens (its error decides whether the work runs again); what the despatcher is told
+// is shown once the work has ended (ui::message holds it, and forgets it for a try the
+// server undid). True when the work was refused, told in its own words.
+bool allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
   // what is stored now, and a job cancelled, billed or moved to accounts meanwhile gets no
   // driver line.
   bool failed = false;
   const jobrules::Verdict may =
       jobrules::checkLocked(jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, jobNo, INV, &failed);
-  if (failed) return 1;
+  if (!work.step(!failed)) return false;
   if (!may) {
     message(std::string(may.message), "Error", Icon::Exclamation);
-    work.refuse("Error", std::string(may.message));
-    return 0;
+    return !work.refuse("Error", std::string(may.message));
   }
   const Decimal manualCost = INV.INV_COST;
   switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
     case LineAdd::Added:
       break;
     case LineAdd::AlreadyOn:
-      tellAlreadyOn(driver, jobNo);
-      work.refuse("Warning", "already allocated");
-      return 0;
+      message(alreadyOnText(driver, jobNo), "Warning", Icon::Information);
+      return !work.refuse("Warning", "already allocated");
     case LineAdd::Failed:
       message(kLineRefused, "Warning", Icon::Information);
-      return 1;
+      work.step(false);
+      return false;
   }
-  int errors = 0;
-  if (!jobrules::splitJobRevenue(jobNo, INV.INV_CHG)) ++errors;
+  work.step(jobrules::splitJobRevenue(jobNo, INV.INV_CHG));
   // The cost counts the driver just added; a manually costed job keeps its own.
   services::CALCULATEDRIVERCOST(manualCost.toDouble());
-  if (!work.step(table::updateWhere<JobRow>(
-          {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
-           table::set(&JobRow::DATE_DESPATCHED, date), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0),
-           table::set(&JobRow::INV_COST, INV.INV_COST)},
-          table::eq(&JobRow::JOB_NO, jobNo))))
-    ++errors;
+  work.step(table::updateWhere<JobRow>(
+      {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)), table::set(&JobRow::DATE_DESPATCHED, date),
+       table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0), table::set(&JobRow::INV_COST, INV.INV_COST)},
+      table::eq(&JobRow::JOB_NO, jobNo)));
   // The audit row is not counted: the allocation stands without it.
   booking::writeAuditRows(jobNo, {{"Allocate Driver to Job", "", "Driver: " + std::to_string(driver)}});
-  if (jobs::queueJobToDevice(driver, jobNo, INV.JOB_DATE, INV.TIME_READY, "NEW") == jobs::DeviceRow::Failed)
-    ++errors;
-  return errors;
-}
-
-// Ends a run's work: commits when nothing failed, else undoes it and tells (a refusal
-// was told already).
-bool finish(db::Work& work, int errors) {
-  const bool refused = errors == 0 && !work.failure().caption.empty() && !work.failure().error.failed();
-  if (errors != 0) work.step(false);
-  if (work.finish()) return true;
-  if (!refused) message(kAllocationFailed, "Error", Icon::Error);
+  work.step(jobs::queueJobToDevice(driver, jobNo, INV.JOB_DATE, INV.TIME_READY, "NEW") !=
+            jobs::DeviceRow::Failed);
   return false;
 }
 
@@ -126,9 +114,12 @@ DriverLogRead readDriverLog(std::int16_t driver, Date date) {
 }
 
 bool allocateJobToDriver(std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
-  db::Work work;
-  if (!work.ok()) return finish(work, 1);
-  return finish(work, allocateInTransaction(work, jobNo, driver, date, time));
+  bool refused = false;
+  const db::Outcome done =
+      db::runWork([&](db::Work& work) { refused = allocateInTransaction(work, jobNo, driver, date, time); });
+  if (done) return true;
+  if (!refused) message(kAllocationFailed, "Error", Icon::Error);
+  return false;
 }
 
 DeskWrite markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
@@ -161,74 +152,90 @@ DeskWrite markPreAllocation(std::uint32_t jobNo, std::int16_t driver) {
 
 PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
   PreAllocatedRun result;
-  db::Work work;
-  if (!work.ok()) {
-    finish(work, 1);
-    return result;
-  }
-  int errors = 0;
-  std::vector<MarkedJob> marked;
+  // No key covers the mark: a locking read of the marked jobs would lock every job it
+  // passes. Their numbers are read first without a lock, outside the work; the work then
+  // holds each by its key and reads its mark again under the lock (a job allocated or
+  // unmarked meanwhile is passed by; one marked since the read waits for the next run).
+  std::vector<std::uint32_t> numbers;
   {
     table::Rows<JobRow> rows;
-    rows.where(table::eq(&JobRow::PRE_ALLOCATED_DRIVER, driver)).orderBy(&JobRow::JOB_NO).forUpdate();
-    for (JobRow job; rows.next(job);)
-      marked.push_back({job.JOB_NO, job.JOB_DATE, job.TIME_READY, job.INV_CHG,
-                        jobrules::check(jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, job)});
-    if (rows.failed()) ++errors;
+    rows.where(table::eq(&JobRow::PRE_ALLOCATED_DRIVER, driver)).orderBy(&JobRow::JOB_NO);
+    for (JobRow job; rows.next(job);) numbers.push_back(job.JOB_NO);
+    if (rows.failed()) {
+      message(kAllocationFailed, "Error", Icon::Error);
+      return result;
+    }
   }
-  const Date today = Date::today();
   // A marked job the rules give no driver (billed) loses its mark: it could never be
   // despatched, and it is told once, when the run that removed the mark is kept.
   std::vector<std::string> unmarked;
-  for (const MarkedJob& j : marked) {
-    if (!j.may) {
-      if (!work.step(table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
-                                                table::eq(&JobRow::JOB_NO, j.jobNo))))
-        ++errors;
-      unmarked.push_back("Job " + std::to_string(j.jobNo) + ": " + std::string(j.may.message) +
-                         " It is no longer pre-allocated to driver " + std::to_string(driver) + ".");
-      continue;
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    result = {};
+    unmarked.clear();
+    // Every job is held first, so that the reads after it see what was committed when
+    // the last was granted (see lockJob).
+    std::vector<MarkedJob> marked;
+    for (const std::uint32_t no : numbers) {
+      JobRow job;
+      const table::RowRead held = jobrules::lockJob(no, job);
+      if (!work.step(!held.failed)) return;
+      if (!held.found || job.PRE_ALLOCATED_DRIVER != driver) continue;
+      marked.push_back({job.JOB_NO, job.JOB_DATE, job.TIME_READY, job.INV_CHG,
+                        jobrules::check(jobrules::Road::DespatchDesk, jobrules::Action::DriverLines, job)});
     }
-    const DriverLogRead log = readDriverLog(driver, j.jobDate);
-    if (!log.ok || !log.found) {
-      message("Driver is not logged on for " + formatDate(j.jobDate, "@d6") +
-                  ". This job will not be allocated to driver and will remain as Pre-Allocated.",
-              "Warning", Icon::Information);
-      ++result.skipped;
-      continue;
+    const Date today = Date::today();
+    // A failure is kept as it happens and the run goes on (each job is told), unless the
+    // server undid the work: what would follow would run outside it.
+    for (const MarkedJob& j : marked) {
+      if (work.connection().undoneBy().failed()) return;
+      if (!j.may) {
+        work.step(table::updateWhere<JobRow>({table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
+                                             table::eq(&JobRow::JOB_NO, j.jobNo)));
+        unmarked.push_back("Job " + std::to_string(j.jobNo) + ": " + std::string(j.may.message) +
+                           " It is no longer pre-allocated to driver " + std::to_string(driver) + ".");
+        continue;
+      }
+      const DriverLogRead log = readDriverLog(driver, j.jobDate);
+      if (!log.ok || !log.found) {
+        // Shown once the work has ended: the marked jobs are not held while it waits.
+        message("Driver is not logged on for " + formatDate(j.jobDate, "@d6") +
+                    ". This job will not be allocated to driver and will remain as Pre-Allocated.",
+                "Warning", Icon::Information);
+        ++result.skipped;
+        continue;
+      }
+      work.step(table::updateWhere<JobRow>(
+          {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
+           table::set(&JobRow::DATE_DESPATCHED, today), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
+          table::eq(&JobRow::JOB_NO, j.jobNo)));
+      const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
+      switch (line) {
+        case LineAdd::Added:
+          work.step(jobrules::splitJobRevenue(j.jobNo, j.charge));
+          break;
+        case LineAdd::AlreadyOn:
+          // The driver is on this job already (a line added on the job form, which sends
+          // nothing to his device): the run cannot despatch it as it despatches the others,
+          // so the whole run is undone, and the despatcher told which job stopped it.
+          message(alreadyOnText(driver, j.jobNo), "Warning", Icon::Information);
+          work.refuse("Warning", "already allocated");
+          break;
+        case LineAdd::Failed:
+          work.step(false);
+          message(kLineRefused, "Warning", Icon::Information);
+          break;
+      }
+      if (line != LineAdd::AlreadyOn)
+        work.step(jobs::queueJobToDevice(driver, j.jobNo, j.jobDate, j.timeReady) != jobs::DeviceRow::Failed);
+      ++result.allocated;
     }
-    if (!work.step(table::updateWhere<JobRow>(
-            {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
-             table::set(&JobRow::DATE_DESPATCHED, today), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
-            table::eq(&JobRow::JOB_NO, j.jobNo))))
-      ++errors;
-    const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
-    switch (line) {
-      case LineAdd::Added:
-        if (!jobrules::splitJobRevenue(j.jobNo, j.charge)) ++errors;
-        break;
-      case LineAdd::AlreadyOn:
-        // The driver is on this job already (a line added on the job form, which sends
-        // nothing to his device): the run cannot despatch it as it despatches the others,
-        // so the whole run is undone, and the despatcher told which job stopped it.
-        ++errors;
-        tellAlreadyOn(driver, j.jobNo);
-        break;
-      case LineAdd::Failed:
-        ++errors;
-        message(kLineRefused, "Warning", Icon::Information);
-        break;
-    }
-    if (line != LineAdd::AlreadyOn &&
-        jobs::queueJobToDevice(driver, j.jobNo, j.jobDate, j.timeReady) == jobs::DeviceRow::Failed)
-      ++errors;
-    ++result.allocated;
-  }
-  result.committed = finish(work, errors);
-  if (!result.committed) {
+  });
+  if (!done) {
+    message(kAllocationFailed, "Error", Icon::Error);
     result.allocated = 0;
     return result;
   }
+  result.committed = true;
   for (const std::string& text : unmarked) message(text, "Warning", Icon::Information);
   return result;
 }

@@ -146,7 +146,8 @@ namespace {
 // is on the job already, or the job's stage takes no driver from the desk.
 constexpr int kRefusalTold = -1;
 
-// Steps inside the hand-over's transaction; returns the count of failures.
+// Steps inside the hand-over's transaction; returns the count of failures. What it
+// tells the despatcher is shown once the work has ended (ui::message holds it).
 int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) {
   // The job is read again and held, so that the new line and the split follow the job as
   // it is stored now (a job form may have changed its charge since the window opened).
@@ -269,20 +270,21 @@ bool handJobToDriver(const HandOver& h) {
       return false;
     }
   }
-  db::Work work;
-  int errors = 0;
-  if (!work.ok()) {
-    message("Error in INV update statement. Try again and if error persists then we have a problem.",
-            "Warning", Icon::Exclamation);
-    errors = 1;
-  } else {
-    errors = handOverInTransaction(work, h, handOverKindOf(h.splitType));
-  }
-  if (errors == kRefusalTold) return false;  // the work is undone as it leaves scope
-  if (errors != 0) work.step(false);
-  if (work.finish()) return true;
-  message("Some records could not be updated. Transaction has failed. Please try again.", "Error",
-          Icon::Error);
+  bool refusalTold = false;
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    refusalTold = false;
+    const int errors = handOverInTransaction(work, h, handOverKindOf(h.splitType));
+    if (errors == kRefusalTold) {
+      refusalTold = true;
+      work.refuse("Warning", "refused");
+    } else if (errors != 0) {
+      work.step(false);
+    }
+  });
+  if (done) return true;
+  if (!refusalTold)
+    message("Some records could not be updated. Transaction has failed. Please try again.", "Error",
+            Icon::Error);
   return false;
 }
 

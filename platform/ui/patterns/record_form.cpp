@@ -185,7 +185,7 @@ int RecordForm::takeCompleted() {
 
 int RecordForm::save() {
   if (request() == request::Insert) {
-    if (guarded([&]() -> int { return access().insert(); }) == Level::Benign) {
+    if (guarded([&]() -> int { return access().insert(); }, true) == Level::Benign) {
       closeWindow(response::Completed);
       return Level::Benign;
     }
@@ -234,18 +234,19 @@ int RecordForm::save() {
   }
 }
 
-int RecordForm::guarded(const std::function<int()>& write) {
+int RecordForm::guarded(const std::function<int()>& write, bool rowWritten) {
   refused_ = false;
-  if (!writeGuard_) return write();
+  const bool after = rowWritten && afterWrite_;
+  if (!writeGuard_ && !after) return write();
   int level = Level::Notify;
   bool written = false;
   const db::Outcome done = db::runWork([&](db::Work& work) {
     level = Level::Notify;
     written = false;
-    if (!writeGuard_(work)) return;
+    if (writeGuard_ && !writeGuard_(work)) return;
     level = write();
     written = true;
-    work.step(level == Level::Benign);
+    if (work.step(level == Level::Benign) && after && !afterWrite_(work)) work.step(false);
   });
   if (done) return level;
   // The write's own refusal was told by the access layer, as without a guard.
@@ -259,7 +260,7 @@ void RecordForm::discard() { primed_.copyTo(access().buffer()); }
 
 RecordForm::Write RecordForm::writeChanges() {
   if (!opened_.valid()) keepOpenedRow();
-  if (guarded([&]() -> int { return relation_.updateUnchanged(opened_.get()); }) == Level::Benign) {
+  if (guarded([&]() -> int { return relation_.updateUnchanged(opened_.get()); }, true) == Level::Benign) {
     opened_.assign(access().buffer());  // the row as stored now
     return Write::Done;
   }

@@ -68,6 +68,13 @@ class RecordForm : public WindowManager {
   // what the operator is told, or a step of it having failed.
   using WriteGuard = std::function<bool(db::Work&)>;
   void setWriteGuard(WriteGuard guard) { writeGuard_ = std::move(guard); }
+  // Run inside an insert's or change's unit of work once the row is written, for what
+  // belongs with the row: false undoes the write, a step having failed in the words the
+  // operator is told (db::Work::step with a caption and message). A form so writes its
+  // row and what follows from it together without holding a work open around its own
+  // questions.
+  using AfterWrite = std::function<bool(db::Work&)>;
+  void setAfterWrite(AfterWrite after) { afterWrite_ = std::move(after); }
   // `field` (an entry bound to a code field) is looked up in `table` when the operator
   // leaves it, and with `when` AlsoOnOk in OK's pass over every field too; `cancelled`
   // says what a cancelled selection leaves in the field (see look_up.h). A form that
@@ -114,7 +121,7 @@ class RecordForm : public WindowManager {
   // Runs `write` (an access object's insert, update or delete, answering its level)
   // behind the write guard; a refusal of the guard or a failed commit is told here and
   // answers Notify with `refused_` set.
-  int guarded(const std::function<int()>& write);
+  int guarded(const std::function<int()>& write, bool rowWritten = false);
   void discard();
   std::string subjectOf(const std::string& declaredTitle);
   void keepOpenedRow();
@@ -127,6 +134,7 @@ class RecordForm : public WindowManager {
   table::RecordCopy opened_;
   bool relationOpened_ = false;
   WriteGuard writeGuard_;
+  AfterWrite afterWrite_;
   bool refused_ = false;
   int writeRight_ = 1;
   std::string insertWords_ = "Record Will Be Added";
