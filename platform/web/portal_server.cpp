@@ -1,10 +1,6 @@
 #include "platform/web/portal_server.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +18,7 @@
 #include "platform/web/assets.h"
 #include "platform/web/front_config.h"
 #include "platform/web/html.h"
+#include "platform/web/local_http_server.h"
 #include "platform/web/post_reader.h"
 
 namespace vok::web {
@@ -72,32 +69,6 @@ class WorkerPool : public httplib::TaskQueue {
   std::mutex mutex_;
   std::condition_variable ready_;
   bool stopping_ = false;
-};
-
-// The library's server, also on a local socket: the portal's own behind the front server.
-class PortalHttpServer : public httplib::Server {
- public:
-  // Listens on the socket at `path` (one left by an earlier run is replaced), reachable by
-  // this user only.
-  bool bindLocal(const std::string& path) {
-    sockaddr_un addr{};
-    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size());
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (sock < 0) return false;
-    const mode_t was = umask(077);
-    const bool bound = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    umask(was);
-    if (!bound || ::listen(sock, SOMAXCONN) != 0) {
-      ::close(sock);
-      return false;
-    }
-    svr_sock_ = sock;
-    return true;
-  }
 };
 
 std::string cookieValue(const std::string& header, const std::string& name) {
@@ -189,7 +160,7 @@ bool sendFolderFile(const std::string& folder, const std::string& path, httplib:
 }  // namespace
 
 struct PortalServer::Impl {
-  std::unique_ptr<PortalHttpServer> server;
+  std::unique_ptr<LocalHttpServer> server;
   // The timer that removes dead sessions and form instances.
   std::thread purger;
   std::mutex purgeMutex;
@@ -386,7 +357,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
 bool PortalServer::start() {
   if (impl_->server) return true;
   const int threads = site_.threads > 0 ? site_.threads : 8;
-  impl_->server = std::make_unique<PortalHttpServer>();
+  impl_->server = std::make_unique<LocalHttpServer>();
   WebSessionStore::setExpirySeconds(site_.sessionExpirySeconds);
   WebSessionStore::setLifetimeSeconds(site_.sessionLifetimeSeconds);
   WebSessionStore::setTokenKey(site_.sessionTokenKey);
