@@ -128,6 +128,15 @@ TEST(Vok2web, ServesBehindTheFrontServerAsTheRunCommandStartsIt) {
   EXPECT_FALSE(c.Get("/")) << "nginx ends with the front";
   ASSERT_EQ(kill(portals.pid, SIGTERM), 0);
   EXPECT_EQ(finish(portals), 0);
+
+  // Installed as a service, the front's unit goes beside the portals' units.
+  Running install = start(VOKFRONT_PROGRAM, {"/is"}, home);
+  ASSERT_NE(install.pid, 0);
+  EXPECT_EQ(finish(install), 0);
+  const std::string unit = fileText(home.path / "units" / "vokfront.service");
+  EXPECT_NE(unit.find("ExecStart=\"" + fs::canonical(VOKFRONT_PROGRAM).string() + "\" /exe /silent\n"),
+            std::string::npos)
+      << unit;
 }
 
 TEST(Vok2web, TwoPortalsOnOnePortAndBadOptionsAreRefused) {

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   using namespace vok::portal;
-  PortalProgram program{{"vokfront", "vokfront", "vok portals' front server"},
+  PortalProgram program{{"vokfront", "vokfront", "vok web portals front server (nginx)"},
                         "vokfront",
                         "vokfront front server",
                         {{"--client-port", clientSite, nullptr},
