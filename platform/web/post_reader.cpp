@@ -63,20 +63,18 @@ PostRoom PostRoom::forRefusal() { return {kLoginFormBytes, 0, kLoginFormBytes}; 
 
 PostBody readPost(const httplib::Request& req, const httplib::ContentReader& read, const PostRoom& room) {
   PostBody body;
-  // A post that says it is larger than its road carries is not read at all.
-  if (declaredLength(req) > room.total) {
-    body.outcome = PostOutcome::TooLarge;
-    return body;
-  }
   long long total = 0;
   long long values = 0;
-  bool over = false;
-  // Counts `n` more bytes of the body, `ofValues` of them the form's values: false (and the
-  // reading stops) past the road's room.
+  // A post that says it is larger than its road carries is refused whatever it holds.
+  bool over = declaredLength(req) > room.total;
+  // Counts `n` more bytes of the body, `ofValues` of them the form's values. Past the
+  // road's room nothing more is kept, but the body is still read to its end: it came
+  // whole from the front, within the front's limit, and a portal that answered before
+  // taking it would cut the front off while it still sends.
   auto take = [&](long long n, long long ofValues) {
     total += n;
     values += ofValues;
-    over = total > room.total || values > room.values;
+    if (total > room.total || values > room.values) over = true;
     return !over;
   };
 
@@ -86,14 +84,15 @@ PostBody readPost(const httplib::Request& req, const httplib::ContentReader& rea
     const std::string_view boundary = boundaryOf(contentType);
     ok = read(
         [&](const httplib::MultipartFormData& header) {
-          body.parts.push_back({header, false});
           const long long size = partFraming(boundary, header);
-          return take(size, size);
+          if (take(size, size)) body.parts.push_back({header, false});
+          return true;
         },
         [&](const char* data, std::size_t size) {
+          if (over || body.parts.empty()) return true;
           PostPart& part = body.parts.back();
           const bool file = !part.data.filename.empty();
-          if (!take(static_cast<long long>(size), file ? 0 : static_cast<long long>(size))) return false;
+          if (!take(static_cast<long long>(size), file ? 0 : static_cast<long long>(size))) return true;
           if (file && static_cast<long long>(part.data.content.size() + size) > room.fileEach) {
             // Refused by name; what comes of it is counted, not kept.
             part.oversize = true;
@@ -107,16 +106,16 @@ PostBody readPost(const httplib::Request& req, const httplib::ContentReader& rea
     const bool form = req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
     std::string text;
     ok = read([&](const char* data, std::size_t size) {
+      if (over) return true;
       const long long entries = std::count(data, data + size, '&');
       const long long n = static_cast<long long>(size) + entries * kValueEntry;
-      if (!take(n, n)) return false;
       // Only a form's values reach a page; any other body is counted and dropped.
-      if (form) text.append(data, size);
+      if (take(n, n) && form) text.append(data, size);
       return true;
     });
-    if (ok && form) httplib::detail::parse_query_text(text, body.values);
+    if (ok && !over && form) httplib::detail::parse_query_text(text, body.values);
   }
-  if (!ok) {
+  if (!ok || over) {
     body.values.clear();
     body.parts.clear();
     body.outcome = over ? PostOutcome::TooLarge : PostOutcome::Broken;

@@ -4,8 +4,8 @@
 // with `front`), on the service skeleton like every background program.
 // "/iss", "/is" and "/rs" install (and start) or remove its systemd unit; "/exe" or no
 // switch runs it in the foreground (one copy per machine) until SIGTERM or SIGINT. Each
-// request writes one line to standard output (port, method, path: never a query or a
-// form value) unless "/silent"; the start, the stop and a port that cannot be opened go
+// request writes one line to standard output (port, the client's address, method, path:
+// never a query or a form value) unless "/silent"; the start, the stop and a port that cannot be opened go
 // to the program's daily log. Run by hand on a display, it shows its window with the
 // requests, newest first.
 //
