@@ -1,12 +1,13 @@
-// The logged-in client home page under load, measured with wrk on loopback: requests
-// per second and the 99th percentile latency at 64 connections, against the fastest
-// honest bare form of the same work: a cpp-httplib handler on as many threads that reads
+// The logged-in client home page under load, measured with wrk on loopback through the
+// front server (nginx) as the run command serves it: requests per second and the 99th
+// percentile latency at 64 connections, against the fastest honest bare form of the same
+// work behind the same nginx: a cpp-httplib handler on as many threads that reads
 // the same session by its id's hash and checks that the login still holds for its
 // account, with statements each thread prepared once (the kit keeps its statements
 // prepared too; a page that changes nothing writes the session back only once a minute,
 // so neither side writes), and sends a page of the same size. The two
 // are run in alternating rounds so that the machine's load falls on both.
-// Needs wrk (Debian). Run by hand: bench_portal [seconds per side] [rounds]
+// Needs wrk and nginx (Debian). Run by hand: bench_portal [seconds per side] [rounds]
 #include <httplib.h>
 
 #include <cstdio>
@@ -21,8 +22,12 @@
 #include "platform/core/heap_tuning.h"
 #include "platform/db/statement.h"
 #include "platform/table/schema.h"
+#include "platform/web/front_server.h"
+#include "platform/web/local_http_server.h"
 #include "platform/web/portal_server.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_db.h"
+#include "tests/web/front_run.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -39,13 +44,30 @@ int main(int argc, char** argv) {
   (void)table::createMissingTables(dict::registry(), db::Connection::forThread());
   if (!bench::seedWebUser()) return 1;
 
+  // The portal on its socket and the bare handler on another, one nginx before both.
+  test::TempFolder folder("vok-bench-front");
   web::SiteSettings site = portal::clientSite();
-  site.port = 0;
   site.listenAddress = "127.0.0.1";
+  site.port = test::freeLoopbackPort();
+  site.socketPath = (folder.path / "client.sock").string();
   site.threads = 32;
   web::PortalServer portalServer(site, portal::clientRoutes());
   if (!portalServer.start()) {
     std::fprintf(stderr, "%s\n", portalServer.problem().c_str());
+    return 1;
+  }
+  web::FrontSettings frontSettings;
+  frontSettings.folder = (folder.path / "front").string();
+  frontSettings.sites.push_back(web::frontSiteOf(site));
+  web::FrontSite bareSite = web::frontSiteOf(site);
+  bareSite.name = "bare";
+  bareSite.port = test::freeLoopbackPort();
+  bareSite.socketPath = (folder.path / "bare.sock").string();
+  frontSettings.sites.push_back(bareSite);
+
+  web::FrontServer front;
+  if (!front.start(frontSettings)) {
+    std::fprintf(stderr, "%s\n", front.problem().c_str());
     return 1;
   }
 
@@ -60,7 +82,7 @@ int main(int argc, char** argv) {
 
   // The bare handler: the same read of the same session, a page of the same size. Each
   // worker thread prepares the read once, on its own connection, and keeps it.
-  httplib::Server bare;
+  web::LocalHttpServer bare;
   bare.new_task_queue = [] { return new httplib::ThreadPool(32); };
   bare.set_tcp_nodelay(true);  // as the kit: no reply waits for a delayed acknowledgement
   const std::string page(pageSize, 'x');
@@ -86,8 +108,12 @@ int main(int argc, char** argv) {
     login.closeCursor();
     res.set_content(page, "text/html; charset=utf-8");
   });
-  const int barePort = bare.bind_to_any_port("127.0.0.1");
+  if (!bare.bindLocal(bareSite.socketPath)) {
+    std::fprintf(stderr, "the bare handler cannot listen on %s\n", bareSite.socketPath.c_str());
+    return 1;
+  }
   std::thread bareThread([&] { bare.listen_after_bind(); });
+  const int barePort = bareSite.port;
 
   std::printf("logged-in home page (%zu bytes), 64 connections, %d s per side per round:\n", pageSize,
               seconds);
@@ -104,6 +130,7 @@ int main(int argc, char** argv) {
     std::printf("  web kit p99 %s, bare p99 %s\n", kit.p99.c_str(), plain.p99.c_str());
     ratios.add(kit.requestsPerSecond, plain.requestsPerSecond, "requests/s", true);
   }
+  front.stop();
   bare.stop();
   bareThread.join();
   portalServer.stop();

@@ -14,6 +14,8 @@ packages=(
   # printing is tested against a private cupsd of the test's own, not the system service
   cups-daemon cups-client cups-core-drivers cups-filters cups-filters-core-drivers
   libcpp-httplib-dev chromium chromium-driver python3-selenium wrk
+  # the front server before the web portals (run on a configuration of the project's own)
+  nginx
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # The web portals beside the desktop, as the run command starts and stops them: vok2web
 # (the client portal and the agent portal) and kalt2web (the booking portal), in the
-# background, listening on loopback only.
+# background, each portal on a local socket of its own, and vokfront, the front server
+# (nginx) that alone faces clients: it listens on the portals' ports, ends TLS when the
+# settings name a certificate, holds each request to its page's limits and hands it,
+# read whole, to its portal (platform/web/front_config.h).
 #
-#   scripts/portals.sh start DB   starts both against database DB of the private server and
+#   scripts/portals.sh start DB   starts them against database DB of the private server and
 #                                 waits until every portal answers (exit 1 if one does not)
 #   scripts/portals.sh stop       stops the copies that "start" started
 #
 #   VOK_CLIENT_PORT, VOK_AGENT_PORT, VOK_BOOKING_PORT   the ports (8888, 8881, 8882)
-#   VOK_PORTAL_PROGRAMS   the folder of vok2web and kalt2web (default build-release/web)
-#   VOK_PORTAL_DIR        their folder: daily logs, output, locks and process ids
+#   VOK_PORTAL_LISTEN     the address the front listens on (default: the setting "Portal
+#                         Listen Address", itself 127.0.0.1 when blank)
+#   VOK_PORTAL_PROGRAMS   the folder of vok2web, kalt2web and vokfront (default
+#                         build-release/web)
+#   VOK_PORTAL_DIR        their folder: daily logs, output, locks and process ids, and
+#                         "front" with the sockets, nginx's configuration and its logs
 #                         (default var/portals)
 #   VOK_DB_CONNECTION     the connection string, when not the private server's DB
 set -euo pipefail
@@ -20,7 +27,8 @@ dir="${VOK_PORTAL_DIR:-$root/var/portals}"
 client_port="${VOK_CLIENT_PORT:-8888}"
 agent_port="${VOK_AGENT_PORT:-8881}"
 booking_port="${VOK_BOOKING_PORT:-8882}"
-names=(vok2web kalt2web)
+front="$dir/front"
+names=(vokfront vok2web kalt2web)
 
 # The process of a pid file, when it is still the portal program it was started as.
 running_pid() {
@@ -51,6 +59,30 @@ stop_portals() {
 # Whether something listens on the loopback port (bash's own connect: no client needed).
 answers() { timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2> /dev/null; }
 
+# Waits until the started copies are ready (`ready` says so), or one of them ends:
+# "problem" says which, or that they stayed silent.
+wait_ready() {
+  local what="$1" ready="$2"
+  shift 2
+  local i
+  for _ in $(seq 1 300); do
+    $ready && return 0
+    for i in "$@"; do
+      if ! kill -0 "${pids[$i]}" 2>/dev/null; then
+        local status=0
+        wait "${pids[$i]}" || status=$?
+        problem="${names[$i]} stopped at its start (exit status $status)"
+        return 1
+      fi
+    done
+    sleep 0.1
+  done
+  problem="$what did not answer within 30 seconds"
+  return 1
+}
+sockets_ready() { [ -S "$front/client.sock" ] && [ -S "$front/agent.sock" ] && [ -S "$front/booking.sock" ]; }
+ports_ready() { answers "$client_port" && answers "$agent_port" && answers "$booking_port"; }
+
 start_portals() {
   local db="$1" name port
   for port in "$client_port" "$agent_port" "$booking_port"; do
@@ -68,6 +100,9 @@ start_portals() {
   mkdir -p "$dir"
   chmod 700 "$dir"
   stop_portals
+  mkdir -p "$front"
+  chmod 700 "$front"
+  rm -f "$front"/*.sock
   for port in "$client_port" "$agent_port" "$booking_port"; do
     if answers "$port"; then
       echo "Port $port is taken already (portals of another copy?): the portals are not started." >&2
@@ -79,44 +114,36 @@ start_portals() {
     VOK_DB_CONNECTION="$("$root/scripts/odbc-connection.sh" "$db")"
   fi
   # The connection string goes in the environment, never on a command line; the programs
-  # keep their logs and locks in the portal folder, apart from an installed service's.
-  export VOK_DB_CONNECTION VOK_SERVICE_HOME="$dir" VOK_LOCK_DIR="$dir"
-  local pids=()
-  "$programs/vok2web" /silent --client-port "$client_port" --agent-port "$agent_port" \
-    --listen 127.0.0.1 > "$dir/vok2web.out" 2>&1 < /dev/null &
+  # keep their logs and locks in the portal folder, apart from an installed service's, and
+  # the sockets and the front's files in its "front" folder.
+  export VOK_DB_CONNECTION VOK_SERVICE_HOME="$dir" VOK_LOCK_DIR="$dir" VOK_FRONT_DIR="$front"
+  pids=(0)
+  "$programs/vok2web" /silent > "$dir/vok2web.out" 2>&1 < /dev/null &
   pids+=($!)
-  "$programs/kalt2web" /silent --port "$booking_port" --listen 127.0.0.1 \
-    > "$dir/kalt2web.out" 2>&1 < /dev/null &
+  "$programs/kalt2web" /silent > "$dir/kalt2web.out" 2>&1 < /dev/null &
   pids+=($!)
-  echo "${pids[0]}" > "$dir/vok2web.pid"
-  echo "${pids[1]}" > "$dir/kalt2web.pid"
-  # Until every port answers. A copy that ends meanwhile, or a port that stays silent,
-  # stops both (by the process ids just started: these are this script's children).
-  local problem=""
-  for port in "$client_port" "$agent_port" "$booking_port"; do
-    for _ in $(seq 1 300); do
-      answers "$port" && continue 2
-      for i in 0 1; do
-        if ! kill -0 "${pids[$i]}" 2>/dev/null; then
-          local status=0
-          wait "${pids[$i]}" || status=$?
-          problem="${names[$i]} stopped at its start (exit status $status)"
-          break 3
-        fi
-      done
-      sleep 0.1
-    done
-    problem="the portal on port $port did not answer within 30 seconds"
-    break
-  done
-  [ -z "$problem" ] && return 0
-  kill -TERM "${pids[@]}" 2>/dev/null || true
-  wait "${pids[@]}" 2>/dev/null || true
-  rm -f "$dir/vok2web.pid" "$dir/kalt2web.pid"
+  echo "${pids[1]}" > "$dir/vok2web.pid"
+  echo "${pids[2]}" > "$dir/kalt2web.pid"
+  problem=""
+  if wait_ready "the portals' sockets" sockets_ready 1 2; then
+    local listen=()
+    [ -n "${VOK_PORTAL_LISTEN:-}" ] && listen=(--listen "$VOK_PORTAL_LISTEN")
+    "$programs/vokfront" /silent --client-port "$client_port" --agent-port "$agent_port" \
+      --booking-port "$booking_port" "${listen[@]}" > "$dir/vokfront.out" 2>&1 < /dev/null &
+    pids[0]=$!
+    echo "${pids[0]}" > "$dir/vokfront.pid"
+    # Until every port answers through the front. A copy that ends meanwhile, or a port
+    # that stays silent, stops all (by the process ids just started: this script's children).
+    wait_ready "the front server" ports_ready 0 1 2 && return 0
+  fi
+  for i in 0 1 2; do [ "${pids[$i]}" != 0 ] && kill -TERM "${pids[$i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -f "$dir/vokfront.pid" "$dir/vok2web.pid" "$dir/kalt2web.pid"
   echo "The portals are not started: $problem." >&2
   for name in "${names[@]}"; do
     tail -n 20 "$dir/$name.out" "$dir/${name}_"*.log >&2 2>/dev/null || true
   done
+  tail -n 20 "$front/error.log" >&2 2>/dev/null || true
   return 1
 }
 

@@ -13,7 +13,8 @@
 #   VOK_PORTALS=0         leave the web portals off; otherwise vok2web (client portal
 #                         VOK_CLIENT_PORT, default 8888, agent portal VOK_AGENT_PORT, 8881)
 #                         and kalt2web (booking portal VOK_BOOKING_PORT, 8882) run beside
-#                         the desktop, their logs in var/portals/ (scripts/portals.sh)
+#                         the desktop behind the front server nginx (vokfront), their logs
+#                         in var/portals/ (scripts/portals.sh)
 #   VOK_DEMO_WEB_PASSWORD the password of the demonstration company's web logins, set
 #                         when the company is loaded; without it one is made up and
 #                         printed once
@@ -31,7 +32,7 @@ fi
 with_portals=1
 [ "${VOK_PORTALS:-1}" = "0" ] && with_portals=0
 targets=(voksql vokschema vokdemo)
-[ "$with_portals" = 1 ] && targets+=(vok2web kalt2web)
+[ "$with_portals" = 1 ] && targets+=(vok2web kalt2web vokfront)
 echo "Building ${targets[*]} (a first build takes some minutes; later ones only what changed)."
 export NINJA_STATUS="${NINJA_STATUS:-[%f/%t %p, %es] }"
 VOK_UNITY="${VOK_UNITY:-ON}" "$root/scripts/build.sh" release "${targets[@]}"
@@ -118,7 +119,7 @@ show_web_password() {
   web_password_shown=""
 }
 
-# The portals, in the background on loopback, until the desktop closes.
+# The portals and their front server, in the background, until the desktop closes.
 portals_running=0
 stop_portals() { [ "$portals_running" = 1 ] && "$root/scripts/portals.sh" stop; portals_running=0; }
 trap stop_portals EXIT

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +15,9 @@
 
 #include "platform/base/thread_start.h"
 #include "platform/web/assets.h"
-#include "platform/web/connection_guard.h"
+#include "platform/web/front_config.h"
 #include "platform/web/html.h"
+#include "platform/web/local_http_server.h"
 #include "platform/web/post_reader.h"
 
 namespace vok::web {
@@ -25,12 +26,9 @@ namespace {
 
 // The server's worker threads: each runs the thread-start steps of the layers above
 // (the dictionary's table objects) before it takes requests, like a procedure thread.
-// A job put back for later (a connection whose address holds its share of the workers)
-// waits in the queue until its time, behind nobody: the jobs due are taken first.
+// Requests come whole from the front server, so no worker waits on a slow client.
 class WorkerPool : public httplib::TaskQueue {
  public:
-  using Clock = std::chrono::steady_clock;
-
   explicit WorkerPool(int n) {
     for (int i = 0; i < n; ++i)
       threads_.emplace_back([this] {
@@ -39,33 +37,22 @@ class WorkerPool : public httplib::TaskQueue {
           std::function<void()> job;
           {
             std::unique_lock lock(mutex_);
-            for (;;) {
-              if (jobs_.empty()) {
-                if (stopping_) return;
-                ready_.wait(lock);
-                continue;
-              }
-              // The first job due; on stopping every job is due, so none is left behind.
-              auto due = std::find_if(jobs_.begin(), jobs_.end(), [this](const Job& j) {
-                return stopping_ || j.notBefore <= Clock::now();
-              });
-              if (due != jobs_.end()) {
-                job = std::move(due->fn);
-                jobs_.erase(due);
-                break;
-              }
-              const auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
-                                  return a.notBefore < b.notBefore;
-                                })->notBefore;
-              ready_.wait_until(lock, next);
-            }
+            ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
           }
           job();
         }
       });
   }
-  void enqueue(std::function<void()> fn) override { enqueueAt(std::move(fn), Clock::now()); }
-  void enqueueLater(std::function<void()> fn) { enqueueAt(std::move(fn), Clock::now() + kLater); }
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(fn));
+    }
+    ready_.notify_one();
+  }
   void shutdown() override {
     {
       std::lock_guard lock(mutex_);
@@ -76,21 +63,8 @@ class WorkerPool : public httplib::TaskQueue {
   }
 
  private:
-  static constexpr std::chrono::milliseconds kLater{50};
-  struct Job {
-    std::function<void()> fn;
-    Clock::time_point notBefore;
-  };
-  void enqueueAt(std::function<void()> fn, Clock::time_point notBefore) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back({std::move(fn), notBefore});
-    }
-    ready_.notify_one();
-  }
-
   std::vector<std::thread> threads_;
-  std::deque<Job> jobs_;
+  std::deque<std::function<void()>> jobs_;
   std::mutex mutex_;
   std::condition_variable ready_;
   bool stopping_ = false;
@@ -185,7 +159,7 @@ bool sendFolderFile(const std::string& folder, const std::string& path, httplib:
 }  // namespace
 
 struct PortalServer::Impl {
-  std::unique_ptr<httplib::Server> server;
+  std::unique_ptr<LocalHttpServer> server;
   // The timer that removes dead sessions and form instances.
   std::thread purger;
   std::mutex purgeMutex;
@@ -223,15 +197,30 @@ void takePost(PostBody& post, RequestContext& ctx) {
 // Reads a post's body within the room its road has (none for a GET).
 using BodyReader = std::function<PostBody(const PostRoom&)>;
 
-// The answer to a post larger than the site takes, whose values were never read: the
-// site's page with the message, never the library's bare refusal (which a browser shows
-// as an error page of its own). The page script shows the message over its form instead.
-void tooLargePage(RequestContext& ctx) {
-  ctx.status = 413;
-  ctx.alert(SiteSettings::kPostTooLargeText);
+// The site's page for a request the portal or the front refused whole (413: larger than
+// the site takes, whose values were never read; 408: too slow to arrive; ...): the page
+// with the message, never a bare refusal (which a browser shows as an error page of its
+// own). The page script shows the message over its form instead.
+std::string_view refusalText(int status) {
+  switch (status) {
+    case 413:
+      return SiteSettings::kPostTooLargeText;
+    case 408:
+      return "The page took too long to arrive. Please send it again.";
+    case 429:
+      return "Too many connections from your address at once. Please try again in a moment.";
+    default:
+      return "The service is not available. Please try again.";
+  }
+}
+
+void refusalPage(RequestContext& ctx, int status) {
+  ctx.status = status;
+  const std::string_view text = refusalText(status);
+  ctx.alert(text);
   Routes::framePage(ctx, ctx.site().title, [&] {
     ctx.raw("<div class=\"vok-message\" role=\"alert\">");
-    ctx.text(SiteSettings::kPostTooLargeText);
+    ctx.text(text);
     ctx.raw("</div>\r\n");
   });
 }
@@ -241,13 +230,22 @@ void tooLargePage(RequestContext& ctx) {
 void refusePost(httplib::Response& res, int status, std::string_view text) {
   res.status = status;
   res.set_content(std::string(text), "text/plain; charset=utf-8");
-  closeAfterAnswer(res);
+  res.set_header("Connection", "close");
+}
+
+// The status of the refusal the front server asks the site's page for (on the portal's
+// local socket only: no client reaches that socket or sets the header through the front);
+// 0 for any other request.
+int frontRefusal(const SiteSettings& site, const httplib::Request& req) {
+  if (site.socketPath.empty() || req.path != kRefusedPagePath) return 0;
+  const int status = std::atoi(req.get_header_value(kRefusedStatusHeader).c_str());
+  return status >= 400 && status <= 599 ? status : 0;
 }
 
 constexpr std::string_view kExpiredText = "Forbidden: the page has expired. Please load it again.";
 
 void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
-           const BodyReader& readBody, httplib::Response& res) {
+           const std::string& clientAddress, const BodyReader& readBody, httplib::Response& res) {
   securityHeaders(res);
   if (auto asset = kitAsset(req.path)) {
     res.set_content(std::string(asset->body), std::string(asset->contentType));
@@ -269,6 +267,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   const std::string idAtStart = loaded ? session.id : std::string();
 
   RequestContext ctx(site, routes, session);
+  ctx.clientAddress = clientAddress;
   ctx.method = req.method;
   ctx.secure = site.tls();
   const auto slash = req.path.rfind('/');
@@ -295,10 +294,8 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
         readBody(taken ? PostRoom::forPage(site, req.is_multipart_form_data()) : PostRoom::forRefusal());
     body = post.outcome;
     if (body == PostOutcome::TooLarge && !taken) return refusePost(res, 403, kExpiredText);
-    if (body == PostOutcome::Late)
-      return refusePost(res, 408, "The page took too long to arrive. Please send it again.");
     if (body == PostOutcome::Broken) return refusePost(res, 400, "Bad Request");
-    if (body == PostOutcome::TooLarge) closeAfterAnswer(res);
+    if (body == PostOutcome::TooLarge) res.set_header("Connection", "close");
     takePost(post, ctx);
   }
 
@@ -317,9 +314,12 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   // Logging out is a POST with the session's token; a link carrying "Logout_btn" (which
   // another site could embed) logs nobody out.
   bool handled = true;
-  if (body == PostOutcome::TooLarge) {
+  if (const int refused = frontRefusal(site, req)) {
+    // The front refused the request: only the message is drawn.
+    refusalPage(ctx, refused);
+  } else if (body == PostOutcome::TooLarge) {
     // Nothing of the post was read, so no page runs: only the message is drawn.
-    tooLargePage(ctx);
+    refusalPage(ctx, 413);
   } else if (ctx.isPost() && ctx.hasValue("Logout_btn")) {
     ctx.logOut();
     ctx.redirect(ctx.pageName);
@@ -356,36 +356,12 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
 bool PortalServer::start() {
   if (impl_->server) return true;
   const int threads = site_.threads > 0 ? site_.threads : 8;
-  // One client address holds at most three workers in four (a browser's six
-  // connections to a host on the default eight), so others are always answered.
-  const int perAddress = threads * 3 / 4;
-  std::function<void(Requeue)> takeRequeue;
-  if (site_.tls()) {
-    // OpenSSL writes to the socket itself: a client gone while its answer is written must
-    // not end the portal with the signal a broken pipe raises.
-    std::signal(SIGPIPE, SIG_IGN);
-    auto s =
-        std::make_unique<GuardedSslServer>(perAddress, site_.certificateFile.c_str(), site_.keyFile.c_str());
-    if (!s->is_valid()) {
-      problem_ = "The certificate or key of the " + site_.portal + " portal cannot be loaded.";
-      return false;
-    }
-    takeRequeue = [g = s.get()](Requeue requeue) { g->setRequeue(std::move(requeue)); };
-    impl_->server = std::move(s);
-  } else {
-    auto s = std::make_unique<GuardedServer>(perAddress);
-    takeRequeue = [g = s.get()](Requeue requeue) { g->setRequeue(std::move(requeue)); };
-    impl_->server = std::move(s);
-  }
+  impl_->server = std::make_unique<LocalHttpServer>();
   WebSessionStore::setExpirySeconds(site_.sessionExpirySeconds);
   WebSessionStore::setLifetimeSeconds(site_.sessionLifetimeSeconds);
   WebSessionStore::setTokenKey(site_.sessionTokenKey);
   auto& s = *impl_->server;
-  s.new_task_queue = [threads, takeRequeue] {
-    auto* pool = new WorkerPool(threads);
-    takeRequeue([pool](std::function<void()> job) { pool->enqueueLater(std::move(job)); });
-    return pool;
-  };
+  s.new_task_queue = [threads] { return new WorkerPool(threads); };
   // The library's own limit, past the largest post of any road (post_reader.h, which
   // holds each road to its own).
   s.set_payload_max_length(static_cast<std::size_t>(site_.maxPostBytes()));
@@ -401,8 +377,12 @@ bool PortalServer::start() {
   });
   auto handle = [this](const httplib::Request& req, const BodyReader& readBody, httplib::Response& res) {
     ++served_;
-    if (logger_) logger_(port_, req.method, req.path);
-    serve(site_, routes_, req, readBody, res);
+    // The client's address: the front's word for it on the local socket that only the
+    // front reaches, the connection's own otherwise (a header a client sent is no proof).
+    std::string client = req.remote_addr;
+    if (!site_.socketPath.empty()) client = req.get_header_value(kClientAddressHeader);
+    if (logger_) logger_(port_, client, req.method, req.path);
+    serve(site_, routes_, req, client, readBody, res);
   };
   s.Get(".*", [handle](const httplib::Request& req, httplib::Response& res) { handle(req, nullptr, res); });
   s.Post(".*",
@@ -410,7 +390,14 @@ bool PortalServer::start() {
            handle(
                req, [&](const PostRoom& room) { return readPost(req, read, room); }, res);
          });
-  if (site_.port == 0) {
+  if (!site_.socketPath.empty()) {
+    if (s.bindLocal(site_.socketPath)) port_ = site_.port;
+    if (port_ == 0) {
+      problem_ = "The " + site_.portal + " portal cannot listen on its socket " + site_.socketPath + ".";
+      impl_->server.reset();
+      return false;
+    }
+  } else if (site_.port == 0) {
     port_ = s.bind_to_any_port(site_.listenAddress);
     if (port_ <= 0) port_ = 0;
   } else if (s.bind_to_port(site_.listenAddress, site_.port)) {

@@ -1,8 +1,10 @@
 #pragma once
-// One server object per portal and port, on cpp-httplib: it reads each request into a
-// RequestContext with the request's session, refuses a POST without the session's
-// token, hands the request to the portal's router and writes the reply with the session
-// cookie and the security headers. TLS is on when the site names a certificate and a key.
+// One server object per portal, on cpp-httplib: it reads each request into a
+// RequestContext with the request's session and client address, refuses a POST without
+// the session's token, hands the request to the portal's router and writes the reply
+// with the session cookie and the security headers. Behind the front server
+// (front_config.h) it listens on its local socket and gets every request whole; without
+// one, in plain HTTP on its address and port (tests, a portal run by hand on loopback).
 #include <atomic>
 #include <memory>
 #include <string>
@@ -13,8 +15,10 @@
 
 namespace vok::web {
 
-// One line of the request log (the server window's list): port, method and path.
-using RequestLogger = std::function<void(int port, const std::string& method, const std::string& path)>;
+// One line of the request log (the server window's list): port, client address, method
+// and path.
+using RequestLogger = std::function<void(int port, const std::string& client, const std::string& method,
+                                         const std::string& path)>;
 
 class PortalServer {
  public:
@@ -24,7 +28,7 @@ class PortalServer {
   PortalServer& operator=(const PortalServer&) = delete;
 
   // Binds and starts serving on a thread of its own; false (with problem()) when the
-  // address cannot be bound or the certificate and key cannot be loaded.
+  // socket, or the address and port, cannot be bound.
   bool start();
   void stop();
   int port() const { return port_; }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-
-#include "platform/web/connection_guard.h"
+#include <string_view>
 
 namespace vok::web {
 
@@ -12,11 +11,34 @@ namespace {
 
 // What a login form's post carries at most (its names, a company, a login and a password).
 constexpr long long kLoginFormBytes = 16 * 1024;
-// What each value costs besides its text: a multipart part's boundary and header lines, a
-// plain form's entry as the page keeps it. Counted with the values, so a post of countless
-// tiny values meets the values' limit long before it could fill the memory they take.
-constexpr long long kPartFraming = 96;
+// What each plain form value costs besides its text, as the page keeps it: counted with
+// the values, so a post of countless tiny values meets the values' limit long before it
+// could fill the memory they take.
 constexpr long long kValueEntry = 64;
+
+// The bytes a multipart part's framing took at the least: its boundary line, its
+// Content-Disposition line (with the file name, if any), its Content-Type line, if any,
+// the blank line and the line end after its content. Never more than was sent, so a post
+// of exactly its road's room is taken.
+long long partFraming(std::string_view boundary, const httplib::MultipartFormData& part) {
+  constexpr std::string_view kDisposition = "Content-Disposition: form-data; name=\"\"";
+  constexpr std::string_view kFileName = "; filename=\"\"";
+  constexpr std::string_view kType = "Content-Type: ";
+  long long n = 2 + static_cast<long long>(boundary.size()) + 2;            // --boundary CRLF
+  n += static_cast<long long>(kDisposition.size() + part.name.size()) + 2;  // ... CRLF
+  if (!part.filename.empty()) n += static_cast<long long>(kFileName.size() + part.filename.size());
+  if (!part.content_type.empty()) n += static_cast<long long>(kType.size() + part.content_type.size()) + 2;
+  return n + 2 + 2;  // the blank line, and the line end after the content
+}
+
+std::string_view boundaryOf(const std::string& contentType) {
+  const auto at = contentType.find("boundary=");
+  if (at == std::string::npos) return {};
+  std::string_view b = std::string_view(contentType).substr(at + 9);
+  b = b.substr(0, b.find(';'));
+  if (b.size() >= 2 && b.front() == '"' && b.back() == '"') b = b.substr(1, b.size() - 2);
+  return b;
+}
 
 // The length the post says it has; -1 when it says none (or is chunked, which the reading
 // below counts instead).
@@ -41,37 +63,36 @@ PostRoom PostRoom::forRefusal() { return {kLoginFormBytes, 0, kLoginFormBytes}; 
 
 PostBody readPost(const httplib::Request& req, const httplib::ContentReader& read, const PostRoom& room) {
   PostBody body;
-  // A post that says it is larger than its road carries is not read at all.
-  if (declaredLength(req) > room.total) {
-    body.outcome = PostOutcome::TooLarge;
-    return body;
-  }
   long long total = 0;
   long long values = 0;
-  bool over = false;
-  // Counts `n` more bytes of the body, `ofValues` of them the form's values: false (and the
-  // reading stops) past the road's room.
+  // A post that says it is larger than its road carries is refused whatever it holds.
+  bool over = declaredLength(req) > room.total;
+  // Counts `n` more bytes of the body, `ofValues` of them the form's values. Past the
+  // road's room nothing more is kept, but the body is still read to its end: it came
+  // whole from the front, within the front's limit, and a portal that answered before
+  // taking it would cut the front off while it still sends.
   auto take = [&](long long n, long long ofValues) {
     total += n;
     values += ofValues;
-    over = total > room.total || values > room.values;
+    if (total > room.total || values > room.values) over = true;
     return !over;
   };
 
   bool ok = false;
   if (req.is_multipart_form_data()) {
+    const std::string contentType = req.get_header_value("Content-Type");
+    const std::string_view boundary = boundaryOf(contentType);
     ok = read(
         [&](const httplib::MultipartFormData& header) {
-          body.parts.push_back({header, false});
-          const long long size =
-              kPartFraming + static_cast<long long>(header.name.size() + header.filename.size() +
-                                                    header.content_type.size());
-          return take(size, size);
+          const long long size = partFraming(boundary, header);
+          if (take(size, size)) body.parts.push_back({header, false});
+          return true;
         },
         [&](const char* data, std::size_t size) {
+          if (over || body.parts.empty()) return true;
           PostPart& part = body.parts.back();
           const bool file = !part.data.filename.empty();
-          if (!take(static_cast<long long>(size), file ? 0 : static_cast<long long>(size))) return false;
+          if (!take(static_cast<long long>(size), file ? 0 : static_cast<long long>(size))) return true;
           if (file && static_cast<long long>(part.data.content.size() + size) > room.fileEach) {
             // Refused by name; what comes of it is counted, not kept.
             part.oversize = true;
@@ -85,21 +106,19 @@ PostBody readPost(const httplib::Request& req, const httplib::ContentReader& rea
     const bool form = req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
     std::string text;
     ok = read([&](const char* data, std::size_t size) {
+      if (over) return true;
       const long long entries = std::count(data, data + size, '&');
       const long long n = static_cast<long long>(size) + entries * kValueEntry;
-      if (!take(n, n)) return false;
       // Only a form's values reach a page; any other body is counted and dropped.
-      if (form) text.append(data, size);
+      if (take(n, n) && form) text.append(data, size);
       return true;
     });
-    if (ok && form) httplib::detail::parse_query_text(text, body.values);
+    if (ok && !over && form) httplib::detail::parse_query_text(text, body.values);
   }
-  if (!ok) {
+  if (!ok || over) {
     body.values.clear();
     body.parts.clear();
-    body.outcome = over                   ? PostOutcome::TooLarge
-                   : requestArrivedLate() ? PostOutcome::Late
-                                          : PostOutcome::Broken;
+    body.outcome = over ? PostOutcome::TooLarge : PostOutcome::Broken;
   }
   return body;
 }

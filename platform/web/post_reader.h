@@ -1,9 +1,10 @@
 #pragma once
 // A post's body, read here rather than by the library and held to what its road can
-// carry, counted as it is read whatever the post says of its length (a chunked post or
-// one with no length too): a plain form its values, a multipart post its values and its
-// files up to the site's upload limits, a post that no page can take (no live session,
-// or a page that needs a login the session has not) what a login form carries.
+// carry: a plain form its values, a multipart post its values and its files up to the
+// site's upload limits, a post that no page can take (no live session, or a page that
+// needs a login the session has not) what a login form carries. The front server
+// (front_config.h) has already held the post to its page's size and read it whole; this
+// is the second line, the one that knows the session and each file's own limit.
 #include <httplib.h>
 
 #include <string>
@@ -25,7 +26,7 @@ struct PostRoom {
   static PostRoom forRefusal();
 };
 
-enum class PostOutcome { Read, TooLarge, Late, Broken };
+enum class PostOutcome { Read, TooLarge, Broken };
 
 // One part of a multipart post: a value, or a file (kept, or refused for its size).
 struct PostPart {

@@ -28,11 +28,12 @@ class RequestContext {
 
   // The request.
   std::string method = "GET";
-  std::string pageName;     // the part of the path after the last "/", as requested
-  std::string refererPage;  // the page name of the referring address, when it had one
-  bool ajax = false;        // a partial request of the page script
-  bool secure = false;      // served over TLS
-  NamedValues values;       // query and form values
+  std::string pageName;       // the part of the path after the last "/", as requested
+  std::string refererPage;    // the page name of the referring address, when it had one
+  bool ajax = false;          // a partial request of the page script
+  bool secure = false;        // served over TLS (the front's)
+  std::string clientAddress;  // the client's address (portal_server.h says whose word it is)
+  NamedValues values;         // query and form values
   // The files of a multipart post, as the browser sent them (the name without any
   // folder the browser put before it); a page decides where, if anywhere, they go.
   struct Upload {

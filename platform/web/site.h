@@ -3,21 +3,30 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vok::web {
 
 struct SiteSettings {
   std::string portal;  // "client", "agent", "booking": names the cookie and the sessions
+  // Where clients reach the portal. Behind the front server (front_config.h: `socketPath`
+  // set) these, the certificate and the key are the front's listener and the portal
+  // itself listens on its local socket only; without a socket the portal listens here
+  // itself, in plain HTTP (tests, a portal run by hand on loopback).
   std::string listenAddress = "127.0.0.1";
   int port = 0;                 // 0: any free port (tests)
+  std::string socketPath;       // the portal's local socket behind the front server
   std::string title;            // the product title (page titles, headings)
   std::string defaultPage;      // the page for "/"
   std::string loginPage;        // served in place of a page that needs a login
   std::string headerTag;        // tag name of the page header ("PageHeaderTag")
   std::string footerTag;        // tag name of the page footer ("PageFooterTag")
   std::string webFolder;        // static files besides the kit's own; empty: none
-  std::string certificateFile;  // TLS when both are set
+  std::string certificateFile;  // the front's TLS when both are set
   std::string keyFile;
+  // The pages that take files (lower case): the front lets posts to them carry
+  // maxPostBytes(), posts to every other page a form's values (kFormValuesBytes).
+  std::vector<std::string> uploadPages;
   int threads = 8;
   long long sessionExpirySeconds = 7200;     // idle: unseen this long, a session is dead
   long long sessionLifetimeSeconds = 43200;  // absolute: this long after its start, dead however busy
@@ -37,8 +46,9 @@ struct SiteSettings {
   // multipart post but its files.
   static constexpr long long kFormValuesBytes = 1LL << 20;
   // The most one multipart post may carry: a form's own values and four files of the
-  // largest size. A post within its road's limits (post_reader.h) reaches its page; a
-  // larger one is answered with a page that says so.
+  // largest size, framing included. A post within its road's limits (the front's, and
+  // post_reader.h's as a second line) reaches its page; a larger one is answered with a
+  // page that says so.
   long long maxPostBytes() const { return kFormValuesBytes + 4 * std::max(maxUploadBytes, 0LL); }
   // What a post larger than its road carries is answered with (and what the page script
   // shows, without sending, for a form it knows would be).

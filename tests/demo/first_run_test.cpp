@@ -534,7 +534,7 @@ std::vector<int> freePorts(int count) {
 // The processes of the portal folder's pid files that are still alive.
 int portalsAlive(const std::filesystem::path& folder) {
   int alive = 0;
-  for (const char* name : {"vok2web.pid", "kalt2web.pid"}) {
+  for (const char* name : {"vokfront.pid", "vok2web.pid", "kalt2web.pid"}) {
     std::ifstream in(folder / name);
     pid_t pid = 0;
     if (in >> pid && pid > 0 && ::kill(pid, 0) == 0) ++alive;
@@ -542,8 +542,9 @@ int portalsAlive(const std::filesystem::path& folder) {
   return alive;
 }
 
-// The run command's portals as scripts/run.sh starts them (scripts/portals.sh) against
-// the freshly loaded database: every portal's home page answers on its URL, the client
+// The run command's portals as scripts/run.sh starts them (scripts/portals.sh: the
+// portals on their sockets behind the front server, nginx) against the freshly loaded
+// database: every portal's home page answers on its URL, the client
 // portal's demonstration login books a job the company prices, and "stop" ends them all.
 TEST_F(FirstRun, TheRunCommandsPortalsServeTheDemonstrationLoginsAndStopAtTheEnd) {
   const auto ports = freePorts(3);
@@ -558,7 +559,7 @@ TEST_F(FirstRun, TheRunCommandsPortalsServeTheDemonstrationLoginsAndStopAtTheEnd
                                              "VOK_BOOKING_PORT=" + std::to_string(ports[2])};
   const ProgramRun started = runProgram("/bin/bash", {VOK_PORTALS_SCRIPT, "start", "unused"}, environment);
   ASSERT_EQ(started.exitCode, 0) << started.output;
-  EXPECT_EQ(portalsAlive(folder), 2);
+  EXPECT_EQ(portalsAlive(folder), 3);
 
   struct Home {
     int port;

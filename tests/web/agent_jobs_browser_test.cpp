@@ -17,6 +17,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/web/agent_fixture.h"
 #include "tests/web/browser_script.h"
+#include "tests/web/front_run.h"
 #include "tests/web/number_entries_run.h"
 #include "web/agent/agent_pages.h"
 #include "web/portal/portal_pages.h"
@@ -51,8 +52,8 @@ TEST(AgentJobsBrowser, AnAgentRecordsTheMilestonesOfItsJobAndSeesItsNewStatus) {
   web::SiteSettings site = portal::agentSite();
   site.port = 0;
   site.listenAddress = "127.0.0.1";
-  web::PortalServer server(site, portal::agentRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
+  test::FrontedPortal server(site, portal::agentRoutes());
+  ASSERT_TRUE(server.ok()) << server.problem();
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/agent_jobs_browser.py",
                               std::to_string(server.port()), shots, formatDate(Date::today() - 7, "@D6"),

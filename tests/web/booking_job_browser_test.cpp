@@ -18,6 +18,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser_script.h"
+#include "tests/web/front_run.h"
 #include "tests/web/number_entries_run.h"
 #include "web/booking/booking_pages.h"
 
@@ -73,8 +74,8 @@ TEST(BookingJobBrowser, TheDemonstrationClerkBooksAJobAndSeesItsStoredFigures) {
   web::SiteSettings site = booking::bookingSite();
   site.port = 0;
   site.listenAddress = "127.0.0.1";
-  web::PortalServer server(site, booking::bookingRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
+  test::FrontedPortal server(site, booking::bookingRoutes());
+  ASSERT_TRUE(server.ok()) << server.problem();
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   std::filesystem::remove(shots + "/confirmation.txt");
   ASSERT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/booking_job_browser.py",

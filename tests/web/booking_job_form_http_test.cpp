@@ -2,7 +2,10 @@
 // and database: a booking numbered when it opens, checked, priced in its save and shown
 // with its figures as stored; the checks' messages as a table; another account's job by
 // every road; the number given back by a cancelled or abandoned booking with nothing left
-// under it; uploads named and refused; eight clerks booking at once.
+// under it; uploads named and refused; eight clerks booking at once. The portal is served
+// as the run command serves it, behind the front server (nginx): one table of real uses
+// (the login, the longest form, uploads at the limits, several files, a slow upload) is
+// taken whole, and a post a byte over the front's limit is refused with the site's page.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,8 +33,10 @@
 #include "tests/jobs_rules/job_rows.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/front_run.h"
 #include "tests/web/held_job.h"
 #include "tests/web/page_text.h"
+#include "tests/web/raw_client.h"
 #include "web/booking/booking_document_download.h"
 #include "web/booking/booking_documents.h"
 #include "web/booking/booking_job_form.h"
@@ -84,13 +89,11 @@ class BookingJobFormTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     web::SiteSettings b = booking::bookingSite();
-    b.port = 0;
-    b.listenAddress = "127.0.0.1";
     b.maxUploadBytes = 4096;
     b.threads = 8;
     web::Routes routes = booking::bookingRoutes();
-    server_ = std::make_unique<web::PortalServer>(b, std::move(routes));
-    ASSERT_TRUE(server_->start()) << server_->problem();
+    server_ = std::make_unique<test::FrontedPortal>(b, std::move(routes));
+    ASSERT_TRUE(server_->ok()) << server_->problem();
   }
   static void TearDownTestSuite() { server_.reset(); }
 
@@ -137,7 +140,7 @@ class BookingJobFormTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  Browser browser() { return Browser(server_->port(), server_->site().cookieName()); }
+  Browser browser() { return Browser(server_->port(), server_->server().site().cookieName()); }
   static void logIn(Browser& b, const std::string& user = "clerk") {
     b.get("/LoginForm");
     auto r = b.post(
@@ -195,7 +198,7 @@ class BookingJobFormTest : public ::testing::Test {
       items.push_back(
           {++n == 1 ? "FILE_NAME" : "FILE_NAME" + std::to_string(n), content, name, "text/plain"});
     httplib::Headers h;
-    if (withSession) h.emplace("Cookie", server_->site().cookieName() + "=" + b.cookie);
+    if (withSession) h.emplace("Cookie", server_->server().site().cookieName() + "=" + b.cookie);
     auto r = c.Post("/UpdateINV", h, items);
     Browser::Reply out;
     if (!r) return out;
@@ -205,11 +208,11 @@ class BookingJobFormTest : public ::testing::Test {
     return out;
   }
 
-  static std::unique_ptr<web::PortalServer> server_;
+  static std::unique_ptr<test::FrontedPortal> server_;
   fs::path folder_;
 };
 
-std::unique_ptr<web::PortalServer> BookingJobFormTest::server_;
+std::unique_ptr<test::FrontedPortal> BookingJobFormTest::server_;
 
 TEST_F(BookingJobFormTest, ABookingIsNumberedWhenItOpensPricedInItsSaveAndConfirmedFromTheStoredRow) {
   Browser b = browser();
@@ -425,6 +428,112 @@ TEST_F(BookingJobFormTest, UploadsAreNamedByTheJobAndABadNameOrAnOversizedFileIs
   std::ofstream(docs() + "/" + job + "0_other.txt") << "z";
   auto view = b.get("/UpdateINV?View_btn=View&INV:JOB_NO=" + job);
   EXPECT_TRUE(has(view.body, job + "_escape.txt\r\n" + job + "_note.txt</textarea>")) << view.body;
+}
+
+// A multipart body as a browser frames it: each part, then the closing boundary.
+struct FramedPart {
+  std::string name;
+  std::string fileName;  // empty: a plain value
+  std::string content;
+};
+std::string framedMultipart(const std::vector<FramedPart>& parts, const std::string& boundary) {
+  std::string body;
+  for (const auto& p : parts) {
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + p.name + "\"";
+    if (!p.fileName.empty()) body += "; filename=\"" + p.fileName + "\"\r\nContent-Type: application/pdf";
+    body += "\r\n\r\n" + p.content + "\r\n";
+  }
+  return body + "--" + boundary + "--\r\n";
+}
+
+TEST_F(BookingJobFormTest, RealUsesAreTakenWholeThroughTheFrontAndAByteOverItsLimitIsNot) {
+  const long long limit = server_->server().site().maxUploadBytes;
+  const long long most = server_->server().site().maxPostBytes();
+  const std::string boundary = "----vokRealUse7MA4YWxkTrZu0gW";
+  using Files = std::vector<std::pair<std::string, long long>>;
+  const Files fourAtTheLimit = {{"a.pdf", limit}, {"b.pdf", limit}, {"c.pdf", limit}, {"d.pdf", limit}};
+  struct Use {
+    const char* what;
+    Files files;
+    long long bodyBytes;  // the whole post, a value of the form making up the rest; 0: as framed
+    int bytesPerSecond;   // 0: at once
+    int status;
+    std::size_t stored;  // the job's documents after it
+  };
+  const Use uses[] = {
+      {"a file at the limit", {{"at.pdf", limit}}, 0, 0, 303, 1},
+      {"a file just under it", {{"under.pdf", limit - 1}}, 0, 0, 303, 1},
+      {"several files in one post",
+       {{"one.pdf", 100}, {"two.pdf", 2000}, {"three.pdf", limit}},
+       0,
+       0,
+       303,
+       3},
+      {"the longest post: four files at the limit and the form's values", fourAtTheLimit, most, 0, 303, 4},
+      {"a slow upload, 10 KB a second", {{"slow.pdf", limit}}, 64 * 1024, 10 * 1024, 303, 1},
+      {"the longest post and a byte", fourAtTheLimit, most + 1, 0, 413, 0},
+  };
+  // Each use from a login of its own (the login itself a real use: logIn checks it).
+  std::vector<Browser> clerks;
+  std::vector<std::string> jobs;
+  for (std::size_t i = 0; i < std::size(uses); ++i) {
+    clerks.push_back(browser());
+    logIn(clerks.back());
+    jobs.push_back(openNew(clerks.back()));
+  }
+  std::vector<int> statuses(std::size(uses));
+  std::vector<std::string> answers(std::size(uses));
+  std::vector<std::thread> sending;
+  for (std::size_t i = 0; i < std::size(uses); ++i)
+    sending.emplace_back([&, i] {
+      const Use& use = uses[i];
+      Browser& b = clerks[i];
+      std::vector<FramedPart> parts;
+      httplib::Params fields = goodBooking();
+      fields.emplace("_token", b.token);
+      fields.emplace("FormState", b.form);
+      for (const auto& [name, value] : fields) parts.push_back({name, "", value});
+      int n = 0;
+      for (const auto& [name, size] : use.files)
+        parts.push_back({++n == 1 ? "FILE_NAME" : "FILE_NAME" + std::to_string(n), name,
+                         std::string(static_cast<std::size_t>(size), 'p')});
+      std::string body = framedMultipart(parts, boundary);
+      if (use.bodyBytes > 0) {
+        parts.push_back({"NOTE", "", ""});
+        const long long framed = static_cast<long long>(framedMultipart(parts, boundary).size());
+        parts.back().content.assign(static_cast<std::size_t>(use.bodyBytes - framed), 'n');
+        body = framedMultipart(parts, boundary);
+      }
+      test::RawClient client(server_->port(), "127.0.0.1");
+      const std::string head =
+          "POST /UpdateINV HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
+          "boundary=" +
+          boundary + "\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\nCookie: " + server_->server().site().cookieName() + "=" + b.cookie + "\r\n\r\n";
+      client.send(head);
+      const std::size_t piece =
+          use.bytesPerSecond > 0 ? static_cast<std::size_t>(use.bytesPerSecond / 10) : body.size();
+      for (std::size_t at = 0; at < body.size(); at += piece) {
+        if (!client.send(std::string_view(body).substr(at, piece))) break;
+        if (use.bytesPerSecond > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      statuses[i] = client.answer(std::chrono::seconds(60), &answers[i]);
+    });
+  for (auto& t : sending) t.join();
+  for (std::size_t i = 0; i < std::size(uses); ++i) {
+    SCOPED_TRACE(uses[i].what);
+    EXPECT_EQ(statuses[i], uses[i].status) << answers[i].substr(0, 3000);
+    std::size_t stored = 0;
+    for (const auto& e : fs::directory_iterator(docs()))
+      stored += e.path().filename().string().rfind(jobs[i] + "_", 0) == 0;
+    EXPECT_EQ(stored, uses[i].stored);
+    if (uses[i].status == 413) {
+      EXPECT_EQ(alertOf(answers[i]), web::escapeHtml(web::SiteSettings::kPostTooLargeText));
+      EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {jobs[i]}), "0");
+    } else {
+      EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {jobs[i]}), "1");
+    }
+  }
 }
 
 TEST_F(BookingJobFormTest, TheDocumentFolderIsMappedFromItsStoredRootAndNeverTheServedFolder) {

@@ -12,6 +12,7 @@
 
 #include "platform/web/portal_server.h"
 #include "tests/web/browser_script.h"
+#include "tests/web/front_run.h"
 #include "tests/web/job_fixture.h"
 #include "tests/web/number_entries_run.h"
 #include "web/portal/portal_pages.h"
@@ -33,8 +34,8 @@ int runClientScript(const std::string& script, web::SiteSettings site, std::vect
   EXPECT_NE(source, nullptr);
   site.port = 0;
   site.listenAddress = "127.0.0.1";
-  web::PortalServer server(site, portal::clientRoutes());
-  EXPECT_TRUE(server.start()) << server.problem();
+  test::FrontedPortal server(site, portal::clientRoutes());
+  EXPECT_TRUE(server.ok()) << server.problem();
   if (source == nullptr || server.port() == 0) return -1;
   std::vector<std::string> args = {"/usr/bin/python3", std::string(source) + "/tests/web/" + script,
                                    std::to_string(server.port()), shots};

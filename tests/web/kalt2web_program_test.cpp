@@ -69,7 +69,7 @@ TEST(Kalt2web, ServesTheBookingPortalAndStoresItsPortSetting) {
   auto home1 = c.Get("/?secret=x");
   ASSERT_TRUE(home1);
   EXPECT_NE(home1->body.find("Vok Courier Bookings"), std::string::npos);
-  EXPECT_NE(readLines(r.out, 1).find(std::to_string(port) + " GET /\n"), std::string::npos);
+  EXPECT_NE(readLines(r.out, 1).find(std::to_string(port) + " 127.0.0.1 GET /\n"), std::string::npos);
   ASSERT_EQ(kill(r.pid, SIGTERM), 0);
   EXPECT_EQ(finish(r), 0);
   EXPECT_NE(dailyLogOf(home).find("kalt2web stopped"), std::string::npos);

@@ -11,6 +11,7 @@
 
 #include "platform/web/portal_server.h"
 #include "tests/web/browser_script.h"
+#include "tests/web/front_run.h"
 
 namespace vok::test {
 
@@ -23,8 +24,8 @@ inline void runNumberEntries(web::SiteSettings site, web::Routes routes, const s
   ASSERT_NE(source, nullptr);
   site.port = 0;
   site.listenAddress = "127.0.0.1";
-  web::PortalServer server(std::move(site), std::move(routes));
-  ASSERT_TRUE(server.start()) << server.problem();
+  test::FrontedPortal server(std::move(site), std::move(routes));
+  ASSERT_TRUE(server.ok()) << server.problem();
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   std::vector<std::string> command{"/usr/bin/python3",
                                    std::string(source) + "/tests/web/number_entries_browser.py",

@@ -11,6 +11,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser_script.h"
+#include "tests/web/front_run.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -39,8 +40,8 @@ TEST(PortalBrowser, APersonLogsInSeesTheHomePageAndLogsOut) {
   web::SiteSettings site = portal::clientSite();
   site.port = 0;
   site.listenAddress = "127.0.0.1";
-  web::PortalServer server(site, portal::clientRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
+  test::FrontedPortal server(site, portal::clientRoutes());
+  ASSERT_TRUE(server.ok()) << server.problem();
   const std::string shots = std::filesystem::absolute("web-screenshots").string();
   EXPECT_EQ(test::runProgram({"/usr/bin/python3", std::string(source) + "/tests/web/portal_browser.py",
                               std::to_string(server.port()), shots}),

@@ -1,8 +1,9 @@
-// The portal over TLS when the site names a certificate and a key: pages are served,
+// The portal over TLS when the site names a certificate and a key, as the run command
+// serves it: TLS ends at the front server (nginx) before the portal. Pages are served,
 // the session cookie is marked Secure, and a key that cannot be loaded stops the start
-// with a message instead of serving in the clear. TLS connections are held to a
-// request's pace as plain ones are: posts sent a byte a second from one client address
-// are dropped after the grace while another client's pages answer within a second.
+// with a message instead of serving in the clear. Posts over TLS that stall from one
+// client address are dropped by the front while another client's pages answer within a
+// second.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/web/connection_guard.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/web/front_run.h"
 #include "tests/web/loopback_client.h"
 #include "web/portal/portal_pages.h"
 
@@ -79,8 +80,12 @@ bool answeredOrClosed(SSL* ssl, int fd) {
   return !waiting;
 }
 
+// The front's timeouts here: a head within 2 s, no gap in a body over 2 s.
+constexpr int kFrontSeconds = 2;
+
 // A post over TLS from a loopback address of its own (127.0.0.x), its head at once and
-// then its body a byte a second until the portal answers or closes, for at most `most`.
+// then its body a byte each time the front has waited longer than it waits for a body's
+// next bytes, until the front answers or closes, for at most `most`.
 SlowPost slowTlsPost(int port, const char* from, seconds most) {
   SlowPost out;
   const auto start = Clock::now();
@@ -100,7 +105,7 @@ SlowPost slowTlsPost(int port, const char* from, seconds most) {
     bool sending = SSL_write(ssl, head.data(), static_cast<int>(head.size())) > 0;
     while (sending && Clock::now() - start < most) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 1000) > 0 && answeredOrClosed(ssl, fd)) break;
+      if (poll(&p, 1, (kFrontSeconds + 1) * 1000) > 0 && answeredOrClosed(ssl, fd)) break;
       sending = SSL_write(ssl, "f", 1) > 0;
     }
     std::string got;
@@ -131,8 +136,6 @@ class PortalTls : public ::testing::Test {
 
   web::SiteSettings site() const {
     web::SiteSettings s = portal::clientSite();
-    s.port = 0;
-    s.listenAddress = "127.0.0.1";
     s.certificateFile = cert;
     s.keyFile = key;
     return s;
@@ -144,8 +147,8 @@ class PortalTls : public ::testing::Test {
 };
 
 TEST_F(PortalTls, PagesComeOverTlsWithASecureCookie) {
-  web::PortalServer server(site(), portal::clientRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
+  test::FrontedPortal server(site(), portal::clientRoutes());
+  ASSERT_TRUE(server.ok()) << server.problem();
   httplib::SSLClient client("127.0.0.1", server.port());
   client.enable_server_certificate_verification(false);  // a certificate made for the test
   client.set_read_timeout(60, 0);
@@ -167,8 +170,8 @@ TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
   std::signal(SIGPIPE, SIG_IGN);
   web::SiteSettings s = site();
   s.threads = 8;
-  web::PortalServer server(s, portal::clientRoutes());
-  ASSERT_TRUE(server.start()) << server.problem();
+  test::FrontedPortal server(s, portal::clientRoutes(), kFrontSeconds, kFrontSeconds);
+  ASSERT_TRUE(server.ok()) << server.problem();
   const auto client = [&] {
     auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", server.port());
     c->enable_server_certificate_verification(false);  // a certificate made for the test
@@ -176,17 +179,14 @@ TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
     return c;
   };
 
-  // As many slow posts as the portal has workers, all from one address.
-  const auto most = 2 * web::RequestPace::kGrace + seconds(8);
-  std::vector<SlowPost> posts(8);
+  // Twice as many slow posts as the portal has workers, all from one address.
+  const auto most = seconds(4 * kFrontSeconds + 8);
+  std::vector<SlowPost> posts(16);
   std::vector<std::thread> posting;
   for (auto& post : posts) {
     posting.emplace_back([&post, &server, most] { post = slowTlsPost(server.port(), "127.0.0.2", most); });
-    // A little apart: connections all at once would overflow the listening socket's
-    // backlog, and the kernel would make a dropped one wait a second to try again.
-    std::this_thread::sleep_for(milliseconds(50));
   }
-  // The other client asks for a page every 200 ms meanwhile, each answer timed.
+  // The other client asks for a page every 100 ms meanwhile, each answer timed.
   std::atomic<bool> over{false};
   std::vector<std::pair<int, long long>> pages;  // status, milliseconds
   std::thread browsing([&] {
@@ -195,22 +195,19 @@ TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
       auto r = client()->Get("/");
       pages.emplace_back(r ? r->status : 0,
                          std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
-      std::this_thread::sleep_for(milliseconds(200));
+      std::this_thread::sleep_for(milliseconds(100));
     }
   });
   for (auto& t : posting) t.join();
   over = true;
   browsing.join();
 
-  // Each slow post dropped once it fell behind a slow line's pace: answered 408 when it
-  // held a worker, closed when it waited for one.
+  // Each slow post dropped once its body stalled longer than the front waits.
   for (std::size_t i = 0; i < posts.size(); ++i) {
-    EXPECT_TRUE(posts[i].status == 408 || posts[i].status == 0)
-        << "slow post " << i << ": " << posts[i].status;
-    EXPECT_LE(posts[i].secs, 2 * web::RequestPace::kGrace.count() + 3) << "slow post " << i;
+    EXPECT_EQ(posts[i].status, 0) << "slow post " << i;
+    EXPECT_LE(posts[i].secs, 2 * kFrontSeconds + 3) << "slow post " << i;
   }
-  EXPECT_TRUE(std::any_of(posts.begin(), posts.end(), [](const SlowPost& p) { return p.status == 408; }));
-  ASSERT_GT(pages.size(), 20u);
+  ASSERT_GT(pages.size(), 10u);
   long long slowest = 0;
   for (const auto& [status, ms] : pages) {
     EXPECT_EQ(status, 200);
@@ -237,9 +234,12 @@ TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
 
 TEST_F(PortalTls, AKeyThatCannotBeLoadedStopsTheStart) {
   std::ofstream(key) << "not a key\n";
-  web::PortalServer server(site(), portal::clientRoutes());
-  EXPECT_FALSE(server.start());
-  EXPECT_NE(server.problem().find("certificate or key"), std::string::npos) << server.problem();
+  test::FrontedPortal server(site(), portal::clientRoutes());
+  EXPECT_FALSE(server.ok());
+  EXPECT_NE(server.problem().find("key"), std::string::npos) << server.problem();
+  // Nothing answers in the clear in its place.
+  httplib::Client plain("127.0.0.1", server.port());
+  EXPECT_FALSE(plain.Get("/"));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
-// Posts against the client portal over real HTTP on loopback, sent by hand on sockets of
-// their own: each post is held to what its road carries, counted as it is read whatever
-// it says of its length, so the answer comes once that much has come (the rest is never
-// waited for); a post no page will take is refused at what a login form carries; a broken
-// post's answer carries the site's headers. Then a burst of hostile posts from one client
-// address (posts of small fields as large as the site's limit, a 200 MB chunked post, a
-// post with no length, twenty posts sent a byte a second): another client's pages answer
-// within a second throughout, the portal's memory stays within its bound, and each
-// hostile post is answered or, if it trickles, dropped. Posts within their roads, chunked
-// or without a length, still book their job.
+// The client portal as the run command serves it, behind the front server (nginx), over
+// real HTTP on loopback, with requests sent by hand on sockets of their own:
+// - each post is held to what its road carries: by the front to its page's size, by the
+//   portal to what its session may send (a post no page will take at what a login form
+//   carries); a refused post gets the site's own page;
+// - one table of hostile requests, all at once from two addresses of their own (a 64 MB
+//   request line, a million headers, 300 MB PUT and PATCH, doubled, hidden and unreadable
+//   lengths, unknown codings, a burst then a trickle, stalled TLS handshakes, posts of
+//   42 MB and 200 MB and slow posts): each refused or dropped with its answer, another
+//   client's pages answered within a second throughout, nginx's and the portal's memory
+//   within their bounds;
+// - thirty users behind one address load and save at once beside 200 idle kept-alive
+//   connections of that address: every one answered, every job stored;
+// - the client's address is the front's word for it, never what a client sent.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -21,23 +25,29 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/web/connection_guard.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/front_run.h"
 #include "tests/web/job_fixture.h"
 #include "tests/web/loopback_client.h"
+#include "tests/web/raw_client.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
 using test::Browser;
+using test::RawClient;
 using namespace test::jobs;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -49,64 +59,6 @@ static auto* const postLimitsHttpTestEnv =
 namespace {
 
 constexpr long long kMB = 1024 * 1024;
-
-// A connection of a client of its own: a loopback address of its own (127.0.0.x) tells it
-// apart from the other clients, as the portal tells clients apart by their address.
-class RawClient {
- public:
-  RawClient(int port, const char* from) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    connected_ = test::connectFrom(fd_, from, port);
-  }
-  ~RawClient() { close(fd_); }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  bool connected() const { return connected_; }
-  void endSending() { shutdown(fd_, SHUT_WR); }
-
-  // Sends `data` unless the portal answers (or closes) first: false then.
-  bool send(std::string_view data) {
-    while (!data.empty()) {
-      pollfd p{fd_, POLLIN | POLLOUT, 0};
-      if (poll(&p, 1, 30000) <= 0 || (p.revents & (POLLIN | POLLERR | POLLHUP))) return false;
-      const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
-  // The portal's answer, read within `wait`: its status (0 when none came: the wait ended
-  // or the connection closed without one) and its whole text.
-  int answer(milliseconds wait, std::string* text = nullptr) {
-    std::string got;
-    const auto until = Clock::now() + wait;
-    std::size_t need = std::string::npos;
-    while (got.size() < need) {
-      const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
-      pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
-      char buf[16384];
-      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      got.append(buf, static_cast<std::size_t>(n));
-      const auto headEnd = got.find("\r\n\r\n");
-      if (need == std::string::npos && headEnd != std::string::npos) {
-        const auto at = got.find("Content-Length: ");
-        need = headEnd + 4 + (at < headEnd ? std::stoull(got.substr(at + 16)) : 0);
-      }
-    }
-    if (text) *text = got;
-    if (got.size() < need || got.rfind("HTTP/1.1 ", 0) != 0) return 0;
-    return std::stoi(got.substr(9, 3));
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
 
 // A post's head; `length` < 0 sends none, `chunked` says so instead.
 std::string postHead(const std::string& path, const std::string& contentType, long long length, bool chunked,
@@ -185,27 +137,64 @@ std::string bookingBody(const std::string& reference, const std::string& form) {
          form;
 }
 
+// The resident memory of nginx: its master and its workers.
+long long frontResident(pid_t master) {
+  long long kb = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(e.path() / "status");
+    std::string line;
+    long long rss = 0;
+    pid_t parent = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("PPid:", 0) == 0) parent = std::atoi(line.c_str() + 5);
+      if (line.rfind("VmRSS:", 0) == 0) rss = std::atoll(line.c_str() + 6);
+    }
+    if (std::atoi(name.c_str()) == master || parent == master) kb += rss;
+  }
+  return kb * 1024;
+}
+
+int runQuietly(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+
+// The front's timeouts in these tests: a head within 2 s, no gap in a body over 2 s.
+constexpr int kFrontSeconds = 2;
+
 class PostLimitsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    tls_ = std::make_unique<test::TempFolder>("vok-front-tls");
+    const std::string cert = (tls_->path / "cert.pem").string();
+    const std::string key = (tls_->path / "key.pem").string();
+    ASSERT_EQ(runQuietly("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 1 -keyout " +
+                         key + " -out " + cert),
+              0);
     web::SiteSettings c = portal::clientSite();
-    c.port = 0;
-    c.listenAddress = "127.0.0.1";
     c.threads = 8;
-    server_ = std::make_unique<web::PortalServer>(c, portal::clientRoutes());
-    ASSERT_TRUE(server_->start()) << server_->problem();
+    front_ = std::make_unique<test::FrontedPortal>(
+        c, portal::clientRoutes(), kFrontSeconds, kFrontSeconds, cert, key,
+        [](int, const std::string& client, const std::string&, const std::string& path) {
+          std::lock_guard lock(logMutex_);
+          log_.emplace_back(client, path);
+        });
+    ASSERT_TRUE(front_->ok()) << front_->problem();
   }
-  static void TearDownTestSuite() { server_.reset(); }
+  static void TearDownTestSuite() {
+    front_.reset();
+    tls_.reset();
+  }
 
   void SetUp() override {
     loadJobFixture();
     test::emptyTables({"WEBFORM", "INV_AUDIT"});
   }
 
-  static int port() { return server_->port(); }
+  static int port() { return front_->port(); }
+  static web::PortalServer& server() { return front_->server(); }
 
   static Browser loggedIn() {
-    Browser b(port(), server_->site().cookieName());
+    Browser b(port(), server().site().cookieName());
     b.get("/LoginForm");
     auto r = b.post(
         "/LoginForm",
@@ -213,44 +202,45 @@ class PostLimitsTest : public ::testing::Test {
     EXPECT_EQ(r.status, 303) << r.body;
     return b;
   }
-  static std::string cookieOf(const Browser& b) { return server_->site().cookieName() + "=" + b.cookie; }
+  static std::string cookieOf(const Browser& b) { return server().site().cookieName() + "=" + b.cookie; }
 
-  static inline std::unique_ptr<web::PortalServer> server_;
+  static inline std::unique_ptr<test::TempFolder> tls_;
+  static inline std::unique_ptr<test::FrontedPortal> front_;
+  static inline std::mutex logMutex_;
+  static inline std::vector<std::pair<std::string, std::string>> log_;  // client address, path
 };
 
-TEST_F(PostLimitsTest, APostIsAnsweredOnceItPassesItsRoadsRoomWhateverItSaysOfItsLength) {
+TEST_F(PostLimitsTest, APostIsHeldToItsRoadsRoomByTheFrontAndThePortal) {
   Browser ann = loggedIn();
-  Browser visitor(port(), server_->site().cookieName());
+  Browser visitor(port(), server().site().cookieName());
   visitor.get("/LoginForm");  // a live session that has no login
   ASSERT_FALSE(visitor.cookie.empty());
   const std::string form = "application/x-www-form-urlencoded";
   const std::string multipart = std::string("multipart/form-data; boundary=") + kBoundary;
-  const long long most = server_->site().maxPostBytes();
+  const long long most = server().site().maxPostBytes();
 
   struct Case {
     const char* what;
     const Browser* who;  // null: no session
     std::string type;
-    long long length;  // what the head says; -1: nothing
-    bool chunked;
+    long long length;  // what the head says; -1: chunked
     const std::string* block;
-    long long sent;  // what is sent before the answer is waited for
+    long long sent;  // sent until the answer comes
     int status;
   };
   const Case cases[] = {
-      {"no session, says 1 MB", nullptr, form, kMB, false, &fieldsBlock(), 0, 403},
-      {"no session, chunked", nullptr, form, -1, true, &fieldsBlock(), 20 * 1024, 403},
-      {"no session, no length", nullptr, form, -1, false, &fieldsBlock(), 20 * 1024, 403},
-      {"a session without login, page needs one", &visitor, form, kMB, false, &fieldsBlock(), 0, 403},
-      {"logged in, form says more than its values", &ann, form, 2 * kMB, false, &fieldsBlock(), 0, 413},
-      {"logged in, form chunked", &ann, form, -1, true, &fieldsBlock(), kMB + 64 * 1024, 413},
-      {"logged in, form with no length", &ann, form, -1, false, &fieldsBlock(), kMB + 64 * 1024, 413},
-      {"logged in, form of tiny fields", &ann, form, kMB, false, &fieldsBlock(), 300 * 1024, 413},
-      {"logged in, multipart says more than the site's", &ann, multipart, most + 1, false, &partsBlock(), 0,
+      // The portal: a post no page takes is refused at what a login form carries.
+      {"no session, 1 MB", nullptr, form, kMB, &fieldsBlock(), kMB, 403},
+      {"no session, chunked", nullptr, form, -1, &fieldsBlock(), 100 * 1024, 403},
+      {"a session without login, page needs one", &visitor, form, 100 * 1024, &fieldsBlock(), 100 * 1024,
+       403},
+      // The front: a form's values on a page that takes no files.
+      {"logged in, form says more than its values", &ann, form, 2 * kMB, &fieldsBlock(), 2 * kMB, 413},
+      {"logged in, form chunked past its values", &ann, form, -1, &fieldsBlock(), kMB + 64 * 1024, 413},
+      {"logged in, multipart says more than the site's", &ann, multipart, most + 1, &partsBlock(), most + 1,
        413},
-      {"logged in, multipart of tiny parts", &ann, multipart, most, false, &partsBlock(), kMB + 64 * 1024,
-       413},
-      {"logged in, multipart chunked", &ann, multipart, -1, true, &partsBlock(), kMB + 64 * 1024, 413},
+      // The portal again: within the front's size, but countless tiny values.
+      {"logged in, form of tiny fields", &ann, form, kMB, &fieldsBlock(), kMB, 413},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,31 +248,31 @@ TEST_F(PostLimitsTest, APostIsAnsweredOnceItPassesItsRoadsRoomWhateverItSaysOfIt
     ASSERT_TRUE(client.connected());
     const std::string cookie = c.who ? cookieOf(*c.who) : std::string();
     const std::string token = c.who ? c.who->token : std::string();
-    client.send(postHead("/UpdateINV", c.type, c.length, c.chunked, cookie, token));
-    sendBody(client, *c.block, c.sent, c.chunked);
-    // The rest of the body is never sent: the answer comes all the same.
+    client.send(postHead("/UpdateINV", c.type, c.length, c.length < 0, cookie, token));
+    sendBody(client, *c.block, c.sent, c.length < 0);
     std::string text;
-    EXPECT_EQ(client.answer(seconds(5), &text), c.status) << text.substr(0, 300);
+    EXPECT_EQ(client.answer(seconds(10), &text), c.status) << text.substr(0, 300);
+    // The site's own answer, with its headers, whoever refused.
     EXPECT_TRUE(hasSecurityHeaders(text)) << text.substr(0, 600);
     if (c.status == 413) {
       EXPECT_NE(text.find("nothing of it was saved"), std::string::npos);
+      EXPECT_NE(text.find("data-alert="), std::string::npos);
     }
   }
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
 
-  // A broken post (a chunk whose size is no number) is refused with the site's headers.
+  // A broken post (a chunk whose size is no number) is refused by the front.
   RawClient broken(port(), "127.0.0.1");
   broken.send(postHead("/UpdateINV", form, -1, true, cookieOf(ann), ann.token) + "zz\r\nf=1\r\n0\r\n\r\n");
   std::string text;
   EXPECT_EQ(broken.answer(seconds(5), &text), 400) << text;
-  EXPECT_TRUE(hasSecurityHeaders(text)) << text;
 }
 
-TEST_F(PostLimitsTest, PostsWithinTheirRoadsBookTheirJobChunkedOrWithNoLength) {
+TEST_F(PostLimitsTest, TheLongestFormBooksItsJobChunkedOrWithItsLength) {
   Browser ann = loggedIn();
   int n = 0;
   for (const bool chunked : {true, false}) {
-    SCOPED_TRACE(chunked ? "chunked" : "no length");
+    SCOPED_TRACE(chunked ? "chunked" : "with its length");
     ann.get("/UpdateINV?UpdateFile=INV&IDField=INV__JOB_NO&Insert_btn=Insert");
     const std::string reference = "ROAD-" + std::to_string(++n);
     // Close to what a form's values may come to (a text the form does not know makes up
@@ -291,32 +281,35 @@ TEST_F(PostLimitsTest, PostsWithinTheirRoadsBookTheirJobChunkedOrWithNoLength) {
         bookingBody(reference, ann.form) + "&INV%3ADRIVER_INSTR=Ring&NOTE=" + std::string(900 * 1024, 'x');
     RawClient client(port(), "127.0.0.1");
     ASSERT_TRUE(client.connected());
-    client.send(
-        postHead("/UpdateINV", "application/x-www-form-urlencoded", -1, chunked, cookieOf(ann), ann.token));
+    client.send(postHead("/UpdateINV", "application/x-www-form-urlencoded",
+                         chunked ? -1 : static_cast<long long>(body.size()), chunked, cookieOf(ann),
+                         ann.token));
     ASSERT_TRUE(sendBody(client, body, static_cast<long long>(body.size()), chunked));
-    // With no length the body ends where the client stops sending.
-    if (!chunked) client.endSending();
     std::string text;
     EXPECT_EQ(client.answer(seconds(10), &text), 303) << text.substr(0, 2000);
     EXPECT_EQ(one("SELECT DRIVER_INSTR FROM inv WHERE REFERENCE = ?", {reference}), "Ring");
   }
 }
 
-// What the portal's allocations may grow by while the burst lasts: each post it reads holds
-// at most a form's values (1 MB; as kept entries a few MB), on at most eight workers at
-// once. (The hostile clients run in a process of their own.)
-constexpr long long kMemoryBound = 64 * kMB;
+// What nginx's processes may hold in all while the hostile table runs (two workers, some
+// hundred connections of at most 32 KB of head each; bodies wait in files), and what the
+// portal's allocations may grow by (it sees only the few requests that pass the front).
+constexpr long long kFrontMemoryBound = 64 * kMB;
+constexpr long long kPortalMemoryBound = 16 * kMB;
 
-TEST_F(PostLimitsTest, HostilePostsFromOneAddressNeitherStopThePortalForOthersNorSwellIt) {
+TEST_F(PostLimitsTest, HostileRequestsAreRefusedAtTheFrontWhileOthersAreAnswered) {
   Browser ann = loggedIn();
   Browser other = loggedIn();
   const long long before = heapInUse();
+  const long long frontBefore = frontResident(front_->frontPid());
   std::atomic<bool> over{false};
   std::atomic<long long> peak{before};
+  std::atomic<long long> frontPeak{frontBefore};
   std::thread memory([&] {
     while (!over) {
       peak = std::max(peak.load(), heapInUse());
-      std::this_thread::sleep_for(milliseconds(10));
+      frontPeak = std::max(frontPeak.load(), frontResident(front_->frontPid()));
+      std::this_thread::sleep_for(milliseconds(20));
     }
   });
   // The other client asks for a page every 100 ms throughout, each answer timed.
@@ -333,51 +326,132 @@ TEST_F(PostLimitsTest, HostilePostsFromOneAddressNeitherStopThePortalForOthersNo
   const auto start = Clock::now();
   const char* source = std::getenv("VOK_TEST_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  const std::string command = std::string("python3 ") + source + "/tests/web/post_flood.py " +
-                              std::to_string(port()) + " " + cookieOf(ann) + " " + ann.token + " " +
-                              std::to_string(server_->site().maxPostBytes());
-  std::map<std::string, std::pair<int, int>> posts;  // "burst 3": status, seconds
-  FILE* flood = popen(command.c_str(), "r");
-  ASSERT_NE(flood, nullptr);
+  const std::string command = std::string("python3 ") + source + "/tests/web/hostile_requests.py " +
+                              std::to_string(port()) + " " + std::to_string(front_->tlsPort()) + " " +
+                              cookieOf(ann) + " " + ann.token + " " + std::to_string(kFrontSeconds);
+  std::map<std::string, std::pair<int, int>> got;  // name: status, seconds
+  FILE* run = popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
   char line[256];
-  while (std::fgets(line, sizeof line, flood)) {
-    char kind[16];
-    int n = 0, status = -1, secs = 0;
-    if (std::sscanf(line, "%15s %d %d %d", kind, &n, &status, &secs) >= 3)
-      posts[std::string(kind) + " " + std::to_string(n)] = {status, secs};
+  while (std::fgets(line, sizeof line, run)) {
+    char name[64];
+    int status = -1, secs = 0;
+    if (std::sscanf(line, "%63s %d %d", name, &status, &secs) == 3) got[name] = {status, secs};
   }
-  EXPECT_EQ(pclose(flood), 0);
-  const auto lasted = Clock::now() - start;
+  EXPECT_EQ(pclose(run), 0);
+  const auto lasted = std::chrono::duration_cast<seconds>(Clock::now() - start).count();
   over = true;
   browsing.join();
   memory.join();
 
-  // The burst: refused with no session at what a login form carries, by the site's limit
-  // past it with the session; nothing of it read beyond that.
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(posts["burst " + std::to_string(i)].first, i < 8 ? 403 : 413) << i;
-  // The slow posts: each dropped once it falls behind a slow line's pace, answered 408
-  // when it held a worker, closed when it waited for one; none lasts long.
-  int timedOut = 0;
-  for (int i = 0; i < 20; ++i) {
-    const auto [status, secs] = posts["slow " + std::to_string(i)];
-    EXPECT_TRUE(status == 408 || status == 0) << "slow post " << i << ": " << status;
-    EXPECT_LE(secs, 2 * web::RequestPace::kGrace.count() + 3) << "slow post " << i;
-    timedOut += status == 408;
+  // Each hostile request and its answer (0: dropped without one, as nginx drops what
+  // stalls).
+  std::map<std::string, int> expected = {
+      {"request-line-64MB", 414}, {"million-headers", 400},  {"put-300MB", 405},
+      {"patch-300MB", 405},       {"two-lengths", 400},      {"length-and-chunked", 400},
+      {"gzip-chunked", 501},      {"length-minus-1", 400},   {"length-2^64", 400},
+      {"length-5abc", 400},       {"burst-then-trickle", 0}, {"stalled-tls-a", 0},
+      {"stalled-tls-b", 0},       {"chunked-200MB", 413},    {"lengthless-200MB", 400},
+  };
+  for (int i = 0; i < 8; ++i) expected["anonymous-42MB-" + std::to_string(i)] = 413;
+  for (int i = 0; i < 20; ++i) expected["slow-" + std::to_string(i)] = 0;
+  for (const auto& [name, status] : expected) {
+    ASSERT_TRUE(got.count(name)) << name << " gave no line";
+    EXPECT_EQ(got[name].first, status) << name;
+    // Nothing hostile is held longer than the front's timeouts allow.
+    EXPECT_LE(got[name].second, 4 * kFrontSeconds + 4) << name;
   }
-  EXPECT_GE(timedOut, 1);
-  EXPECT_GE(lasted, web::RequestPace::kGrace);
+  EXPECT_EQ(got.size(), expected.size());
 
-  ASSERT_GT(pages.size(), 20u);
+  ASSERT_GT(pages.size(), 10u);
   long long slowest = 0;
   for (const auto& [status, ms] : pages) {
     EXPECT_EQ(status, 200);
     slowest = std::max(slowest, ms);
   }
-  std::printf("the other client's slowest page of %zu: %lld ms; the portal grew by %lld MB\n", pages.size(),
-              slowest, (peak - before) / kMB);
+  std::printf(
+      "hostile table: %lld s; the other client's slowest page of %zu: %lld ms; the portal's allocations grew "
+      "by "
+      "%lld KB; nginx resident %lld KB at rest, %lld KB at most\n",
+      static_cast<long long>(lasted), pages.size(), slowest, (peak - before) / 1024, frontBefore / 1024,
+      frontPeak / 1024);
   EXPECT_LT(slowest, 1000) << "the other client's slowest page, of " << pages.size();
-  EXPECT_LT(peak - before, kMemoryBound) << "grew from " << before / kMB << " MB to " << peak / kMB << " MB";
+  EXPECT_LT(peak - before, kPortalMemoryBound);
+  EXPECT_LT(frontPeak.load(), kFrontMemoryBound);
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+}
+
+TEST_F(PostLimitsTest, ThirtyUsersBehindOneAddressAreAllAnsweredAndAllSaved) {
+  constexpr int kUsers = 30;
+  std::vector<Browser> users;
+  for (int i = 0; i < kUsers; ++i) users.push_back(loggedIn());
+  // 200 idle kept-alive connections of the same address, each after a page.
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 200; ++i) {
+    auto c = std::make_unique<RawClient>(port(), "127.0.0.1");
+    ASSERT_TRUE(c->connected());
+    c->send("GET /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_EQ(c->answer(seconds(10)), 200) << i;
+    idle.push_back(std::move(c));
+  }
+  // Every user loads the job form at once, then saves it at once.
+  std::vector<int> loaded(kUsers), saved(kUsers);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> office;
+  for (int i = 0; i < kUsers; ++i)
+    office.emplace_back([&, i] {
+      ++ready;
+      while (ready < kUsers) std::this_thread::yield();
+      loaded[i] = users[i].get("/UpdateINV?UpdateFile=INV&IDField=INV__JOB_NO&Insert_btn=Insert").status;
+      ++ready;
+      while (ready < 2 * kUsers) std::this_thread::yield();
+      httplib::Params values = {{"INV:JOB_TYPE", "LCL"},
+                                {"INV:SERVICE", "STD"},
+                                {"INV:REFERENCE", "OFFICE-" + std::to_string(i)},
+                                {"INV:FR_LOC", "NORTH SIDE"},
+                                {"INV:TO_LOC", "SOUTH BANK"},
+                                {"INV:ITEMS", "1"},
+                                {"INV:WEIGHT", "23"},
+                                {"save_btn", "1"}};
+      saved[i] = users[i].post("/UpdateINV", values).status;
+    });
+  for (auto& t : office) t.join();
+  for (int i = 0; i < kUsers; ++i) {
+    EXPECT_EQ(loaded[i], 200) << "user " << i;
+    EXPECT_EQ(saved[i], 303) << "user " << i;
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM inv WHERE REFERENCE LIKE 'OFFICE-%'"), std::to_string(kUsers));
+}
+
+TEST_F(PostLimitsTest, TheClientsAddressIsTheFrontsWordForItNeverWhatTheClientSent) {
+  {
+    std::lock_guard lock(logMutex_);
+    log_.clear();
+  }
+  RawClient client(port(), "127.0.0.9");
+  ASSERT_TRUE(client.connected());
+  client.send(
+      "GET /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Real-IP: 6.6.6.6\r\n"
+      "X-Forwarded-For: 6.6.6.6\r\n\r\n");
+  ASSERT_EQ(client.answer(seconds(10)), 200);
+  {
+    std::lock_guard lock(logMutex_);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0], std::make_pair(std::string("127.0.0.9"), std::string("/IndexPage")));
+  }
+
+  // A portal listening itself (no front) takes the connection's address alone.
+  std::string direct;
+  web::SiteSettings site = portal::clientSite();
+  site.port = 0;
+  web::PortalServer alone(site, portal::clientRoutes());
+  alone.setLogger([&](int, const std::string& c, const std::string&, const std::string&) { direct = c; });
+  ASSERT_TRUE(alone.start()) << alone.problem();
+  RawClient straight(alone.port(), "127.0.0.9");
+  ASSERT_TRUE(straight.connected());
+  straight.send("GET /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Real-IP: 6.6.6.6\r\n\r\n");
+  ASSERT_EQ(straight.answer(seconds(10)), 200);
+  EXPECT_EQ(direct, "127.0.0.9");
 }
 
 }  // namespace

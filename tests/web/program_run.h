@@ -24,7 +24,8 @@ struct Home : TempFolder {
   Home() : TempFolder("vok-portal-program") { std::filesystem::create_directories(path / "units"); }
   std::vector<std::string> environment() const {
     return {"VOK_SERVICE_HOME=" + path.string(), "VOK_LOCK_DIR=" + path.string(),
-            "VOK_SYSTEMD_UNIT_DIR=" + (path / "units").string(), "VOK_SYSTEMCTL=none"};
+            "VOK_SYSTEMD_UNIT_DIR=" + (path / "units").string(), "VOK_SYSTEMCTL=none",
+            "VOK_FRONT_DIR=" + (path / "front").string()};
   }
 };
 

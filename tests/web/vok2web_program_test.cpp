@@ -19,6 +19,7 @@
 
 #include "platform/db/connection.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/web/front_run.h"
 #include "tests/web/program_run.h"
 
 using namespace vok;
@@ -63,8 +64,9 @@ TEST(Vok2web, ServesBothPortalsLogsRequestsAndEndsOnSigterm) {
   ASSERT_TRUE(agentHome);
   EXPECT_NE(agentHome->body.find("Agent Web Interface"), std::string::npos);
   const std::string log = readLines(r.out, 2);
-  EXPECT_NE(log.find(std::to_string(clientPort) + " GET /\n"), std::string::npos) << log;  // no query
-  EXPECT_NE(log.find(std::to_string(agentPort) + " GET /\n"), std::string::npos) << log;
+  // Port, client address, method and path: no query.
+  EXPECT_NE(log.find(std::to_string(clientPort) + " 127.0.0.1 GET /\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::to_string(agentPort) + " 127.0.0.1 GET /\n"), std::string::npos) << log;
 
   Running second = start({"--client-port", "0", "--agent-port", "0"}, home);
   ASSERT_NE(second.pid, 0);
@@ -79,6 +81,62 @@ TEST(Vok2web, ServesBothPortalsLogsRequestsAndEndsOnSigterm) {
             std::string::npos)
       << daily;
   EXPECT_NE(daily.find("vok2web stopped"), std::string::npos) << daily;
+}
+
+// As the run command starts them: the portals on their sockets in the front's folder,
+// vokfront's nginx on the ports; the pages come through it with the client's address as
+// the front saw it; SIGTERM ends the front with its nginx.
+TEST(Vok2web, ServesBehindTheFrontServerAsTheRunCommandStartsIt) {
+  Home home;
+  Running portals = start({"/exe"}, home);
+  ASSERT_NE(portals.pid, 0);
+  const std::string banner = readLines(portals.out, 2);
+  ASSERT_NE(banner.find("client portal listening on " + (home.path / "front" / "client.sock").string()),
+            std::string::npos)
+      << banner;
+  const int clientPort = test::freeLoopbackPort();
+  const int agentPort = test::freeLoopbackPort();
+  const int bookingPort = test::freeLoopbackPort();
+  Running front = start(VOKFRONT_PROGRAM,
+                        {"/exe", "--client-port", std::to_string(clientPort), "--agent-port",
+                         std::to_string(agentPort), "--booking-port", std::to_string(bookingPort)},
+                        home);
+  ASSERT_NE(front.pid, 0);
+  const std::string fronts = readLines(front.out, 3);
+  EXPECT_NE(fronts.find("client portal's front listening on 127.0.0.1 port " + std::to_string(clientPort)),
+            std::string::npos)
+      << fronts;
+  httplib::Client c("127.0.0.1", clientPort);
+  httplib::Client a("127.0.0.1", agentPort);
+  c.set_read_timeout(60, 0);
+  a.set_read_timeout(60, 0);
+  auto clientHome = c.Get("/");
+  ASSERT_TRUE(clientHome);
+  EXPECT_NE(clientHome->body.find("Vok Courier Web Interface"), std::string::npos);
+  auto agentHome = a.Get("/", {{"X-Real-IP", "6.6.6.6"}});
+  ASSERT_TRUE(agentHome);
+  EXPECT_NE(agentHome->body.find("Agent Web Interface"), std::string::npos);
+  // Each request's line names the client's address as the front saw it, not as sent.
+  const std::string log = readLines(portals.out, 2);
+  EXPECT_TRUE(std::regex_match(log, std::regex("\\d+ 127\\.0\\.0\\.1 GET /\n\\d+ 127\\.0\\.0\\.1 GET /\n")))
+      << log;
+  // A method no portal serves never reaches one.
+  EXPECT_EQ(c.Delete("/")->status, 405);
+
+  ASSERT_EQ(kill(front.pid, SIGTERM), 0);
+  EXPECT_EQ(finish(front), 0);
+  EXPECT_FALSE(c.Get("/")) << "nginx ends with the front";
+  ASSERT_EQ(kill(portals.pid, SIGTERM), 0);
+  EXPECT_EQ(finish(portals), 0);
+
+  // Installed as a service, the front's unit goes beside the portals' units.
+  Running install = start(VOKFRONT_PROGRAM, {"/is"}, home);
+  ASSERT_NE(install.pid, 0);
+  EXPECT_EQ(finish(install), 0);
+  const std::string unit = fileText(home.path / "units" / "vokfront.service");
+  EXPECT_NE(unit.find("ExecStart=\"" + fs::canonical(VOKFRONT_PROGRAM).string() + "\" /exe /silent\n"),
+            std::string::npos)
+      << unit;
 }
 
 TEST(Vok2web, TwoPortalsOnOnePortAndBadOptionsAreRefused) {

@@ -47,6 +47,8 @@ web::SiteSettings bookingSite() {
   s.webFolder = bookingSetting("Portal Web Folder");
   s.sessionTokenKey = bookingSetting("Portal Session Key");
   s.port = bookingPort();
+  // The job form takes the job's documents with its save.
+  s.uploadPages = {"updateinv"};
   s.title = kBookingTitle;
   s.defaultPage = "IndexPage";
   s.loginPage = "LoginForm";

@@ -1,5 +1,6 @@
 #include "web/program/portal_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/service/service_program.h"
 #include "platform/service/status_window.h"
 #include "platform/service/window_host.h"
+#include "platform/web/front_server.h"
 #include "platform/web/portal_server.h"
 #include "services/settings/service_database.h"
 #include "web/program/window/server_window.h"
@@ -92,10 +94,21 @@ class PortalWork final : public service::BackgroundWork {
     }
     std::vector<web::SiteSettings> sites;
     std::set<int> ports;
+    // Given a port or an address, the portals listen there themselves (plain HTTP, by
+    // hand or in tests); otherwise each on its local socket behind the front server.
+    const bool direct =
+        !program_.front && (!options.listen.empty() || std::any_of(options.ports.begin(), options.ports.end(),
+                                                                   [](int p) { return p >= 0; }));
+    std::string problem;
+    if (!direct && !web::makeFrontFolder(problem)) {
+      note(program_.name + ": " + problem);
+      return false;
+    }
     for (std::size_t p = 0; p < program_.portals.size(); ++p) {
       web::SiteSettings site = program_.portals[p].site();
       if (options.ports[p] >= 0) site.port = options.ports[p];
       if (!options.listen.empty()) site.listenAddress = options.listen;
+      if (!direct) site.socketPath = web::frontSocketPath(site.portal);
       if (site.port != 0 && !ports.insert(site.port).second) {
         std::fprintf(stderr, "%s: the portals need different ports\n", program_.name.c_str());
         logLine(program_.name + ": the portals need different ports");
@@ -103,6 +116,7 @@ class PortalWork final : public service::BackgroundWork {
       }
       sites.push_back(std::move(site));
     }
+    if (program_.front) return openFront(sites);
     if (service::statusWindowWanted(switches_))
       window_ = std::make_unique<ServerWindow>(
           program_.windowText + " started at " + formatTime(Time::now(), "@T4"), program_.identity);
@@ -110,22 +124,26 @@ class PortalWork final : public service::BackgroundWork {
       servers_.push_back(std::make_unique<web::PortalServer>(sites[p], program_.portals[p].routes()));
     for (auto& server : servers_) {
       if (!switches_.silent || window_)
-        server->setLogger([this](int port, const std::string& method, const std::string& path) {
-          request(port, method, path);
-        });
+        server->setLogger([this](int port, const std::string& client, const std::string& method,
+                                 const std::string& path) { request(port, client, method, path); });
       if (!server->start()) {
         note(program_.name + ": " + server->problem());
         failure_ = 1;
         close();
         return false;
       }
-      note(server->site().portal + " portal listening on " + server->site().listenAddress + " port " +
-           std::to_string(server->port()) + (server->site().tls() ? " (TLS)" : ""));
+      const web::SiteSettings& site = server->site();
+      if (site.socketPath.empty())
+        note(site.portal + " portal listening on " + site.listenAddress + " port " +
+             std::to_string(server->port()));
+      else
+        note(site.portal + " portal listening on " + site.socketPath + " behind the front server");
     }
     return true;
   }
   int openFailure() const override { return failure_; }
   void close() override {
+    front_.stop();
     for (auto& server : servers_) server->stop();
     servers_.clear();
     window_.reset();
@@ -145,17 +163,33 @@ class PortalWork final : public service::BackgroundWork {
   std::mutex logMutex_;
   std::vector<std::unique_ptr<web::PortalServer>> servers_;
   std::unique_ptr<ServerWindow> window_;
+  web::FrontServer front_;
   int failure_ = 2;
+
+  bool openFront(const std::vector<web::SiteSettings>& sites) {
+    web::FrontSettings front;
+    front.folder = web::frontFolder();
+    for (const auto& site : sites) front.sites.push_back(web::frontSiteOf(site));
+    if (!front_.start(front)) {
+      note(program_.name + ": " + front_.problem());
+      failure_ = 1;
+      return false;
+    }
+    for (const auto& s : front.sites)
+      note(s.name + " portal's front listening on " + s.listenAddress + " port " + std::to_string(s.port) +
+           (s.certificateFile.empty() || s.keyFile.empty() ? "" : " (TLS)"));
+    return true;
+  }
 
   void note(const std::string& text) {
     logLine(text);
     service::tell(switches_, text);
   }
-  // One request: port, method and path (never a query or a form value).
-  void request(int port, const std::string& method, const std::string& path) {
+  // One request: port, client address, method and path (never a query or a form value).
+  void request(int port, const std::string& client, const std::string& method, const std::string& path) {
     std::lock_guard lock(requestMutex_);
     if (!switches_.silent) {
-      std::printf("%d %s %s\n", port, method.c_str(), path.c_str());
+      std::printf("%d %s %s %s\n", port, client.c_str(), method.c_str(), path.c_str());
       std::fflush(stdout);
     }
     if (window_ && !window_->closed()) window_->request(port, method + " " + path);

@@ -344,7 +344,9 @@
     var total = 0;
     data.forEach(function (value, name) {
       var file = typeof value !== "string";
-      var n = multipart ? 96 + new Blob([name]).size + (file ? new Blob([value.name]).size + value.size : new Blob([value]).size)
+      // A multipart part's framing at the least (post_reader.cpp counts the same and its
+      // boundary and type besides), so the script never holds back what the server takes.
+      var n = multipart ? 47 + new Blob([name]).size + (file ? 13 + new Blob([value.name]).size + value.size : new Blob([value]).size)
         : 64 + encodeURIComponent(name).length + encodeURIComponent(value).length + 1;
       total += n;
       if (!file) values += n;

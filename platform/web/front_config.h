@@ -1,0 +1,62 @@
+#pragma once
+// The front server (nginx) before the portals: the only process that faces clients. It
+// takes each connection, ends TLS, reads a request whole (head and body, within the
+// limits below) and only then hands it to its portal on the portal's local socket, so a
+// slow, stalled or oversized request never reaches a portal worker; idle kept-alive
+// connections stay with it. This writes its configuration (one file, the same for the
+// run command, the service and the tests) and runs it.
+//
+// Limits held here, per portal:
+// - the request line and headers: 8 KB a line, 32 KB in all (414, or 400 for headers);
+// - the body, for every method: maxPostBytes() on the portal's upload pages, a form's
+//   values (kFormValuesBytes) anywhere else (413, the site's own page);
+// - methods: GET, HEAD and POST only (405);
+// - time: the head within `headerSeconds` (a TLS handshake too), the body with no gap
+//   longer than `bodySeconds` (408, the site's own page, where nginx answers);
+// - connections per client address (`connectionsPerAddress`, 503 past it);
+// - lengths and codings nginx refuses itself: a doubled or unreadable Content-Length,
+//   Content-Length beside Transfer-Encoding (400), a coding other than chunked (501).
+#include <string>
+#include <vector>
+
+#include "platform/web/site.h"
+
+namespace vok::web {
+
+struct FrontSite {
+  std::string name;  // the portal's name (its logs)
+  std::string listenAddress;
+  int port = 0;
+  std::string certificateFile;  // TLS when both are set
+  std::string keyFile;
+  std::string socketPath;  // the portal's local socket
+  std::vector<std::string> uploadPages;
+  long long formBytes = 0;    // a post's body on any page but the upload pages
+  long long uploadBytes = 0;  // on the upload pages
+};
+
+// The front's listener and limits for a portal as its settings give them.
+FrontSite frontSiteOf(const SiteSettings& site);
+
+struct FrontSettings {
+  std::string folder;  // the configuration, process id, logs and buffered bodies
+  std::vector<FrontSite> sites;
+  int headerSeconds = 15;
+  int bodySeconds = 15;
+  // Generous: 200 people behind one office router with a few connections each.
+  int connectionsPerAddress = 1200;
+  int workers = 2;
+};
+
+// The configuration's text; empty (with `problem`) when a value cannot go in it.
+std::string frontConfigText(const FrontSettings& front, std::string& problem);
+// The configuration file in the front's folder.
+std::string frontConfigPath(const FrontSettings& front);
+// The address a refused request's page is drawn at: the front hands the portal the status
+// in a header of its own, on the portal's local socket only.
+inline constexpr const char* kRefusedPagePath = "/_vok_refused";
+inline constexpr const char* kRefusedStatusHeader = "X-Vok-Refused";
+// The header that carries the client's address to the portal.
+inline constexpr const char* kClientAddressHeader = "X-Real-IP";
+
+}  // namespace vok::web

@@ -1,0 +1,90 @@
+#pragma once
+// A portal served as the run command serves it: on a local socket of a test folder of its
+// own, behind the front server (nginx) on the configuration the programs write
+// (platform/web/front_config.h), listening on a free loopback port, so tests running at
+// once never meet. The site's port is the front's: a test's clients go through nginx.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/web/front_server.h"
+#include "platform/web/portal_server.h"
+#include "tests/support/temp_folder.h"
+
+namespace vok::test {
+
+// A loopback port nobody listens on now (the kernel's choice, let go for nginx to take).
+inline int freeLoopbackPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+class FrontedPortal {
+ public:
+  // `tlsCertificate` and `tlsKey`: the front also listens with TLS, on tlsPort().
+  // The timeouts are the front's; tests shorten them to keep their time short.
+  // `logger`: the portal's request log.
+  FrontedPortal(web::SiteSettings site, web::Routes routes, int headerSeconds = 15, int bodySeconds = 15,
+                const std::string& tlsCertificate = {}, const std::string& tlsKey = {},
+                web::RequestLogger logger = {})
+      : folder_("vok-front") {
+    site.listenAddress = "127.0.0.1";
+    site.port = freeLoopbackPort();
+    site.socketPath = (folder_.path / (site.portal + ".sock")).string();
+    server_ = std::make_unique<web::PortalServer>(site, std::move(routes));
+    if (logger) server_->setLogger(std::move(logger));
+    if (!server_->start()) {
+      problem_ = server_->problem();
+      return;
+    }
+    settings_.folder = (folder_.path / "front").string();
+    settings_.headerSeconds = headerSeconds;
+    settings_.bodySeconds = bodySeconds;
+    settings_.sites.push_back(web::frontSiteOf(site));
+    if (!tlsCertificate.empty()) {
+      web::FrontSite tls = web::frontSiteOf(site);
+      tls.name = site.portal + "_tls";
+      tls.port = freeLoopbackPort();
+      tls.certificateFile = tlsCertificate;
+      tls.keyFile = tlsKey;
+      settings_.sites.push_back(tls);
+    }
+    if (!front_.start(settings_)) problem_ = front_.problem();
+  }
+  ~FrontedPortal() {
+    front_.stop();
+    server_.reset();
+  }
+  FrontedPortal(const FrontedPortal&) = delete;
+  FrontedPortal& operator=(const FrontedPortal&) = delete;
+
+  bool ok() const { return problem_.empty(); }
+  const std::string& problem() const { return problem_; }
+  web::PortalServer& server() { return *server_; }
+  int port() const { return server_->port(); }
+  int tlsPort() const { return settings_.sites.size() > 1 ? settings_.sites[1].port : 0; }
+  pid_t frontPid() const { return front_.pid(); }
+  const std::string& frontFolder() const { return settings_.folder; }
+
+ private:
+  TempFolder folder_;
+  std::unique_ptr<web::PortalServer> server_;
+  web::FrontSettings settings_;
+  web::FrontServer front_;
+  std::string problem_;
+};
+
+}  // namespace vok::test
