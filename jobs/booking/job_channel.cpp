@@ -5,6 +5,7 @@
 #include "dictionary/tables/locfile.h"
 #include "dictionary/tables/service.h"
 #include "jobs/booking/booking_sql.h"
+#include "platform/table/record_member.h"
 
 namespace vok::booking {
 
@@ -54,6 +55,19 @@ std::uint8_t chooseJobChannel() {
     channel = LOCFILE.CHANNEL_NUM;
   }
   return channel;
+}
+
+std::uint8_t jobChannelOr(std::uint8_t given) {
+  if (given == 0) return chooseJobChannel();
+  // The job's own rule decides what it takes, so a job is never stored with a channel
+  // its form refuses to save or the despatch board does not show.
+  const std::uint8_t kept = INV.CHANNEL_NUM;
+  INV.CHANNEL_NUM = given;
+  const int field =
+      table::fieldIndexOf(ACCESS_INV.meta(), ACCESS_INV.buffer(), &dict::INV_Record::CHANNEL_NUM);
+  const bool taken = ACCESS_INV.tryValidateField(field + 1) == 0;
+  INV.CHANNEL_NUM = kept;
+  return taken ? given : chooseJobChannel();
 }
 
 }  // namespace vok::booking

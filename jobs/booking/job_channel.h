@@ -7,4 +7,9 @@ namespace vok::booking {
 
 std::uint8_t chooseJobChannel();
 
+// The channel of the job in INV when `given` (a permanent job's own channel) is 0 or
+// one the job's channel rule refuses (a template stored under a wider rule): the
+// channel rule's; otherwise `given`.
+std::uint8_t jobChannelOr(std::uint8_t given);
+
 }  // namespace vok::booking

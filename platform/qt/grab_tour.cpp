@@ -259,7 +259,8 @@ void TourRun::finish() {
   }
   timer_->stop();
   next(Phase::Done);
-  // Closing the main window ends every window, the frame last, and so the program.
+  // Every window ends, the frame last, and so the program; then the main window closes.
+  renderer_.endAll();
   renderer_.frame().close();
 }
 

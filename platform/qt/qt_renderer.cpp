@@ -36,7 +36,14 @@ class Frame final : public QMainWindow {
   explicit Frame(QtRenderer& renderer) : renderer_(renderer) {}
 
  protected:
+  // The program's frame window, when one is open, is asked as its Exit asks it: each
+  // window answers as its close box does, and a form the operator keeps open keeps the
+  // program open. Without one every window ends.
   void closeEvent(QCloseEvent* event) override {
+    if (renderer_.askFrameToClose()) {
+      event->ignore();
+      return;
+    }
     renderer_.endAll();
     event->accept();
   }
@@ -254,6 +261,9 @@ void QtRenderer::opened(const std::shared_ptr<RendererSource>& source, ui::ViewU
   auto send = [source, window](ui::Event e) { source->deliver(window, std::move(e)); };
   const QSize room = childRoom();
   auto* view = new WindowView(u.snapshot, send, nullptr, room);
+  view->setTyping([source, window](int control, std::optional<std::string> text) {
+    source->noteTyping(window, control, std::move(text));
+  });
   auto* child = new Child([send] {
     ui::Event e;
     e.kind = ui::EventKind::CloseWindow;
@@ -463,9 +473,11 @@ void QtRenderer::closed(const Key& key) {
   // itself, the area would activate the child after this one in creation order (the
   // oldest when the newest closes) and raise it over the windows between. That is the
   // thread's newest window left (the one that opened this one), else the one just under
-  // this one; the others stay as they stand.
-  enableNewest(key.first);
-  if (child == area_->activeSubWindow())
+  // this one; the others stay as they stand. A window that was not in front (its program
+  // closed it while the operator works in a window of another thread) takes nothing:
+  // the operator's window keeps the front and the focus.
+  const bool hadFront = child == area_->activeSubWindow();
+  if (enableNewest(key.first, hadFront) == nullptr && hadFront)
     if (QMdiSubWindow* under = childUnder(child)) activate(under);
   activating_ = true;  // the child the area activates next has not been chosen by the operator
   area_->removeSubWindow(child);
@@ -481,7 +493,7 @@ QMdiSubWindow* QtRenderer::childUnder(const QMdiSubWindow* child) const {
   return nullptr;
 }
 
-void QtRenderer::enableNewest(const RendererSource* source) {
+QMdiSubWindow* QtRenderer::enableNewest(const RendererSource* source, bool toFront) {
   const Open* newest = nullptr;
   for (const auto& [key, o] : open_)
     if (key.first == source && (!newest || o.order > newest->order)) newest = &o;
@@ -492,7 +504,9 @@ void QtRenderer::enableNewest(const RendererSource* source) {
       else
         menus_->setEnabled(&o == newest);  // the frame takes its menus while it is on top
     }
-  if (newest && newest->child) activate(newest->child);
+  if (!newest || !newest->child) return nullptr;
+  if (toFront) activate(newest->child);
+  return newest->child;
 }
 
 void QtRenderer::ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& u) {
@@ -544,6 +558,21 @@ QFileDialog* QtRenderer::fileDialog() const {
   for (auto it = questions_.rbegin(); it != questions_.rend(); ++it)
     if (auto* d = qobject_cast<QFileDialog*>(it->data()); d && d->isVisible()) return d;
   return nullptr;
+}
+
+bool QtRenderer::askFrameToClose() {
+  if (ending_) return false;
+  for (const auto& [key, o] : open_) {
+    if (o.child) continue;
+    // Only while the frame takes input: a window of its own thread over it (the login)
+    // ends with the others.
+    for (const auto& [other, p] : open_)
+      if (other.first == key.first && p.order > o.order) return false;
+    ui::Event e;
+    e.kind = ui::EventKind::CloseWindow;
+    return o.source->deliver(key.second, std::move(e));
+  }
+  return false;
 }
 
 void QtRenderer::endAll() {

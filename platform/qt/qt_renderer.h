@@ -12,8 +12,9 @@
 // Windows opened by one procedure thread stack up: the newest is the one that takes
 // events, the ones below it are shown disabled until it closes. A window its procedure
 // brings to the front is made the active child, above the others. Message windows are
-// modal message boxes; file questions are file dialogs. Closing the main window ends
-// every procedure window as cancelled.
+// modal message boxes; file questions are file dialogs. Closing the main window asks the
+// application frame's window to close, as its Exit does; without one it ends every
+// procedure window as cancelled.
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QObject>
@@ -72,6 +73,9 @@ class QtRenderer final : public QObject {
   // Ends every open window as cancelled, answers every question with its default, and
   // ends windows that open from now on as well.
   void endAll();
+  // The main window's close: asks the application frame's window to close, as its Exit
+  // does; false when no frame window takes input (the caller then ends every window).
+  bool askFrameToClose();
   bool ending() const { return ending_; }
 
  private:
@@ -100,7 +104,9 @@ class QtRenderer final : public QObject {
   void closed(const Key& key);
   void ask(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
   void askFile(const std::shared_ptr<RendererSource>& source, const ui::ViewUpdate& update);
-  void enableNewest(const RendererSource* source);
+  // Only the newest window of `source`'s thread takes input; with `toFront` it comes in
+  // front. Answers that window's child (null when it is the frame, or none is open).
+  QMdiSubWindow* enableNewest(const RendererSource* source, bool toFront = true);
   // The child just under `child` on the screen (null when none is shown).
   QMdiSubWindow* childUnder(const QMdiSubWindow* child) const;
   // Makes `child` the active window without telling its procedure (the runtime knows).

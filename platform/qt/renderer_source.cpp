@@ -26,6 +26,15 @@ void RendererSource::answerFile(std::uint64_t question, std::optional<std::strin
   queued_->answerFile(question, std::move(path));
 }
 
+void RendererSource::noteTyping(std::uintptr_t window, int control, std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  if (open_.count(window)) queued_->noteTyping(window, control, std::move(text));
+}
+
+std::vector<ui::EventSource::Typed> RendererSource::typing(const ui::Window& window) {
+  return queued().typing(window);
+}
+
 void RendererSource::windowOpened(ui::Window& w) {
   auto& q = queued();
   {

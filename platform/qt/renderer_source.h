@@ -28,6 +28,8 @@ class RendererSource final : public ui::EventSource {
   bool deliver(std::uintptr_t window, ui::Event e);  // false: the window is closed
   void answer(std::uint64_t question, unsigned button);
   void answerFile(std::uint64_t question, std::optional<std::string> path);
+  // What the operator is typing into an entry of the open `window` and has not left.
+  void noteTyping(std::uintptr_t window, int control, std::optional<std::string> text);
 
   // Procedure side.
   void windowOpened(ui::Window& w) override;
@@ -38,6 +40,7 @@ class RendererSource final : public ui::EventSource {
                                 ui::Mailbox& mailbox) override;
   unsigned message(const ui::MessageRequest& request) override;
   std::optional<std::string> fileDialog(const ui::FileDialogRequest& request) override;
+  std::vector<Typed> typing(const ui::Window& window) override;
 
  private:
   explicit RendererSource(View view) : view_(std::move(view)) {}

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -207,13 +209,19 @@ void WindowView::apply() {
       if (on) static_cast<QRadioButton*>(w)->setChecked(true);
     }
   }
+  // Text the runtime's values replaced is no longer typed.
+  for (int id : std::set<int>(typingNoted_)) noteTyping(id);
   if (snapshot_.focus != focus_) {
     // The runtime put the focus elsewhere than where the operator's move took it (an
     // entry refused as it was left keeps it): the entry reached shows no selection, so
     // that only the one the next key goes to looks focused.
     if (auto* reached = qobject_cast<QLineEdit*>(widget(focus_))) reached->deselect();
     focus_ = snapshot_.focus;
-    if (QWidget* w = widget(focus_); w && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+    // Only in the window in front: focus set in a window behind would bring it over the
+    // window the operator works in (a window of another thread whose program moves on).
+    auto* child = qobject_cast<QMdiSubWindow*>(parentWidget());
+    const bool inFront = !child || !child->mdiArea() || child->mdiArea()->activeSubWindow() == child;
+    if (QWidget* w = widget(focus_); w && w->isEnabled() && inFront) w->setFocus(Qt::OtherFocusReason);
   }
   applying_ = false;
 }
@@ -235,7 +243,16 @@ void WindowView::wire(const ui::ControlSnapshot& c, QWidget* w) {
       connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] {
         if (applying_ || !edit->isModified()) return;
         edit->setModified(false);
+        noteTyping(id);
         accepted(id, edit->text().toStdString());
+      });
+      connect(edit, &QLineEdit::textEdited, this, [this, id] { noteTyping(id); });
+      break;
+    }
+    case K::Text: {
+      auto* text = static_cast<QPlainTextEdit*>(w);
+      connect(text, &QPlainTextEdit::textChanged, this, [this, id] {
+        if (!applying_) noteTyping(id);
       });
       break;
     }
@@ -310,6 +327,7 @@ void WindowView::flushTyped() {
     QWidget* w = widget(c.id);
     if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isModified()) {
       e->setModified(false);
+      noteTyping(c.id);
       ui::Event ev;
       ev.kind = ui::EventKind::Accepted;
       ev.control = c.id;
@@ -318,6 +336,7 @@ void WindowView::flushTyped() {
       send_(std::move(ev));
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->document()->isModified()) {
       t->document()->setModified(false);
+      noteTyping(c.id);
       ui::Event ev;
       ev.kind = ui::EventKind::Accepted;
       ev.control = c.id;
@@ -325,6 +344,18 @@ void WindowView::flushTyped() {
       ev.value = t->toPlainText().toStdString();
       send_(std::move(ev));
     }
+  }
+}
+
+void WindowView::noteTyping(int id) {
+  if (!typing_) return;
+  QWidget* w = widget(id);
+  if (w && typedInto(w)) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    typing_(id, (e ? e->text() : static_cast<QPlainTextEdit*>(w)->toPlainText()).toStdString());
+    typingNoted_.insert(id);
+  } else if (typingNoted_.erase(id)) {
+    typing_(id, std::nullopt);
   }
 }
 

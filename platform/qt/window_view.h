@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,14 @@ class ListTable;
 class WindowView final : public QWidget {
  public:
   using Send = std::function<void(ui::Event)>;
+  // Told what the operator is typing into an entry or text box and has not left yet
+  // (nullopt: nothing any more), as each key changes it.
+  using Typing = std::function<void(int control, std::optional<std::string> text)>;
   // `room` is the most the window's contents may take on screen (empty: no limit).
   WindowView(const ui::WindowSnapshot& snapshot, Send send, QWidget* parent = nullptr, QSize room = {});
 
   void update(const ui::WindowSnapshot& snapshot);
+  void setTyping(Typing typing) { typing_ = std::move(typing); }
   const ui::WindowSnapshot& snapshot() const { return snapshot_; }
   // The size the window declares, in pixels; empty when it leaves it to the layout.
   QSize declaredSize() const;
@@ -69,9 +74,13 @@ class WindowView final : public QWidget {
   void key(ui::Key key, int control);
   // Sends the text typed into entries and text boxes that the runtime has not seen.
   void flushTyped();
+  // Tells typing_ what control `id` holds typed and not yet sent (or that it holds none).
+  void noteTyping(int id);
 
   ui::WindowSnapshot snapshot_;
   Send send_;
+  Typing typing_;
+  std::set<int> typingNoted_;      // controls typing_ was told hold typed text
   std::vector<QWidget*> widgets_;  // widgets_[id - 1] shows control id
   bool applying_ = false;
   int focus_ = 0;

@@ -61,6 +61,8 @@ std::string FileAccess::errorText() const {
       return "Creates Duplicate Key";
     case errcode::NotOpen:
       return "File Not Open";
+    case errcode::FieldRule:
+      return ruleText_;
     default:
       return "Error " + std::to_string(errorCode_);
   }
@@ -360,6 +362,7 @@ int FileAccess::checkField(int index, bool show) {
     if (!bad) continue;
     errorCode_ = errcode::FieldRule;
     e->setMessage(r.message);
+    ruleText_ = e->text(msg);
     if (show) return e->throwMessage(msg);
     return Level::Notify;
   }
@@ -401,6 +404,7 @@ int FileAccess::refuseEmptyKey(bool show) {
     e->setFile(meta_.label);
     e->setField(std::string(meta_.prefix) + ":" + meta_.fields[k.components.front().field].name);
     e->setKey(k.messageName);
+    ruleText_ = e->text(Msg::EmptyKey);
     if (show) return e->throwMessage(Msg::EmptyKey);
     return Level::Notify;
   }
@@ -444,7 +448,8 @@ int FileAccess::refuseInvalidText(bool inserting, bool show) {
   auto* e = errors();
   e->setFile(meta_.label);
   e->setField(meta_.fields[bad].name);
-  e->setErrorText(std::string(meta_.fields[bad].name) + " holds characters that are not valid UTF-8 text");
+  ruleText_ = std::string(meta_.fields[bad].name) + " holds characters that are not valid UTF-8 text";
+  e->setErrorText(ruleText_);
   if (show) e->throwMessage(inserting ? Msg::InsertFailed : Msg::UpdateFailed);
   return Level::Notify;
 }
@@ -509,6 +514,7 @@ Outcome FileAccess::addIfAbsent() {
 Outcome FileAccess::tryAddWithServerValue(std::string_view field, std::string_view expression) {
   for (size_t i = 0; i < meta_.fields.size(); ++i)
     if (meta_.fields[i].name == field) return doInsert(false, false, static_cast<int>(i), expression);
+  ruleText_ = std::string(meta_.label) + " has no field " + std::string(field);
   return fail(errcode::FieldRule, false);  // no such field: nothing is sent
 }
 

@@ -167,6 +167,9 @@ class FileAccess {
   RecordCopy saved_;
   int errorCode_ = 0;
   db::DbError dbError_;
+  // What a field rule refused, in the words its message shows (the field and what it
+  // takes): errorText() of a FieldRule refusal.
+  std::string ruleText_;
   std::map<std::string, std::unique_ptr<db::Statement>> statements_;
   std::unique_ptr<Scan> scan_;
   std::map<std::string, std::unique_ptr<db::Statement>> carriers_;  // the caller's statements, prepared once

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/message_sink.h"
 #include "platform/ui/event.h"
@@ -54,6 +55,16 @@ class EventSource {
 
   // A file dialog; nullopt when cancelled.
   virtual std::optional<std::string> fileDialog(const FileDialogRequest&) { return std::nullopt; }
+
+  // Text the operator is typing into entries of `window` and has not left yet (a
+  // renderer holds it until the entry is left or another control of the window is
+  // used): the entry's id and what it shows. The runtime takes it into the window when
+  // the window is asked to close, so that a form asks about it as about any change.
+  struct Typed {
+    int control = 0;
+    std::string text;
+  };
+  virtual std::vector<Typed> typing(const Window&) { return {}; }
 };
 
 }  // namespace vok::ui

@@ -42,6 +42,22 @@ void QueuedEventSource::answerFile(std::uint64_t question, std::optional<std::st
   answered_.notify_all();
 }
 
+void QueuedEventSource::noteTyping(std::uintptr_t window, int control, std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  if (text)
+    typed_[window][control] = std::move(*text);
+  else if (auto held = typed_.find(window); held != typed_.end())
+    held->second.erase(control);
+}
+
+std::vector<EventSource::Typed> QueuedEventSource::typing(const Window& window) {
+  std::vector<Typed> out;
+  std::lock_guard lock(mutex_);
+  if (auto held = typed_.find(reinterpret_cast<std::uintptr_t>(&window)); held != typed_.end())
+    for (const auto& [control, text] : held->second) out.push_back({control, text});
+  return out;
+}
+
 void QueuedEventSource::publish(ViewUpdate::Kind kind, Window& w) {
   takeMailbox();
   ViewUpdate u;
@@ -54,7 +70,13 @@ void QueuedEventSource::publish(ViewUpdate::Kind kind, Window& w) {
 
 void QueuedEventSource::windowOpened(Window& w) { publish(ViewUpdate::Kind::Opened, w); }
 void QueuedEventSource::windowChanged(Window& w) { publish(ViewUpdate::Kind::Changed, w); }
-void QueuedEventSource::windowClosed(Window& w) { publish(ViewUpdate::Kind::Closed, w); }
+void QueuedEventSource::windowClosed(Window& w) {
+  {
+    std::lock_guard lock(mutex_);
+    typed_.erase(reinterpret_cast<std::uintptr_t>(&w));
+  }
+  publish(ViewUpdate::Kind::Closed, w);
+}
 void QueuedEventSource::bringToFront(Window& w) { publish(ViewUpdate::Kind::BroughtToFront, w); }
 
 std::optional<Event> QueuedEventSource::next(Window& window, Clock::time_point deadline, Mailbox& mailbox) {

@@ -14,6 +14,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/event_source.h"
 #include "platform/ui/window_snapshot.h"
@@ -43,6 +46,9 @@ class QueuedEventSource : public EventSource {
   void deliver(std::uintptr_t window, Event e);
   void answer(std::uint64_t question, unsigned button);
   void answerFile(std::uint64_t question, std::optional<std::string> path);
+  // What the operator is typing into `control` of `window` and has not left yet
+  // (nullopt: nothing any more, the entry was left or shows the runtime's value again).
+  void noteTyping(std::uintptr_t window, int control, std::optional<std::string> text);
 
   // Procedure side.
   void windowOpened(Window& w) override;
@@ -52,6 +58,7 @@ class QueuedEventSource : public EventSource {
   std::optional<Event> next(Window& window, Clock::time_point deadline, Mailbox& mailbox) override;
   unsigned message(const MessageRequest& request) override;
   std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+  std::vector<Typed> typing(const Window& window) override;
 
  private:
   void publish(ViewUpdate::Kind kind, Window& w);
@@ -65,6 +72,7 @@ class QueuedEventSource : public EventSource {
   std::uint64_t nextQuestion_ = 1;
   std::map<std::uint64_t, unsigned> answers_;
   std::map<std::uint64_t, std::optional<std::string>> files_;
+  std::map<std::uintptr_t, std::map<int, std::string>> typed_;
 };
 
 }  // namespace vok::ui

@@ -58,6 +58,9 @@ ScriptedEventSource& ScriptedEventSource::add(Step step) {
 ScriptedEventSource& ScriptedEventSource::type(std::string control, std::string text) {
   return add({.kind = StepKind::Type, .control = std::move(control), .text = std::move(text)});
 }
+ScriptedEventSource& ScriptedEventSource::typeWithoutLeaving(std::string control, std::string text) {
+  return add({.kind = StepKind::TypeWithoutLeaving, .control = std::move(control), .text = std::move(text)});
+}
 ScriptedEventSource& ScriptedEventSource::press(std::string control) {
   return add({.kind = StepKind::Press, .control = std::move(control)});
 }
@@ -196,7 +199,14 @@ void ScriptedEventSource::windowClosed(Window& w) {
     }
   }
   std::lock_guard lock(mutex_);
+  typed_.erase(&w);
   closed_.push_back(snapshot(w, procedure));
+}
+
+std::vector<EventSource::Typed> ScriptedEventSource::typing(const Window& window) {
+  std::lock_guard lock(mutex_);
+  auto held = typed_.find(&window);
+  return held == typed_.end() ? std::vector<Typed>{} : held->second;
 }
 
 void ScriptedEventSource::bringToFront(Window& w) {
@@ -235,9 +245,30 @@ std::optional<Event> ScriptedEventSource::next(Window& window, Clock::time_point
         continue;
       }
     }
+    if (s.kind == StepKind::TypeWithoutLeaving) {
+      auto& typed = typed_[&window];
+      std::erase_if(typed, [&](const Typed& t) { return t.control == c->id; });
+      typed.push_back({c->id, s.text});
+      steps_.pop_front();
+      continue;
+    }
+    // Using a control of the window sends what is typed and not left first, as a
+    // renderer does.
+    if (auto held = typed_.find(&window); held != typed_.end() && !held->second.empty() &&
+                                          (c || s.kind == StepKind::Key) && s.kind != StepKind::Close) {
+      Event typedFirst;
+      typedFirst.kind = EventKind::Accepted;
+      typedFirst.control = held->second.front().control;
+      typedFirst.hasValue = true;
+      typedFirst.value = held->second.front().text;
+      held->second.erase(held->second.begin());
+      return typedFirst;
+    }
     Event e;
     e.control = c ? c->id : 0;
     switch (s.kind) {
+      case StepKind::TypeWithoutLeaving:
+        break;  // taken above
       case StepKind::Type:
         e.kind = EventKind::Accepted;
         e.hasValue = true;

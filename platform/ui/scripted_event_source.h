@@ -19,6 +19,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ class ScriptedEventSource : public EventSource {
 
   // Steps.
   ScriptedEventSource& type(std::string control, std::string text);
+  // The operator types into the control and stays in it: the window hears of the text
+  // only when it is asked to close (typing()) or, as a renderer sends it, before the
+  // script's next step on one of its controls.
+  ScriptedEventSource& typeWithoutLeaving(std::string control, std::string text);
   ScriptedEventSource& press(std::string control);
   // The operator moves the focus into the control (tab or click) without changing it.
   ScriptedEventSource& focus(std::string control);
@@ -100,12 +105,14 @@ class ScriptedEventSource : public EventSource {
   std::optional<Event> next(Window& window, Clock::time_point deadline, Mailbox& mailbox) override;
   unsigned message(const MessageRequest& request) override;
   std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+  std::vector<Typed> typing(const Window& window) override;
 
  private:
   enum class StepKind {
     WaitForWindow,
     WaitUntil,
     Type,
+    TypeWithoutLeaving,
     Press,
     Focus,
     Choose,
@@ -152,6 +159,7 @@ class ScriptedEventSource : public EventSource {
   std::vector<MessageRecord> messages_;
   std::vector<std::string> problems_;
   const Window* exhaustedOn_ = nullptr;
+  std::map<const Window*, std::vector<Typed>> typed_;  // typed, the entry not left yet
 };
 
 }  // namespace vok::ui

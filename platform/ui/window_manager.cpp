@@ -156,6 +156,7 @@ int WindowManager::run() {
       // Whatever it asks, the operator sees which window asks it, and keeps it in front.
       source.bringToFront(window_);
     }
+    if (e.kind == EventKind::CloseWindow) takeTyping();
     if (dispatchGuarded(e) == Level::Fatal) break;
     if (isProtected()) restrictAccess();
     noteUnsaved(this, window_.title, !closing_ && holdsChanges());
@@ -190,6 +191,22 @@ int WindowManager::run() {
   if (caller) caller->post(EventKind::GainFocus);
   context.noteShowing(caller ? &caller->window() : nullptr);
   return response_;
+}
+
+void WindowManager::takeTyping() {
+  for (const EventSource::Typed& t : ThreadContext::current().source().typing(window_)) {
+    if (t.control < 1 || t.control > window_.count()) continue;
+    Control& c = window_.control(t.control);
+    if (!c.editable() || !c.usable() || c.readOnly || c.value == t.text) continue;
+    // As if the entry were left, without its field's events: what the variable cannot
+    // take stays typed in the entry, refused, as an entry refused when it is left.
+    const std::string held = c.binding.display(c.picture);
+    c.value = t.text;
+    if (!window_.update(c) && c.binding.bound() && c.value != held) {
+      c.refused = true;
+      c.refusedOver = held;
+    }
+  }
 }
 
 Event WindowManager::programClosing() {

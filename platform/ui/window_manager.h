@@ -176,6 +176,9 @@ class WindowManager {
   static bool operatorEvent(const Event& e);
   int dispatchGuarded(const Event& e);
   void reportFault(std::string_view what);
+  // Asked to close: the text the operator is typing and has not left yet goes into the
+  // entries first (EventSource::typing), so that it counts as a change.
+  void takeTyping();
 
   std::string procedure_;
   Window& window_;

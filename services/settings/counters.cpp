@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dictionary/library/glo.h"
 #include "dictionary/reads/inv.h"
@@ -16,7 +17,16 @@
 
 namespace {
 
-using vok::services::showMessage;
+// What numbering has to say goes to the operator, or, while a run that tells its
+// operator itself asks for a number (GetNextNumberTelling), to that run.
+thread_local std::vector<std::string>* heldMessages = nullptr;
+
+void tellNumbering(std::string_view text, std::string_view caption = "", vok::Icon icon = vok::Icon::None) {
+  if (heldMessages)
+    heldMessages->emplace_back(text);
+  else
+    vok::services::showMessage(text, caption, icon);
+}
 
 // How one attempt at numbering ended.
 enum class Outcome { Done, Failed, Retry, Refused };
@@ -76,10 +86,10 @@ bool mayStartAtOne(const std::string& name, bool& refused) {
   if (anyJob.failed) return false;
   if (!anyJob.found) return true;
   refused = true;
-  showMessage("The job number counter " + name +
-                  " is missing, so job numbers would start again at 1 beside the jobs already booked. No "
-                  "job number was given. Restore the counter's last number used in System Counters.",
-              "Error", vok::Icon::Error);
+  tellNumbering("The job number counter " + name +
+                    " is missing, so job numbers would start again at 1 beside the jobs already booked. No "
+                    "job number was given. Restore the counter's last number used in System Counters.",
+                "Error", vok::Icon::Error);
   return false;
 }
 
@@ -93,8 +103,8 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
                        {name}) != vok::Level::Benign) {
     retry = isRetryable(counters);
     if (!retry)
-      showMessage("SQL error: cannot execute SQL select on " + name +
-                  " counter: " + counters.dbError().message);
+      tellNumbering("SQL error: cannot execute SQL select on " + name +
+                    " counter: " + counters.dbError().message);
     return false;
   }
   if (counters.nextRow() != vok::Level::Benign) {
@@ -103,7 +113,7 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
       return false;
     }
     if (!create) {
-      showMessage("SQL error, counter " + name + " not returned from the database");
+      tellNumbering("SQL error, counter " + name + " not returned from the database");
       return false;
     }
     if (!mayStartAtOne(name, refused)) return false;
@@ -122,7 +132,7 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
   const std::uint32_t next = COUNTERS.LAST_NUM_USED + step;
   if (next < COUNTERS.LAST_NUM_USED + 1u ||
       COUNTERS.LAST_NUM_USED + 1u == 0) {  // beyond the largest it holds
-    showMessage("SQL error, failed to update update counter " + name + ": counter is full");
+    tellNumbering("SQL error, failed to update update counter " + name + ": counter is full");
     return false;
   }
   // The update names the value read, so it moves the counter only from where this
@@ -131,7 +141,8 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
       "UPDATE counters SET LAST_NUM_USED = ? WHERE COUNTER_NAME = ? AND LAST_NUM_USED = ?");
   if (!up.execute({static_cast<long long>(next), name, static_cast<long long>(COUNTERS.LAST_NUM_USED)})) {
     retry = isRetryable(up.error());
-    if (!retry) showMessage("SQL error, failed to update update counter " + name + ": " + up.error().message);
+    if (!retry)
+      tellNumbering("SQL error, failed to update update counter " + name + ": " + up.error().message);
     return false;
   }
   if (up.rowsAffected() != 1) {
@@ -186,6 +197,24 @@ struct TablesOpen {
 
 }  // namespace
 
+std::uint32_t GetNextNumberTelling(std::string_view counterName, std::string& why) {
+  std::vector<std::string> told;
+  struct Hold {
+    explicit Hold(std::vector<std::string>* to) { heldMessages = to; }
+    ~Hold() { heldMessages = nullptr; }
+  };
+  std::uint32_t number = 0;
+  {
+    Hold hold(&told);
+    number = GET_NEXT_NUMBER(counterName);
+  }
+  why.clear();
+  // What went wrong, where numbering said it (a failed statement with the server's
+  // words, a missing counter).
+  if (number == 0 && !told.empty()) why = told.front();
+  return number;
+}
+
 std::uint32_t GET_NEXT_NUMBER(std::string_view counterName) {
   const std::string name = vok::clip(counterName);
   Attempt result{Outcome::Failed, 0};
@@ -202,12 +231,15 @@ std::uint32_t GET_NEXT_NUMBER(std::string_view counterName) {
     }
   }
   if (result.outcome != Outcome::Done && result.outcome != Outcome::Refused) {
-    showMessage("SQL error in attempting to retrieve next job number. Please cancel and try again.", "Error",
-                vok::Icon::Error);
+    // A run that tells its operator itself says what to do instead.
+    if (!heldMessages)
+      tellNumbering("SQL error in attempting to retrieve next job number. Please cancel and try again.",
+                    "Error", vok::Icon::Error);
     result.number = 0;
   }
-  if (result.number == 0)
-    showMessage("Failed to obtain next record number. Please try again.", "Warning", vok::Icon::Exclamation);
+  if (result.number == 0 && !heldMessages)
+    tellNumbering("Failed to obtain next record number. Please try again.", "Warning",
+                  vok::Icon::Exclamation);
   return result.number;
 }
 
@@ -226,7 +258,7 @@ void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number) {
     }
     ACCESS_UNUSED_NUM_POOL.close();
   }
-  if (!stored) showMessage("Failed to store job number for reuse.", "Warning", vok::Icon::Exclamation);
+  if (!stored) tellNumbering("Failed to store job number for reuse.", "Warning", vok::Icon::Exclamation);
 }
 
 std::uint32_t GetNextCounterNumber(std::string_view counterName) {
@@ -246,7 +278,8 @@ std::uint32_t GetNextCounterNumbers(std::string_view counterName, std::uint32_t 
   }
   if (result.outcome != Outcome::Done) result.number = 0;
   if (result.number == 0)
-    showMessage("Failed to obtain next record number. Please try again.", "Warning", vok::Icon::Exclamation);
+    tellNumbering("Failed to obtain next record number. Please try again.", "Warning",
+                  vok::Icon::Exclamation);
   return result.number;
 }
 

@@ -2,6 +2,7 @@
 // Named record counters (`COUNTERS`) and the pool of numbers given back for reuse
 // (`UNUSED_NUM_POOL`).
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The next number of the counter: the lowest pooled number while the pool is on
@@ -10,6 +11,12 @@
 // not save a record with it. Safe across threads and programs: the rows are locked
 // from their read to the end of the transaction.
 std::uint32_t GET_NEXT_NUMBER(std::string_view counterName);
+
+// The same number, for a run that tells its operator itself (one message per record it
+// could not make): nothing is shown; 0 when no number could be had, and `why` then says
+// what went wrong where numbering knows it (a statement the server refused with its
+// words, a missing counter), else it is empty.
+std::uint32_t GetNextNumberTelling(std::string_view counterName, std::string& why);
 
 // Gives a number back to the counter's pool; tells the user when it cannot be stored.
 void SET_UNUSED_NUMBER(std::string_view counterName, std::uint32_t number);

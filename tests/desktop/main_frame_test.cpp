@@ -478,6 +478,50 @@ void putAcme() {
       "CREDIT_LIMIT) VALUES ('ACME', 'A', 'Acme', 'W', 1, 'C', 5000)");
 }
 
+// Exit while the clerk is still typing in an entry (the name, not left yet): the text is
+// taken as the form's change, so the form asks its question; Cancel keeps the program
+// open with the text on the form, Yes at the next Exit saves it.
+TEST_F(Frame, ExitTakesTextBeingTypedAsAChange) {
+  putAcme();
+  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
+  auto clients = std::make_shared<ui::ScriptedEventSource>();
+  ui::setSourceFactory([clients] { return clients; });
+  FormPoints points(script);
+  std::string shownAfterCancel;
+  clients->expectWindow("Client File")
+      .chooseText("List", "ACME")
+      .press("&Edit")
+      .expectWindow("Changing a Client Record")
+      .typeWithoutLeaving("CST:NAME", "Acme Logistics")
+      .check([&](ui::Window&) { points.reach(1); })
+      .waitPosted(std::chrono::seconds(20))
+      .answer("Save Record", Button::Cancel)
+      .check([&](ui::Window& w) {
+        shownAfterCancel = w.title + ": " + clip(w["CST:NAME"].value);
+        points.reach(2);
+      })
+      .waitPosted(std::chrono::seconds(20))
+      .answer("Save Record", Button::Yes);
+
+  login.add("admin", test::kAdminPass);
+  ui::chooseMenu(script, "Client File");
+  points.waitFor(1);
+  ui::chooseMenu(script, "Button:Exit");
+  points.waitFor(2);
+  ui::chooseMenu(script, "Button:Exit");
+  Main();
+  ui::setSourceFactory(nullptr);
+  ui::unregisterProcedure("BROWSECUSTFILE");
+
+  expectCleanRun();
+  EXPECT_TRUE(clients->finished());
+  EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+  EXPECT_EQ(shownAfterCancel, "Changing a Client Record: Acme Logistics");
+  EXPECT_EQ(test::rowsOf("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+            std::vector<std::string>{"Acme Logistics"});
+  EXPECT_EQ(security::appLoginHandle(), 0);
+}
+
 const char* const kBusyClientForm =
     "\"Changing a Client Record\" is busy and cannot close yet.|Retry waits for it; Cancel keeps the program "
     "open.";

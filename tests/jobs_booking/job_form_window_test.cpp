@@ -145,8 +145,8 @@ TEST_F(JobFormWindow, AJobWithoutDestinationWeightOrReferenceIsSavedOnlyWhenConf
 }
 
 // Asked to close because the program closes, a form holding changes stays open as its
-// close box leaves it, which calls the program's close off: a typed value, or text the
-// form refused though the job is unchanged. A new form holding nothing closes without a
+// close box leaves it, which calls the program's close off: a typed value, text still
+// being typed (its entry not left), or text the form refused though the job is unchanged. A new form holding nothing closes without a
 // word and gives its number back.
 TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
   auto watch = std::make_shared<ui::CloseWatch>();
@@ -158,10 +158,16 @@ TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
     const char* field;
     const char* typed;
     const char* refusal;  // none when the form takes it
+    bool left = true;     // false: still being typed, the entry not left
   } changes[] = {{"INV:CLIENT_CODE", "ACME", nullptr},
-                 {"INV:ITEMS", "1,5", "Items/Parcels must be a whole number from 0 to 32767."}};
+                 {"INV:ITEMS", "1,5", "Items/Parcels must be a whole number from 0 to 32767."},
+                 {"INV:FR_DET1", "1 Pick St", nullptr, false}};
   for (const Change& c : changes) {
-    script.expectWindow("Adding a Job Record").focus(c.field).type(c.field, c.typed);
+    script.expectWindow("Adding a Job Record").focus(c.field);
+    if (c.left)
+      script.type(c.field, c.typed);
+    else
+      script.typeWithoutLeaving(c.field, c.typed);
     if (c.refusal) script.answer(c.refusal, Button::Ok);
     script.check(closeWithProgram)
         .waitPosted(std::chrono::seconds(5))
@@ -187,7 +193,7 @@ TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
   expectCleanRun();
   EXPECT_FALSE(watch->calledOff);
   EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
-  EXPECT_EQ(script.messages().size(), 5u);
+  EXPECT_EQ(script.messages().size(), 7u);
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 0);
 }
 
@@ -275,6 +281,27 @@ TEST_F(JobFormWindow, TheChannelNumberTakesOnlyTheChannelsTheJobMayStore) {
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
   EXPECT_EQ(script.messages().size(), 2u);
   EXPECT_EQ(text("SELECT CHANNEL_NUM FROM inv WHERE JOB_NO = 106002"), "4");
+}
+
+// A job stored with a channel its rule refuses (booked from a template under the
+// template's former rule, 0 to 9) opens as stored; OK names the field and the range it
+// takes, never an error number, and the job saves once the channel is mended.
+TEST_F(JobFormWindow, ASaveAFieldRuleRefusesNamesTheFieldAndItsRange) {
+  putJob(106003, [](auto& j) { j.CHANNEL_NUM = 7; });
+  script.expectWindow("Changing a Job Record")
+      .check([](Window& w) { EXPECT_EQ(clip(left(w["INV:CHANNEL_NUM"].value)), "7"); })
+      .press("&OK")
+      .answer("Warning", Button::Ok)
+      .check([](Window& w) { EXPECT_EQ(w.title, "Changing a Job Record"); })
+      .type("INV:CHANNEL_NUM", "2")
+      .press("&OK");
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages().front().text, "The value of CHANNEL_NUM must be in range 0 .. 4.");
+  EXPECT_EQ(text("SELECT CHANNEL_NUM FROM inv WHERE JOB_NO = 106003"), "2");
 }
 
 TEST_F(JobFormWindow, JobNumberWithoutSeparatorsAndJobDateAsDayMonthYear) {

@@ -85,6 +85,17 @@ const std::vector<WindowWithButtons>& windowsWithWaitingButtons() {
          [](Window& w) { return shownText(w, "INV_CHG_EXFUEL") + "/" + shownText(w, "INV:GST_AMT"); }},
         {"MovePickup",
          [](Window& w) { return shownText(w, "INV:TO_DET1") + "/" + shownText(w, "INV:FR_DET1"); }}}},
+      {"standard job form, despatched",
+       "Adding a Job Record",
+       [] {
+         GLO.SYSTEM_VERSION.clear();
+         GLOBALREQUEST = request::Insert;
+         UPDATEINVSTD();
+       },
+       "INV:TIME_DESPATCHED",
+       "25:70",
+       {"INV:CLIENT_CODE", "ACME"},
+       {{"QuoteButton", [](Window& w) { return w["QuoteButton"].text + "/" + w["INV_STATUS"].value; }}}},
       {"site job form",
        "Adding a Job Record",
        [] {

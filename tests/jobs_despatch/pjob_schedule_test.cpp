@@ -154,10 +154,13 @@ TEST_F(PjobTest, ChannelFollowsTheRuleWhenTheTemplateHasNone) {
     const char* weight;
     const char* legWeight;  // nullptr: no leg
     int expected;
+    std::uint8_t templateChannel = 0;  // stored under the template's former rule 0 .. 9
   } cases[] = {
       {"light job: first band", "50", nullptr, 1},
       {"heavier job: second band", "200", nullptr, 2},
       {"a heavier leg decides", "50", "800", 3},
+      {"the template's own channel", "200", nullptr, 4, 4},
+      {"a template channel the job does not take: the rule decides", "200", nullptr, 2, 7},
   };
   std::uint32_t recNo = 60;
   for (const auto& c : cases) {
@@ -166,7 +169,10 @@ TEST_F(PjobTest, ChannelFollowsTheRuleWhenTheTemplateHasNone) {
     runOk("DELETE FROM pjob_foj");
     runOk("DELETE FROM inv_misc");
     ++recNo;
-    putTemplate(recNo, [&](auto& t) { t.WEIGHT = dec(c.weight); });
+    putTemplate(recNo, [&](auto& t) {
+      t.WEIGHT = dec(c.weight);
+      t.DEFAULT_CHANNEL_NUM = c.templateChannel;
+    });
     if (c.legWeight) putTemplateLeg(recNo, 1, "KEW", c.legWeight);
     schedulePermanentJobs(monday(), nullptr);
     EXPECT_EQ(count("SELECT CHANNEL_NUM FROM inv i JOIN inv_misc m ON m.JOB_NO = i.JOB_NO WHERE m.DATA1 = ?",
@@ -410,6 +416,50 @@ TEST_F(PjobTest, ARefusedPricingBooksNothingAndSaysWhy) {
   EXPECT_NE(told.find("to FAR REACH comes to 180010.00, more than one leg's charge can hold"),
             std::string::npos)
       << told;
+}
+
+// The server ends the run's connection while the run waits for the job counter (another
+// program holds its row): that template's job is not booked, and the clerk is told once
+// which one and what to do, with what went wrong; the next template is booked.
+TEST_F(PjobTest, ALostConnectionInTheNumberingIsToldOnceForItsTemplate) {
+  for (std::uint32_t n = 1; n <= 2; ++n) putTemplate(n, [](auto&) {});
+  const auto pool = GLO.USE_NUM_POOL;
+  GLO.USE_NUM_POOL = "N";
+  db::Statement id;
+  ASSERT_TRUE(id.run("SELECT CONNECTION_ID() AS ID") && id.fetch());
+  const std::string mine = db::textOf(id, "ID").value_or("0");
+  id.closeCursor();
+  db::Connection holder, admin;
+  ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()) && holder.begin() &&
+              holder.execute("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV' FOR UPDATE"));
+  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+  // Once the run waits on the counter's row, its connection is ended and the row let go.
+  std::thread server([&] {
+    for (int i = 0; i < 3000; ++i) {
+      db::Statement waiting(admin);
+      if (waiting.run("SELECT COUNT(*) AS N FROM information_schema.PROCESSLIST WHERE ID = ? AND INFO LIKE "
+                      "'%FROM counters%FOR UPDATE%'",
+                      {std::stoll(mine)}) &&
+          waiting.fetch() && db::textOf(waiting, "N").value_or("0") != "0")
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(admin.execute("KILL CONNECTION " + mine));
+    holder.rollback();
+  });
+  const auto outcome = schedulePermanentJobs(monday(), nullptr);
+  server.join();
+  GLO.USE_NUM_POOL = pool;
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.created, 1);
+  EXPECT_EQ(outcome.notCreated, 1);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "2");
+  const auto messages = script.messages();
+  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(script.messages().back().text);
+  EXPECT_EQ(messages[0].caption, "Error");
+  EXPECT_EQ(
+      messages[0].text.rfind("Permanent Job number 1 for ACME not created. Book manually|SQL error: ", 0), 0u)
+      << messages[0].text;
 }
 
 TEST_F(PjobTest, CheckHelpers) {

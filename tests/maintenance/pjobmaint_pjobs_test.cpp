@@ -142,13 +142,14 @@ TEST_F(Pjobs, CancelledNewJobUsesUpItsNumberAndLeavesNoLegs) {
   EXPECT_EQ(pjobRows("SELECT REC_NO FROM pjob_foj"), (V{"40"}));
 }
 
-TEST_F(Pjobs, ChannelMustLieFromZeroToNine) {
+// The channel a job is booked on lies from 0 to 4, as the job's own rule takes it.
+TEST_F(Pjobs, ChannelMustLieFromZeroToFour) {
   addJob(5, "ACME", "Y     ");
   struct Case {
     const char* typed;
     bool refused;
   };
-  for (Case c : {Case{"10", true}, Case{"0", false}, Case{"9", false}}) {
+  for (Case c : {Case{"5", true}, Case{"10", true}, Case{"0", false}, Case{"4", false}}) {
     SCOPED_TRACE(c.typed);
     ScriptedEventSource s;
     s.press("&Edit").expectWindow("Changing a Permanent Job").type("PJ:DEFAULT_CHANNEL_NUM", c.typed);
@@ -168,6 +169,31 @@ TEST_F(Pjobs, ChannelMustLieFromZeroToNine) {
     setEventSource(&script);
     EXPECT_EQ(pjobRows("SELECT DEFAULT_CHANNEL_NUM FROM pjob"), (V{c.refused ? "0" : c.typed}));
   }
+}
+
+// A template stored with a channel of the former rule (5 to 9) opens as stored; its save
+// names the field and the range it takes, and saves once the channel is mended.
+TEST_F(Pjobs, AStoredChannelBeyondTheRangeIsToldOnSaveAndMended) {
+  addJob(5, "ACME", "Y     ");
+  test::exec("UPDATE pjob SET DEFAULT_CHANNEL_NUM = 7 WHERE REC_NO = 5");
+  script.press("&Edit")
+      .expectWindow("Changing a Permanent Job")
+      .check([](Window& w) { EXPECT_EQ(clip(left(w["PJ:DEFAULT_CHANNEL_NUM"].value)), "7"); })
+      .type("PJ:REFERENCE", "R-2")
+      .press("&OK")
+      .answer("Range Error", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(w.title, "Changing a Permanent Job");
+        EXPECT_EQ(w.focus, w["PJ:DEFAULT_CHANNEL_NUM"].id);
+      })
+      .type("PJ:DEFAULT_CHANNEL_NUM", "2")
+      .press("&OK")
+      .press("&Close");
+  BrowsePJOB();
+  expectCleanRun();
+  ASSERT_FALSE(script.messages().empty());
+  EXPECT_EQ(script.messages().front().text, "The value of DEFAULT_CHANNEL_NUM must be in range 0 .. 4.");
+  EXPECT_EQ(pjobRows("SELECT CONCAT(REFERENCE, '|', DEFAULT_CHANNEL_NUM) FROM pjob"), (V{"R-2|2"}));
 }
 
 TEST_F(Pjobs, ChangeKeepsTheFieldsTheFormDoesNotShow) {

@@ -4,6 +4,7 @@
 // is on top, and choosing an item starts its procedure as the script step does.
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QToolBar>
 #include <atomic>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/ui/procedure_registry.h"
 #include "tests/desktop/frame_support.h"
 #include "tests/qt/qt_test_support.h"
+#include "tests/ui/table_rows.h"
 
 using namespace vok;
 
@@ -138,6 +140,52 @@ TEST_F(FrameMenus, ChoosingItemsStartsTheirProceduresAndExitEndsTheProgram) {
   EXPECT_EQ(renderer.frameWindow(), nullptr);
   EXPECT_TRUE(renderer.frame().menuBar()->actions().isEmpty()) << "the frame's menus went with it";
   EXPECT_EQ(renderer.area().subWindowList().size(), 0);
+}
+
+// Exit, and the main window's close, while the clerk is still typing a client's name
+// (the entry not left): the form asks about the text as about any change. Cancel keeps
+// the program open with the text in the entry; Yes at the main window's close saves it
+// and the program ends.
+TEST_F(FrameMenus, ExitAndTheMainWindowsCloseAskAboutTextBeingTyped) {
+  test::emptyTables({"CUSTFILE", "CUSTFILE_AUDIT", "CUSTCONT", "RATEDATES"});
+  test::exec(
+      "INSERT INTO custfile (CLIENT_CODE, STATUS, NAME, BILLING_PER, REF_LEN, FUEL_SURCHARGE_FLAG, "
+      "CREDIT_LIMIT) VALUES ('ACME', 'A', 'Acme', 'W', 1, 'C', 5000)");
+  startProgram();
+  logIn();
+  m().action("Button:Client Master File")->trigger();
+  qt::WindowView* clients = nullptr;
+  ASSERT_TRUE(test::waitFor([&] { return (clients = renderer.window("Client File")) != nullptr; }));
+  ASSERT_TRUE(test::waitFor([&] { return clients->list("List")->model()->rowCount() > 0; }));
+  test::clickRow(clients->list("List"), 0);
+  test::click(clients->widget("Edit"));
+  qt::WindowView* form = nullptr;
+  ASSERT_TRUE(test::waitFor([&] { return (form = renderer.window("Changing a Client Record")) != nullptr; }));
+  QWidget* name = form->widget("CST:NAME");
+  ASSERT_NE(name, nullptr);
+  QApplication::setActiveWindow(&renderer.frame());
+  name->setFocus(Qt::MouseFocusReason);
+  test::typeInto(name, "Acme Logistics");
+
+  auto answer = [this](QMessageBox::StandardButton button) {
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (box = renderer.messageBox()) != nullptr; }));
+    EXPECT_EQ(box->windowTitle().toStdString(), "Save Record");
+    test::click(box->button(button));
+  };
+  m().action("Button:Exit")->trigger();
+  answer(QMessageBox::Cancel);
+  test::waitFor([] { return false; }, 300);
+  EXPECT_FALSE(ended.load()) << "Cancel keeps the program open";
+  ASSERT_EQ(renderer.window("Changing a Client Record"), form);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(name)->text().toStdString(), "Acme Logistics");
+
+  renderer.frame().close();
+  answer(QMessageBox::Yes);
+  ASSERT_TRUE(test::waitFor([this] { return ended.load(); }));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(test::rowsOf("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME'"),
+            std::vector<std::string>{"Acme Logistics"});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/qt/units.h"
 #include "platform/ui/message_window.h"
+#include "platform/ui/request.h"
 #include "platform/ui/standard_menus.h"
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window_manager.h"
@@ -592,4 +593,54 @@ TEST_F(WindowShape, AClosingWindowGivesTheFrontToItsCallerAndLeavesTheOthersAsTh
   closeTitled("Late");
   EXPECT_EQ(titles(), (std::vector<std::string>{"Other", "List", "Form*"}));
   EXPECT_EQ(focusIn(), "Form");
+}
+
+// A window its program closes (a report's progress ending) while the operator types in a
+// window of another thread gives the front back within its own thread only when that
+// thread had it: the operator's window keeps the front, the focus and what is typed; the
+// window that opened the closed one takes input again where it stands.
+TEST_F(WindowShape, AWindowItsProgramClosesLeavesTheOperatorsWindowInFrontWithItsFocus) {
+  auto finish = std::make_shared<std::atomic<bool>>(false);
+  std::function<void(Window&, Control&)> openProgress = [finish](Window&, Control& c) {
+    if (c.name != "Open") return;
+    Window w("Progress", {0, 0, 120, 40});
+    w.timer = 5;
+    w.button("Stop", "Stop");
+    struct Manager : WindowManager {
+      Manager(Window& w, std::shared_ptr<std::atomic<bool>> finish)
+          : WindowManager("ProgressProbe", w), finish_(std::move(finish)) {}
+      int takeTimer() override {
+        if (*finish_) closeWindow(ui::response::Completed);
+        return Level::Benign;
+      }
+      std::shared_ptr<std::atomic<bool>> finish_;
+    } manager(w, finish);
+    manager.setRememberPosition(false);
+    manager.run();
+  };
+  auto typed = std::make_shared<std::string>();
+  EndsProcedures end{*this};
+  open(
+      "Report", {}, [](Window& w) { w.button("Open", "Open"); }, openProgress);
+  click(renderer->window("Report")->widget("Open"));
+  ASSERT_NE(windowTitled("Progress"), nullptr);
+  qt::WindowView* form = open("Job Form", {0, 0, 160, 80},
+                              [typed](Window& w) { w.entry("Name", Binding::local(*typed), "@s20"); });
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(waitFor([&] { return renderer->area().activeSubWindow() == childOf(form); }));
+  QApplication::setActiveWindow(&renderer->frame());
+  QWidget* entry = form->widget("Name");
+  entry->setFocus(Qt::MouseFocusReason);
+  typeInto(entry, "Acme Lo");
+
+  *finish = true;
+  ASSERT_TRUE(waitFor([&] { return renderer->window("Progress") == nullptr; }));
+  waitFor([] { return false; }, 300);  // let the area settle
+  EXPECT_EQ(renderer->area().activeSubWindow(), childOf(form));
+  EXPECT_EQ(renderer->area().subWindowList(QMdiArea::StackingOrder).back(), childOf(form));
+  EXPECT_EQ(QApplication::focusWidget(), entry);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(entry)->text(), "Acme Lo");
+  qt::WindowView* report = renderer->window("Report");
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->isEnabled()) << "the window that opened the closed one takes input again";
 }

@@ -128,7 +128,8 @@ class JobForm : public JobFormWindow {
     } else if (n == "INV:QUOTED_JOB") {
       c_.jobCharge->readOnly = !(INV.QUOTED_JOB == "Y");
     } else if (n == "QuoteButton") {
-      window().updateAll();
+      // Whether the job may become a quote is read from its despatch time as typed.
+      if (!takeEntries()) return Level::Notify;
       c_.quote->text = switchQuote();
     } else if (n == "CheckChannel") {
       if (!takeEntries()) return Level::Notify;

@@ -184,7 +184,8 @@ Booked bookJob(const dict::PJOB_Record& t, Date jobDate, const db::DatabaseLock&
         return;
       }
     }
-    const std::uint32_t jobNo = GET_NEXT_NUMBER("INV");
+    // The run tells the clerk once which template was not booked, and why.
+    const std::uint32_t jobNo = GetNextNumberTelling("INV", why);
     numbered = jobNo != 0;
     if (!numbered) {
       work.refuse("Error", "no job number");
@@ -202,7 +203,7 @@ Booked bookJob(const dict::PJOB_Record& t, Date jobDate, const db::DatabaseLock&
       return;
     }
     services::CALCULATEJOBCOST();
-    INV.CHANNEL_NUM = t.DEFAULT_CHANNEL_NUM != 0 ? t.DEFAULT_CHANNEL_NUM : booking::chooseJobChannel();
+    INV.CHANNEL_NUM = booking::jobChannelOr(t.DEFAULT_CHANNEL_NUM);
     INV.BOOKED_BY = "PJOB";
     work.step(addMark(t) && ACCESS_INV.add() == 0);
   });
