@@ -1,3 +1,4 @@
+#pragma once
 // Generated sequences against the holding model of the device roads (docs/architecture.md,
 // "Who holds a job"). Each sequence, drawn from a seed, mixes the despatch desk's moves
 // (allocation, also by a desktop whose clock runs behind, taking off, the three hand-overs,
@@ -8,10 +9,11 @@
 // send step, tarnCon's retry pass after its delay, the purge), all through the functions
 // the desk's windows and the servers call. The checker (holding_model.h) reads the tables
 // after every step. A broken invariant prints the seed and the sequence as text; the
-// sequences found that way are kept below as fixed cases.
+// sequences found that way are kept in kFound as fixed cases, run on every road.
 //
 // VOK_HOLDING_SEQUENCES (sequences per road), VOK_HOLDING_FIRST_SEED and VOK_HOLDING_STEPS
-// run more by hand; VOK_HOLDING_REPLAY runs one printed sequence on every road.
+// run more by hand; VOK_HOLDING_REPLAY runs one printed sequence instead. One test file per
+// road (holding_msglane_test.cpp, holding_quillo_test.cpp, holding_tarn_test.cpp).
 #include <stdlib.h>
 #include <time.h>
 
@@ -34,13 +36,9 @@
 #include "tests/service/fake_fleet_peer.h"
 #include "tests/service/holding_model.h"
 
-using namespace vok;
-using namespace vok::test;
+namespace vok::test::holding {
+
 using namespace vok::devices;
-
-static auto* const holdingTestEnv = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("holding"));
-
-namespace holding_sequences {
 
 // ---- steps and their text ----
 
@@ -94,7 +92,7 @@ constexpr OpText kOps[] = {
     {Op::Delay, "delay", Args::None},
     {Op::Purge, "purge", Args::None},
 };
-const OpText& textOf(Op op) {
+inline const OpText& textOf(Op op) {
   for (const OpText& t : kOps)
     if (t.op == op) return t;
   return kOps[0];
@@ -115,7 +113,7 @@ struct Step {
   Word word = Word::InPda;
 };
 
-std::string stepText(const Step& s) {
+inline std::string stepText(const Step& s) {
   const OpText& t = textOf(s.op);
   std::string out = t.name;
   const std::string j = " J" + std::to_string(s.job), d = " D" + std::to_string(s.driver);
@@ -141,7 +139,7 @@ std::string stepText(const Step& s) {
   return out;
 }
 
-std::string sequenceText(const std::vector<Step>& steps) {
+inline std::string sequenceText(const std::vector<Step>& steps) {
   std::string out;
   for (const Step& s : steps) out += (out.empty() ? "" : "; ") + stepText(s);
   return out;
@@ -149,7 +147,7 @@ std::string sequenceText(const std::vector<Step>& steps) {
 
 // A sequence as stepText writes it, steps separated by ';'. Nothing when a step is not
 // understood.
-std::optional<std::vector<Step>> parseSequence(const std::string& text) {
+inline std::optional<std::vector<Step>> parseSequence(const std::string& text) {
   std::vector<Step> steps;
   std::stringstream all(text);
   for (std::string one; std::getline(all, one, ';');) {
@@ -201,7 +199,7 @@ std::optional<std::vector<Step>> parseSequence(const std::string& text) {
   return steps;
 }
 
-int envNumber(const char* name, int fallback) {
+inline int envNumber(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
 }
@@ -535,10 +533,11 @@ class HoldingSequences : public DeviceServerTest {
         break;
       }
       case Op::Accept:
-        // A device that accepts has the job, unless it confirmed its withdrawal already
-        // (a late reply).
+        // A device that was sent the job and accepts it has it, unless it confirmed its
+        // withdrawal already (a late reply).
         road.deviceMessage(s.driver, "MsgType=A" + bar);
-        if (shows.of(s.driver, jobNo(s.job)) != 'C') shows.confirmed(s.driver, jobNo(s.job), 'J');
+        if (shows.of(s.driver, jobNo(s.job)) != 'C' && sentRow(s.driver, s.job, RowKind::Job) != 0)
+          shows.confirmed(s.driver, jobNo(s.job), 'J');
         break;
       case Op::PickUp:
         road.deviceMessage(s.driver, "MsgType=P" + bar + "|AtPos=1|Date=" + today + "|Time=10:15:00");
@@ -601,6 +600,15 @@ class HoldingSequences : public DeviceServerTest {
     return r;
   }
 
+  // Which invariant a break names, in a word, for the tally.
+  static const char* invariantOf(const std::string& broken) {
+    if (broken.find("no driver holds it") != std::string::npos) return "unheld";
+    if (broken.find("was deleted") != std::string::npos) return "row-deleted";
+    if (broken.find("does not hold it") != std::string::npos) return "no-withdrawal";
+    if (broken.find("revenue") != std::string::npos) return "revenue";
+    return "other";
+  }
+
   static std::string brokenText(const Result& r) {
     std::string out = "after step " + std::to_string(r.steps.size()) + " (" + stepText(r.steps.back()) + "):";
     for (const std::string& b : r.broken) out += "\n  " + b;
@@ -628,8 +636,10 @@ class HoldingSequences : public DeviceServerTest {
       const Result r = sequence(road, server, &rng, {}, length);
       if (::testing::Test::HasFatalFailure()) return;
       if (r.broken.empty()) continue;
-      ++byStep[textOf(r.steps.back().op).name];
+      ++byStep[std::string(textOf(r.steps.back().op).name) + "/" + invariantOf(r.broken.front())];
       if (++brokenCount <= 5) ADD_FAILURE() << "seed " << seed << " " << brokenText(r);
+      std::printf("broken: seed %d at step %zu (%s): %s\n  sequence: %s\n", seed, r.steps.size(),
+                  stepText(r.steps.back()).c_str(), r.broken.front().c_str(), sequenceText(r.steps).c_str());
     }
     const auto seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
@@ -675,7 +685,7 @@ struct TarnServer {
   std::optional<FleetRoad> road;
 };
 
-std::string writeFleetSettings(const std::filesystem::path& folder, int port) {
+inline std::string writeFleetSettings(const std::filesystem::path& folder, int port) {
   const auto path = folder / "netdemo.ini";
   std::ofstream f(path);
   f << "[NetSimpleClient]\nServer=127.0.0.1\nPort=" << port
@@ -723,58 +733,7 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "allocate J1 D7; hand-message J1 D7 D8; take-off J1 D7"},
 };
 
+// Sequences per road in the CI run (about 50 seconds each on the development machine).
 constexpr int kSequencesInCi = 60;
 
-TEST_F(HoldingSequences, MsglaneKeepsTheModel) {
-  TableServer s(Variant::Msglane);
-  TableRoad road(s.server, gateway);
-  generated(road, s.server, kSequencesInCi);
-}
-
-TEST_F(HoldingSequences, QuilloConKeepsTheModel) {
-  TableServer s(Variant::Quillo);
-  TableRoad road(s.server, gateway);
-  generated(road, s.server, kSequencesInCi);
-}
-
-TEST_F(HoldingOnTarn, TarnConKeepsTheModel) {
-  TarnServer t;
-  ASSERT_NO_FATAL_FAILURE(openTarn(t));
-  generated(*t.road, t.server, kSequencesInCi);
-}
-
-TEST_F(HoldingSequences, FoundSequencesOnMsglane) {
-  TableServer s(Variant::Msglane);
-  TableRoad road(s.server, gateway);
-  fixed(road, s.server, kFound);
-}
-
-TEST_F(HoldingSequences, FoundSequencesOnQuilloCon) {
-  TableServer s(Variant::Quillo);
-  TableRoad road(s.server, gateway);
-  fixed(road, s.server, kFound);
-}
-
-TEST_F(HoldingOnTarn, FoundSequencesOnTarnCon) {
-  TarnServer t;
-  ASSERT_NO_FATAL_FAILURE(openTarn(t));
-  fixed(*t.road, t.server, kFound);
-}
-
-// The text of a sequence reads back as the same steps.
-TEST(HoldingSequenceText, ReadsBackAsWritten) {
-  const std::string text =
-      "allocate J1 D7; allocate-behind J2 D8; take-off J1 D7; hand-after J1 D7 D9; hand-before J2 D8 D7; "
-      "hand-message J1 D9 D8; mark J2 D9; run D9; run-behind D8; log-on D7; log-off D8; report D7 J1 job "
-      "in-pda; "
-      "report D8 J2 withdrawal unreachable; report D9 J1 control in-server; past-limit D9 J2; accept D7 J1; "
-      "pick-up D7 J1; deliver D7 J1; read; send; delay; purge";
-  const auto steps = parseSequence(text);
-  ASSERT_TRUE(steps.has_value());
-  EXPECT_EQ(steps->size(), 22u);
-  EXPECT_EQ(sequenceText(*steps), text);
-  EXPECT_FALSE(parseSequence("allocate J1").has_value());
-  EXPECT_FALSE(parseSequence("report D7 J1 job lost").has_value());
-}
-
-}  // namespace holding_sequences
+}  // namespace vok::test::holding
