@@ -199,7 +199,8 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
   {
     db::Statement st;
     if (!st.run(
-            "SELECT TIME_PICKED_UP, DATE_PICKED_UP, TO_TIME, TO_DATE, TO_ACTION FROM inv WHERE JOB_NO = ?",
+            "SELECT TIME_PICKED_UP, DATE_PICKED_UP, TO_TIME, TO_DATE, TO_ACTION FROM inv WHERE JOB_NO = ? "
+            "FOR UPDATE",
             {static_cast<long long>(jobNo)})) {
       server.sqlFailed("SELECT * FROM inv WHERE JOB_NO = " + std::to_string(jobNo), st.error().describe());
       r.ok = false;
@@ -219,7 +220,8 @@ JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo) {
   {
     db::Statement st;
     if (!st.run(
-            "SELECT POSITION, TO_DATE, TO_TIME, TO_ACTION FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
+            "SELECT POSITION, TO_DATE, TO_TIME, TO_ACTION FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION "
+            "FOR UPDATE",
             {static_cast<long long>(jobNo)})) {
       server.sqlFailed("SELECT * FROM inv_foj WHERE JOB_NO = " + std::to_string(jobNo),
                        st.error().describe());

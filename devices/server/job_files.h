@@ -31,7 +31,10 @@ struct JobCompletion {
 };
 
 // CheckJobCompletion: records a delivered and signed job in COMPLETEDJOBS (once) and
-// drops its check row; a job not yet complete keeps or gets its check row.
+// drops its check row; a job not yet complete keeps or gets its check row. The job and
+// its legs are read with a lock (the rule at jobrules::lockJob): a reply's work holds the
+// job already and reads what is committed now, not the chunk's first snapshot; the purge's
+// own work holds them while it checks.
 JobCompletion checkJobCompletion(DeviceServer& server, std::uint32_t jobNo);
 
 // EnsureJobCheckRow: the job's one JOBCHECK row.

@@ -198,9 +198,11 @@ Outcome delivered(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   if (!jobrules::stampDeviceDelivery(w, jobNo, stop, stamped)) return Outcome::Failed;
   if (stamped && server.isMsglane() && !w.step(jobrules::writeJobEvent(jobNo, jobrules::kDeliveryEvent)))
     return Outcome::Failed;
-  // The job's delivery as it now stands, audited against the row as the reply found it.
+  // The job's delivery as it now stands, audited against the row as the reply found it;
+  // read with the job's lock, as committed now (a leg's delivery may not have written the
+  // job's row, which a plain read would give as the chunk first read it).
   dict::INV_Record now;
-  const table::RowRead reread = dict::readRow(now, jobNo);
+  const table::RowRead reread = dict::readRow(now, jobNo, table::ReadLock::ForUpdate);
   if (!w.step(!reread.failed) ||
       !w.step(!reread.found || jobrules::auditDelivery(stored, now, jobrules::deviceChanger(driver))))
     return Outcome::Failed;
@@ -455,8 +457,13 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   } else if (word == "INPDA") {
     if (type == "JOB" || type == "MESSAGE" || (tarn && type == "FYIMSG"))
       (void)arrived("In PDA");
-    else if (type == "UNALLOCATE" && !tarn)
-      (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::JOB_NO, job)); });
+    else if (type == "UNALLOCATE" && !tarn && row.JOB_NO != 0)
+      // The withdrawal and what it withdrew: its driver's rows of the job queued before it.
+      // Another driver's rows, and this driver's newer ones (allocated again), stay.
+      (void)change(w, [&] {
+        return table::deleteWhere(table::eq(&Queue::JOB_NO, row.JOB_NO) &&
+                                  table::eq(&Queue::DRIVER, row.DRIVER) && table::le(&Queue::REC_ID, recId));
+      });
     else
       (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); });
   } else if (word == "UNREACHABLE") {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "devices/server/device_server.h"
@@ -57,33 +59,29 @@ using Queue = dict::MDTXOUT_Record;
 
 // A withdrawal whose job row was never sent: both go and the device never hears of the
 // job. A withdrawal after the job was sent: the job's older rows for the driver go and
-// the withdrawal is sent. Creation stamps compare as date and time together, as stored
-// (to the hundredth).
+// the withdrawal is sent. Older is by row id, the order the desk wrote them, as the
+// replies tell a driver's current message (never by the writers' clocks: a job row of
+// the same hundredth, or from a desktop whose clock runs behind, that allocated him again
+// after the withdrawal stays his).
 void resolveWithdrawals(DeviceServer& server) {
-  for (long long recId :
-       ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = 'UNALLOCATE' "
-           "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID")) {
+  for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
+                             "'UNALLOCATE' ORDER BY REC_ID")) {
     db::Work work;
     if (!work.ok() || !claimRow(recId)) continue;
-    const long long job = MDTXOUT.JOB_NO;
-    const int driver = MDTXOUT.DRIVER;
-    const std::string day = MDTXOUT.MSG_DATE_CREATED.toSql();
-    // As stored, hundredths and all: a job row of the same second is older or newer by them.
-    const Time created = MDTXOUT.MSG_TIME_CREATED;
-    const std::string time = created.empty() ? hms(created) : created.toSql();
-    const std::string atOrBefore =
-        " AND (MSG_DATE_CREATED < ? OR (MSG_DATE_CREATED = ? AND (MSG_TIME_CREATED IS NULL OR "
-        "MSG_TIME_CREATED <= ?)))";
-    const std::vector<db::Param> params{job, driver, day, day, time};
-    const bool waitingJob =
-        !ids("SELECT REC_ID FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE = 'JOB' "
-             "AND MSG_SENT_FLAG = 'N'" +
-                 atOrBefore + " LIMIT 1",
-             params)
-             .empty();
-    const std::string sql = "DELETE FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ?" + atOrBefore +
-                            (waitingJob ? "" : " AND MSG_TYPE <> 'UNALLOCATE'");
-    if (run(server, sql, params) && !work.finish()) server.sqlFailed(sql, work.failure().error.describe());
+    const auto hisRowsOfTheJob = table::eq(&Queue::JOB_NO, MDTXOUT.JOB_NO) &&
+                                 table::eq(&Queue::DRIVER, MDTXOUT.DRIVER) &&
+                                 table::le(&Queue::REC_ID, recId);
+    table::Rows<Queue> unsent;
+    unsent.where(hisRowsOfTheJob && table::eq(&Queue::MSG_TYPE, jobs::kDeviceJob) &&
+                 table::eq(&Queue::MSG_SENT_FLAG, "N"));
+    const table::RowRead waitingJob = unsent.exists();
+    if (waitingJob.failed) continue;
+    const table::Changed gone =
+        waitingJob.found
+            ? table::deleteWhere(hisRowsOfTheJob)
+            : table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, jobs::kDeviceUnallocate));
+    if (change(server, gone) && !work.finish())
+      server.sqlFailed("COMMIT of a withdrawal", work.failure().error.describe());
   }
 }
 
@@ -209,9 +207,30 @@ namespace {
 struct Candidate {
   long long recId = 0;
   std::int16_t driver = 0;
+  long long jobNo = 0;
   std::string type;
   std::string mdtId;
 };
+
+// The job rows that wait behind a withdrawal of the same driver and job queued before
+// them (allocated again after it) where the creation stamps put them first (a desktop
+// whose clock runs behind): the device gets the withdrawal first, the job on a later tick.
+// `waiting` is in sending order.
+std::set<long long> behindTheirWithdrawal(const std::vector<Candidate>& waiting) {
+  std::map<std::pair<int, long long>, long long> later;  // (driver, job): oldest withdrawal sent after
+  std::set<long long> behind;
+  for (auto c = waiting.rbegin(); c != waiting.rend(); ++c) {
+    const auto key = std::make_pair(static_cast<int>(c->driver), c->jobNo);
+    if (c->type == jobs::kDeviceUnallocate) {
+      const auto [at, added] = later.emplace(key, c->recId);
+      if (!added) at->second = std::min(at->second, c->recId);
+    } else if (c->type == jobs::kDeviceJob) {
+      const auto it = later.find(key);
+      if (it != later.end() && it->second < c->recId) behind.insert(c->recId);
+    }
+  }
+  return behind;
+}
 
 // The drivers whose device logged on today, with the version their device reported.
 std::map<int, std::string> loggedOnDrivers(DeviceServer& server) {
@@ -366,7 +385,8 @@ void sendPendingMessages(DeviceServer& server) {
   {
     db::Statement st;
     const std::string sql =
-        "SELECT REC_ID, DRIVER, MSG_TYPE, MDT_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE <> "
+        "SELECT REC_ID, DRIVER, JOB_NO, MSG_TYPE, MDT_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE "
+        "<> "
         "'JOBCHECK' "
         "AND NOT (MSG_TYPE = 'JOB' AND JOB_DATE IS NOT NULL AND JOB_DATE > ?) "
         "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID LIMIT " +
@@ -378,6 +398,7 @@ void sendPendingMessages(DeviceServer& server) {
     while (st.fetch())
       waiting.push_back({db::integerOf(st, "REC_ID").value_or(0),
                          static_cast<std::int16_t>(db::integerOf(st, "DRIVER").value_or(0)),
+                         db::integerOf(st, "JOB_NO").value_or(0),
                          clip(db::textOf(st, "MSG_TYPE").value_or("")),
                          clip(db::textOf(st, "MDT_ID").value_or(""))});
   }
@@ -387,10 +408,12 @@ void sendPendingMessages(DeviceServer& server) {
   // The socket variant sends as it goes: one row, one transaction, so a row the fleet
   // system received is never undone. The table variants write a chunk of rows at once.
   const std::size_t chunkSize = server.isTarn() ? 1 : std::max<std::size_t>(1, server.sendChunk);
+  const std::set<long long> behind = behindTheirWithdrawal(waiting);
   std::vector<long long> chunk;
   for (const Candidate& c : waiting) {
     const bool fyiOnSocket = server.isTarn() && c.type == "FYIMSG";
     if (!fyiOnSocket && !loggedOn.count(c.driver)) continue;  // waits for the device's log-on
+    if (behind.count(c.recId)) continue;
     chunk.push_back(c.recId);
     if (chunk.size() == chunkSize) {
       sendChunk(server, chunk, drivers);

@@ -4,6 +4,7 @@
 #include "dictionary/reads/inv_driv.h"
 #include "dictionary/reads/inv_foj.h"
 #include "jobs/rules/job_events.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/job_stages.h"
 #include "jobs/rules/revenue_split.h"
@@ -180,9 +181,14 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
   const std::optional<bool> others = anyDriverOnJob(Road::DeviceReply, jobNo);
   if (!w.step(others.has_value())) return GiveBack::Failed;
   if (*others) {
-    // Another driver still has the job: only the unreachable driver's line goes, and his
-    // share of the revenue with it; the job's stamps are the other driver's.
-    return w.step(splitJobRevenue(jobNo, stored.INV_CHG)) ? GiveBack::LineRemoved : GiveBack::Failed;
+    // Only the unreachable driver's line goes, and his share of the revenue with it.
+    if (!w.step(splitJobRevenue(jobNo, stored.INV_CHG))) return GiveBack::Failed;
+    // Another driver holds the job: its stamps are his. A driver left who was handed over
+    // from or only sent a message stays on the job for his share, but nobody will do it:
+    // it is given back as if he were not there.
+    const std::optional<bool> held = anyDriverHoldsJob(jobNo);
+    if (!w.step(held.has_value())) return GiveBack::Failed;
+    if (*held) return GiveBack::LineRemoved;
   }
   // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again: the job
   // is booked again, for him or another.

@@ -75,10 +75,13 @@ Holding holdingOf(db::Work& work, std::uint32_t jobNo, std::int16_t driver, dict
 // (the job message reported unreachable too often, or never confirmed). Only while that
 // driver still holds the job (holdingOf) and it waits for its pick-up in operations
 // (despatched, or a quote not yet picked up, as its locked row reads):
-// - GivenBack: he was its only driver: no despatch or acceptance, `driver` kept as its
-//   pre-allocated driver, the class "Unreachable" and his line removed, so the boards offer
-//   it for allocation again, to him or another, and no reply of his device is taken for it;
-// - LineRemoved: another driver's line stays: only his line goes and the revenue is split
+// - GivenBack: no other driver holds it (job_holders.h): no despatch or acceptance,
+//   `driver` kept as its pre-allocated driver, the class "Unreachable" and his line
+//   removed, so the boards offer it for allocation again, to him or another, and no reply
+//   of his device is taken for it. The line of a driver who stays on the job without
+//   holding it (handed over from, or only sent a message) stays, and the revenue is
+//   split again over the drivers left;
+// - LineRemoved: another driver holds it: only his line goes and the revenue is split
 //   again over the drivers left (as the desk's un-allocation does); the stamps stay.
 // Kept: nothing is written, and `why` tells what kept it: the driver no longer holds the
 // job, or its stage (picked up, delivered, in accounts, billed, cancelled).

@@ -1127,45 +1127,143 @@ TEST_F(FleetStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
   expectAnOldMessageToLeaveHimTheJob(2511, server, road, unreachable);
 }
 
-// A withdrawal takes the job rows created before it in the same second, by the hundredths
-// they are stored with: an unsent job row goes with it and the device never hears of the
-// job; a sent one goes and only the withdrawal is sent.
-TEST_F(JobStages, AWithdrawalTakesTheJobRowsOfItsOwnSecond) {
+// A device's delivery at the job's last open leg waits for the job while the desk, holding
+// it, enters the pick-up and the delivery by hand; a reply before it in the same work has
+// read already. The delivery reads the job as the desk committed it: its audit records no
+// change the device did not make (the desk's delivery stays the desk's), and the job, now
+// picked up and delivered at every stop, is recorded complete.
+TEST_F(JobStages, ADeliveryThatWaitedForTheJobReadsWhatTheDeskCommitted) {
   DeviceServer server(Variant::Quillo);
   server.open();
   runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+  constexpr std::uint32_t no = 2701;
+  const std::string today = Date::today().toSql();
+  putTodaysJob(no);
+  putLeg(no, 3, [](auto& l) {
+    l.TO_DET1 = "Second drop";
+    l.TO_LOC = "RYDE";
+    l.TO_ACTION = "P";  // no signature is asked for at either stop
+  });
+  runOk("UPDATE inv SET TO_ACTION = 'P' WHERE JOB_NO = ?", {static_cast<long long>(no)});
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  // The device delivers the job's own stop; the leg is still open, so the job is not
+  // delivered yet.
+  gateway.reply("MsgType=D|JobID=2701|UID=7|AtPos=2|Date=" + today + "|Time=09:30:00|POD=STOP TWO");
+  readDeviceMessages(server);
+  ASSERT_EQ(text("SELECT CONCAT_WS('|', IFNULL(TIME_PICKED_UP, '-'), IFNULL(TO_TIME, '-'), "
+                 "IFNULL(TIME_DELIVERED, '-')) FROM inv WHERE JOB_NO = ?",
+                 {static_cast<long long>(no)}),
+            "-|09:30:00.00|-");
+  const long long deviceAudit =
+      number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND CHANGED_BY = 'DRIVER 7'",
+             {static_cast<long long>(no)});
+  std::atomic<bool> holding{false};
+  bool sawTheWait = false, entered = false, committed = false;
+  std::thread desk([&] {
+    GLO.LOGIN_ID = "DESK";
+    {
+      db::Work held;
+      dict::INV_Record stored;
+      const bool locked = held.ok() && jobrules::lockJob(no, stored).found;
+      holding = true;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (locked && !sawTheWait && std::chrono::steady_clock::now() < until) {
+        sawTheWait =
+            count(
+                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> "
+                "CONNECTION_ID() AND INFO LIKE 'SELECT % FROM `inv` WHERE %FOR UPDATE'") > 0;
+        if (!sawTheWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      entered = despatch::writePickup(no, Date::today(), Time::fromHms(9, 0, 0)) &&
+                despatch::writeDelivery(no, Date::today(), Time::fromHms(10, 0, 0), "DESK POD");
+      committed = held.finish().done;
+    }
+    db::Connection::forThread().disconnect();
+  });
+  while (!holding) std::this_thread::yield();
+  gateway.reply("MsgType=LOGOFF|UID=8");  // read first, in the same work
+  gateway.reply("MsgType=D|JobID=2701|UID=7|AtPos=3|Date=" + today + "|Time=10:15:00|POD=LEG POD");
+  readDeviceMessages(server);
+  desk.join();
+  EXPECT_TRUE(sawTheWait) << "the delivery never waited for the job";
+  EXPECT_TRUE(entered && committed);
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', TIME_PICKED_UP, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = ?",
+                 {static_cast<long long>(no)}),
+            "09:00:00.00|10:00:00.00|DESK POD")
+      << "the desk's entries stand";
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', TO_TIME, POD_NAME) FROM inv_foj WHERE JOB_NO = ? AND POSITION = 3",
+                 {static_cast<long long>(no)}),
+            "10:15:00.00|LEG POD");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND CHANGED_BY = 'DRIVER 7'",
+                   {static_cast<long long>(no)}),
+            deviceAudit)
+      << "the device changed nothing of the job's own delivery";
+  EXPECT_EQ(number("SELECT COUNT(*) FROM completedjobs WHERE JOB_NO = ?", {static_cast<long long>(no)}), 1)
+      << "the job is complete";
+}
+
+// A withdrawal takes the driver's rows of the job queued before it (by row id, the order
+// the desk wrote them), whatever the writing desktops' clocks stamped them with: an unsent
+// job row goes with it and the device never hears of the job; a sent one goes and only
+// the withdrawal is sent. A job row queued after it (the driver allocated again) stays his
+// and reaches his device after the withdrawal, also when it is stamped in the same
+// hundredth or by a desktop whose clock runs behind. Each row's stamp is set as such a
+// desktop would have written it.
+TEST_F(JobStages, AWithdrawalTakesTheRowsQueuedBeforeItWhateverTheirClocks) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
+  constexpr const char* kWithdrawn = "12:00:00.50";  // the withdrawal's stamp
   struct Case {
     const char* name;
-    bool sentFirst;
-  } cases[] = {{"the job row never sent", false}, {"the job row sent", true}};
+    bool sentFirst;      // the first job row went to the device before the withdrawal
+    const char* first;   // the first job row's stamp
+    const char* again;   // nullptr: not allocated again; otherwise the new job row's stamp
+    const char* device;  // what the device gets after the withdrawal, in order
+  } cases[] = {
+      {"an unsent job row stamped after it", false, "12:01:00.00", nullptr, ""},
+      {"a sent job row stamped after it", true, "12:01:00.00", nullptr, "W"},
+      {"allocated again in the same hundredth", true, "11:00:00.00", kWithdrawn, "W,J2"},
+      {"allocated again by a desktop whose clock runs behind", true, "11:00:00.00", "11:59:00.00", "W,J2"},
+      {"allocated again before anything was sent, the clock behind", false, "11:00:00.00", "11:59:00.00",
+       "J2"},
+  };
   std::uint32_t no = 2600;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     putTodaysJob(++no);
-    // At the start of a second, so that the job row and its withdrawal share it.
-    while (Time::now().value() % Time::kPerSecond > 5)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const long long job = no;
     ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+    const long long j1 = jobRowOf(no, 7);
+    runOk("UPDATE mdtxout SET MSG_TIME_CREATED = ? WHERE REC_ID = ?", {std::string(c.first), j1});
     if (c.sentFirst) {
       sendPendingMessages(server);
       (void)gateway.take();
     }
     ASSERT_EQ(despatch::takeDriverOffJob(no, 7), despatch::DeskWrite::Done);
-    ASSERT_EQ(
-        text("SELECT GROUP_CONCAT(DISTINCT SUBSTRING(MSG_TIME_CREATED, 1, 8)) FROM mdtxout WHERE JOB_NO = ?",
-             {static_cast<long long>(no)})
-            .size(),
-        8u)
-        << "one second";
-    sendPendingMessages(server);
+    const long long w =
+        number("SELECT MAX(REC_ID) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'UNALLOCATE'", {job});
+    runOk("UPDATE mdtxout SET MSG_TIME_CREATED = ? WHERE REC_ID = ?", {std::string(kWithdrawn), w});
+    long long j2 = 0;
+    if (c.again) {
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(9, 0, 0)));
+      j2 = jobRowOf(no, 7);
+      ASSERT_GT(j2, w);
+      runOk("UPDATE mdtxout SET MSG_TIME_CREATED = ? WHERE REC_ID = ?", {std::string(c.again), j2});
+    }
     std::vector<std::string> toDevice;
-    for (const GatewayRow& r : gateway.take())
-      if (r.msg.find(std::to_string(no)) != std::string::npos) toDevice.push_back(r.msg);
-    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOB'",
-                     {static_cast<long long>(no)}),
-              0);
-    EXPECT_EQ(toDevice.size(), c.sentFirst ? 1u : 0u) << ::testing::PrintToString(toDevice);
-    for (const std::string& m : toDevice) EXPECT_EQ(m.find("MsgType=J|"), std::string::npos) << m;
+    for (int tick = 0; tick < 2; ++tick) {
+      sendPendingMessages(server);
+      for (const GatewayRow& r : gateway.take())
+        if (r.refId == j1 || r.refId == w || r.refId == j2)
+          toDevice.push_back(r.refId == j1 ? "J1" : r.refId == w ? "W" : "J2");
+    }
+    std::string sent;
+    for (const std::string& m : toDevice) sent += (sent.empty() ? "" : ",") + m;
+    EXPECT_EQ(sent, c.device);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {j1}), 0) << "the first job row goes";
+    EXPECT_EQ(jobRowOf(no, 7), j2) << "a job row queued after the withdrawal stays his";
   }
 }
 
