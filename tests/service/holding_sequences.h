@@ -421,9 +421,24 @@ class HoldingSequences : public DeviceServerTest {
       }
       at -= w.weight;
     }
+    // A report or an unreachable run is mostly about a row that was sent: one of the job's
+    // sent rows, its driver and kind, when there is one.
+    const std::vector<std::pair<int, RowKind>> sent = sentRowsOf(s.job);
+    auto sentOne = [&](bool jobRowsOnly) -> const std::pair<int, RowKind>* {
+      std::vector<const std::pair<int, RowKind>*> fit;
+      for (const auto& r : sent)
+        if (!jobRowsOnly || r.second == RowKind::Job) fit.push_back(&r);
+      if (fit.empty() || pick(5) == 0) return nullptr;
+      return fit[static_cast<std::size_t>(pick(static_cast<int>(fit.size())))];
+    };
     switch (s.op) {
-      case Op::TakeOff:
       case Op::PastLimit:
+        if (const auto* r = sentOne(true))
+          s.driver = r->first;
+        else
+          s.driver = onJob();
+        break;
+      case Op::TakeOff:
       case Op::Accept:
       case Op::PickUp:
       case Op::Deliver:
@@ -441,6 +456,10 @@ class HoldingSequences : public DeviceServerTest {
                 : kind < 16 ? RowKind::Withdrawal
                 : kind < 18 ? RowKind::Message
                             : RowKind::Control;
+        if (const auto* r = s.row == RowKind::Control ? nullptr : sentOne(false)) {
+          s.driver = r->first;
+          s.row = r->second;
+        }
         const int word = pick(20);
         s.word = word < 11 ? Word::InPda : word < 14 ? Word::InServer : Word::Unreachable;
         break;
@@ -449,6 +468,25 @@ class HoldingSequences : public DeviceServerTest {
         break;
     }
     return s;
+  }
+
+  // The drivers and kinds of the job's rows that were sent (job messages, withdrawals and
+  // messages), in REC_ID order.
+  std::vector<std::pair<int, RowKind>> sentRowsOf(int job) {
+    std::vector<std::pair<int, RowKind>> out;
+    db::Statement st;
+    EXPECT_TRUE(
+        st.run("SELECT DRIVER, MSG_TYPE FROM mdtxout WHERE JOB_NO = ? AND MSG_SENT_FLAG = 'Y' AND "
+               "MSG_TYPE IN ('JOB', 'UNALLOCATE', 'MESSAGE') ORDER BY REC_ID",
+               {jobNo(job)}));
+    while (st.fetch()) {
+      const std::string type = clip(st.text(2).value_or(""));
+      out.emplace_back(static_cast<int>(st.integer(1).value_or(0)), type == "JOB" ? RowKind::Job
+                                                                    : type == "UNALLOCATE"
+                                                                        ? RowKind::Withdrawal
+                                                                        : RowKind::Message);
+    }
+    return out;
   }
 
   // The latest row of the driver sent for the job (control rows: his rows of no job) of
