@@ -186,7 +186,7 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
     // Another driver holds the job: its stamps are his. A driver left who was handed over
     // from or only sent a message stays on the job for his share, but nobody will do it:
     // it is given back as if he were not there.
-    const std::optional<bool> held = anyDriverHoldsJob(jobNo);
+    const std::optional<bool> held = anyDriverHoldsJob(Road::DeviceReply, jobNo, true);
     if (!w.step(held.has_value())) return GiveBack::Failed;
     if (*held) return GiveBack::LineRemoved;
   }

@@ -21,37 +21,39 @@ constexpr std::string_view kWithdrawal = "UNALLOCATE";
 
 }  // namespace
 
-std::optional<bool> holdsJob(std::uint32_t jobNo, std::int16_t driver) {
+std::optional<bool> holdsJob(Road road, std::uint32_t jobNo, std::int16_t driver, bool devicesInUse) {
+  if (!devicesInUse) return true;
+  const bool locked = !writesDriverLines(road);
   table::Rows<Queue> rows;
   rows.where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
              table::in(&Queue::MSG_TYPE, {kJobMessage, kWithdrawal}))
       .orderBy(&Queue::REC_ID, table::Descending)
-      .limit(1)
-      .forUpdate();
+      .limit(1);
+  if (locked) rows.forUpdate();
   Queue current;
   const table::RowRead newest = rows.first(current);
   if (newest.failed) return std::nullopt;
   if (newest.found) return current.MSG_TYPE.clip() == kJobMessage;
   table::Rows<Driver> device;
-  device
-      .where(table::eq(&Driver::DRIVER_CODE, driver) && table::isNull(&Driver::END_DATE) &&
-             table::eq(&Driver::MDT_FLAG, "Y"))
-      .forUpdate();
+  device.where(table::eq(&Driver::DRIVER_CODE, driver) && table::isNull(&Driver::END_DATE) &&
+               table::eq(&Driver::MDT_FLAG, "Y"));
+  if (locked) device.forUpdate();
   const table::RowRead withDevice = device.exists();
   if (withDevice.failed) return std::nullopt;
   return !withDevice.found;
 }
 
-std::optional<bool> anyDriverHoldsJob(std::uint32_t jobNo) {
+std::optional<bool> anyDriverHoldsJob(Road road, std::uint32_t jobNo, bool devicesInUse) {
   std::vector<std::int16_t> drivers;
   {
     table::Rows<Line> lines;
-    lines.where(table::eq(&Line::JOB_NO, jobNo)).forUpdate();
+    lines.where(table::eq(&Line::JOB_NO, jobNo));
+    if (!writesDriverLines(road)) lines.forUpdate();
     for (Line line; lines.next(line);) drivers.push_back(line.DRIVER_CODE);
     if (lines.failed()) return std::nullopt;
   }
   for (const std::int16_t driver : drivers) {
-    const std::optional<bool> holds = holdsJob(jobNo, driver);
+    const std::optional<bool> holds = holdsJob(road, jobNo, driver, devicesInUse);
     if (!holds || *holds) return holds;
   }
   return false;

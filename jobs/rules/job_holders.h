@@ -11,17 +11,21 @@
 // (a hand-over's "Message Only"), or whose device confirmed his withdrawal (its rows gone),
 // does not.
 //
-// Read as every road reads under the job's lock (lockJob): the lines, queue rows and the
-// driver's row with a lock, as committed when it is granted.
+// Read as `road` reads under the job's lock (lockJob, writesDriverLines): the desk
+// plainly, every other road with a lock, as committed when it is granted. While the office
+// sends nothing to devices (`devicesInUse` false: GLO.MDT_SYSTEM not 'Y') a line alone
+// holds.
 #include <cstdint>
 #include <optional>
+
+#include "jobs/rules/job_roads.h"
 
 namespace vok::jobrules {
 
 // Whether `driver`, whose line is on the job, holds it; nullopt when a read failed.
-std::optional<bool> holdsJob(std::uint32_t jobNo, std::int16_t driver);
+std::optional<bool> holdsJob(Road road, std::uint32_t jobNo, std::int16_t driver, bool devicesInUse);
 
 // Whether any driver with a line on the job holds it; nullopt when a read failed.
-std::optional<bool> anyDriverHoldsJob(std::uint32_t jobNo);
+std::optional<bool> anyDriverHoldsJob(Road road, std::uint32_t jobNo, bool devicesInUse);
 
 }  // namespace vok::jobrules

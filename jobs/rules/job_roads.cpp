@@ -207,14 +207,9 @@ Verdict check(Road road, Action action, Standing standing) {
 
 Verdict check(Road road, Action action, Stage stage) { return check(road, action, Standing{stage, false}); }
 
-namespace {
-
-// The roads that write driver lines themselves (the office's line form, the desk): their
-// works take the job's lock before any plain read, so a plain read under it already sees
-// what was committed when the lock was granted; a locked read of a job without lines would
-// hold the index gap new jobs' lines go into, and two despatchers allocating two new jobs
-// at once deadlock there.
 bool writesDriverLines(Road road) { return road == Road::JobForm || road == Road::DespatchDesk; }
+
+namespace {
 
 // How a road reads a job's driver lines under the job's lock (lockJob).
 table::ReadLock lineLock(Road road) {

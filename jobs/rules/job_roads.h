@@ -116,6 +116,13 @@ Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored);
 Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
                     std::optional<bool> driverOnJob);
 
+// The roads that write driver lines themselves (the office's line form, the desk): their
+// works take the job's lock before any plain read, so a plain read under it already sees
+// what was committed when the lock was granted; a locked read of a job without lines would
+// hold the index gap new jobs' lines go into, and two despatchers allocating two new jobs
+// at once deadlock there. Every other road reads what a rule depends on with a lock.
+bool writesDriverLines(Road road);
+
 // Whether `driver` has a driver line on the job, read as `road` reads lines under the job's
 // lock (lockJob); nullopt when the read failed.
 std::optional<bool> driverHasJob(Road road, std::uint32_t jobNo, std::int16_t driver);

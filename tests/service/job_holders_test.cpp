@@ -175,6 +175,51 @@ class JobHolders : public DeviceServerTest {
   }
 };
 
+// The desk takes a driver off a job: the job stays despatched only while a driver left on
+// it holds it; taken off its last holder, it goes back to the despatchers' board as from
+// its last driver, the drivers left keeping their lines and the whole revenue.
+TEST_F(JobHolders, TheDesksTakeOffOfTheLastHolderPutsTheJobBackOnTheBoard) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  auto send = [&] {
+    sendPendingMessages(server);
+    (void)gateway.take();
+  };
+  struct TakeOff {
+    const char* name;
+    Desk desk;
+    std::int16_t takenOff;
+    const char* after;  // class|mark|despatch|shares
+  } cases[] = {
+      {"handed over before pick-up, the new driver taken off", Desk::HandsOverBeforePickup, kB,
+       "|0|-|7=90.00"},
+      {"message only, the driver who holds it taken off", Desk::MessageOnly, kA, "|0|-|9=90.00"},
+      {"two drivers hold it, one taken off", Desk::AllocatesB, kB, "|0|despatched|7=90.00"},
+      {"the other works without a device", Desk::AllocatesNoDevice, kA, "|0|despatched|11=90.00"},
+  };
+  std::uint32_t no = 3300;
+  for (const TakeOff& c : cases) {
+    SCOPED_TRACE(c.name);
+    putTodaysJob(++no);
+    runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+    send();
+    ASSERT_NO_FATAL_FAILURE(deskMove(c.desk, no));
+    send();
+    ASSERT_EQ(despatch::takeDriverOffJob(no, c.takenOff), despatch::DeskWrite::Done);
+    EXPECT_EQ(holdingState(no), c.after);
+    const bool backOnTheBoard = std::string(c.after).find("|-|") != std::string::npos;
+    EXPECT_EQ(onTheBoard(no), backOnTheBoard);
+    if (backOnTheBoard) {
+      // Allocated again, the job is his and goes to his device.
+      ASSERT_TRUE(despatch::allocateJobToDriver(no, c.takenOff, Date::today(), Time::fromHms(10, 0, 0)));
+      send();
+      EXPECT_EQ(text("SELECT MSG_SENT_FLAG FROM mdtxout WHERE REC_ID = ?", {jobRowOf(no, c.takenOff)}), "Y");
+      EXPECT_FALSE(onTheBoard(no));
+    }
+  }
+}
+
 // msglane and QuilloCon: a device confirms its withdrawal (INPDA) after the desk moved on;
 // the rows left for the job are those of the case, and the driver who holds the job gets
 // it on his device.

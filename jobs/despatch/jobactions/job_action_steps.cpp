@@ -14,6 +14,7 @@
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
 #include "jobs/rules/device_stamps.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
@@ -94,7 +95,13 @@ DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
     const table::RowRead others =
         table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
     if (!work.step(!others.failed)) return;
-    if (!others.found) {
+    // A driver left who was handed over from or only sent a message stays on the job for
+    // his share, but holds nothing: the job is un-allocated as from its last driver.
+    std::optional<bool> held = false;
+    if (others.found)
+      held = jobrules::anyDriverHoldsJob(jobrules::Road::DespatchDesk, jobNo, GLO.MDT_SYSTEM == "Y");
+    if (!work.step(held.has_value())) return;
+    if (!*held) {
       // Nothing of the despatch stays: no times, no receiver, on the job or its legs.
       if (!work.step(table::updateWhere<JobRow>(
               {table::set(&JobRow::TIME_DESPATCHED, Time()), table::set(&JobRow::DATE_DESPATCHED, Date()),
@@ -110,9 +117,8 @@ DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
                table::set(&LegRow::POD_NAME, "")},
               table::eq(&LegRow::JOB_NO, jobNo))))
         return;
-    } else if (!work.step(jobrules::splitJobRevenue(jobNo, charge))) {
-      return;
     }
+    if (others.found && !work.step(jobrules::splitJobRevenue(jobNo, charge))) return;
     // The driver's device is told and the change audited in the same transaction: the
     // device keeps the job only when nothing of the change was kept. The audit row is
     // not counted (the un-allocation stands without it), as in the allocation.
