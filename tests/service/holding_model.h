@@ -20,17 +20,27 @@ namespace vok::test {
 
 // What each driver's device shows of a job, as the device confirmed it: the job ('J', its
 // job message reported on the device) or its withdrawal ('C'); absent: never confirmed.
+// The device shows the latest of the messages it got, by their queue row (a confirmation
+// that arrives late does not undo a newer message).
 class DeviceShows {
  public:
-  void confirmed(int driver, long long job, char what) { last_[{driver, job}] = what; }
+  void confirmed(int driver, long long job, long long rec, char what) {
+    Shown& s = last_[{driver, job}];
+    if (rec < s.rec) return;
+    s = {rec, what};
+  }
   char of(int driver, long long job) const {
     const auto it = last_.find({driver, job});
-    return it == last_.end() ? 0 : it->second;
+    return it == last_.end() ? 0 : it->second.what;
   }
   void clear() { last_.clear(); }
 
  private:
-  std::map<std::pair<int, long long>, char> last_;
+  struct Shown {
+    long long rec = 0;
+    char what = 0;
+  };
+  std::map<std::pair<int, long long>, Shown> last_;
 };
 
 class HoldingModel {

@@ -558,9 +558,9 @@ class HoldingSequences : public DeviceServerTest {
         if (rec == 0) break;
         road.report(s.driver, rec, s.word);
         // The device has what it confirmed.
-        if (s.word == Word::InPda && s.row == RowKind::Job) shows.confirmed(s.driver, jobNo(s.job), 'J');
+        if (s.word == Word::InPda && s.row == RowKind::Job) shows.confirmed(s.driver, jobNo(s.job), rec, 'J');
         if (s.word == Word::InPda && s.row == RowKind::Withdrawal)
-          shows.confirmed(s.driver, jobNo(s.job), 'C');
+          shows.confirmed(s.driver, jobNo(s.job), rec, 'C');
         break;
       }
       case Op::PastLimit: {
@@ -574,8 +574,9 @@ class HoldingSequences : public DeviceServerTest {
         // A device that was sent the job and accepts it has it, unless it confirmed its
         // withdrawal already (a late reply).
         road.deviceMessage(s.driver, "MsgType=A" + bar);
-        if (shows.of(s.driver, jobNo(s.job)) != 'C' && sentRow(s.driver, s.job, RowKind::Job) != 0)
-          shows.confirmed(s.driver, jobNo(s.job), 'J');
+        if (const long long rec = sentRow(s.driver, s.job, RowKind::Job);
+            rec != 0 && shows.of(s.driver, jobNo(s.job)) != 'C')
+          shows.confirmed(s.driver, jobNo(s.job), rec, 'J');
         break;
       case Op::PickUp:
         road.deviceMessage(s.driver, "MsgType=P" + bar + "|AtPos=1|Date=" + today + "|Time=10:15:00");
@@ -771,7 +772,7 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "allocate J1 D7; hand-message J1 D7 D8; take-off J1 D7"},
 };
 
-// Sequences per road in the CI run (about 50 seconds each on the development machine).
-constexpr int kSequencesInCi = 60;
+// Sequences per road in the CI run (about 30 seconds a road on the development machine).
+constexpr int kSequencesInCi = 100;
 
 }  // namespace vok::test::holding
