@@ -146,8 +146,8 @@ TEST_F(JobFormWindow, AJobWithoutDestinationWeightOrReferenceIsSavedOnlyWhenConf
 
 // Asked to close because the program closes, a form holding changes stays open as its
 // close box leaves it, which calls the program's close off: a typed value, text still
-// being typed (its entry not left), or text the form refused though the job is unchanged. A new form holding nothing closes without a
-// word and gives its number back.
+// being typed (its entry not left), or text the form refused though the job is unchanged. A new form holding
+// nothing closes without a word and gives its number back.
 TEST_F(JobFormWindow, ClosingWithTheProgramStopsAtAChangedForm) {
   auto watch = std::make_shared<ui::CloseWatch>();
   ui::ThreadContext::current().setCloseWatch(watch);

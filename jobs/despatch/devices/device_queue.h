@@ -10,6 +10,17 @@
 // current driver works with one (DRV.MDT_FLAG 'Y'); otherwise their caller's work goes
 // on without a row. The operator's messages are SQL inserts that only need a current
 // driver with a device type, which their windows check first.
+//
+// Who holds a job (docs/architecture.md, "Who holds a job"): a driver whose line is on it
+// and whose current message for it (his latest row about it by REC_ID: "JOB", "MESSAGE"
+// or "UNALLOCATE"; with none left, what his device confirmed last) is the job, or whose
+// device accepted it since (jobrules::holdsJob, jobs/rules/job_holders.h). Every road
+// that writes these rows or the job's driver lines keeps, after each unit of work: a
+// despatched job waiting for its pick-up has a holder whose device has or will get it; a
+// job nobody holds is not despatched (on the board) and no device has or will get it; no
+// job row of a holder is deleted or closed unsent; a driver taken off or handed over from
+// is sent his withdrawal; the lines' revenue sums to the job's charge.
+// tests/service/holding_model.h checks exactly these.
 #include <cstdint>
 #include <string>
 #include <string_view>
