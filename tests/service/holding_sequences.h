@@ -779,7 +779,7 @@ const std::vector<std::pair<const char*, const char*>> kOpen = {
      "allocate J1 D7; take-off J1 D7; send"},
 };
 
-// Sequences per road in the CI run (about 30 seconds a road on the development machine).
+// Sequences per road in the CI run (30 to 60 seconds a road on the development machine).
 constexpr int kSequencesInCi = 100;
 
 }  // namespace vok::test::holding
