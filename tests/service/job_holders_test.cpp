@@ -26,7 +26,7 @@ using namespace vok::devices;
 
 static auto* const jobHoldersTestEnv = ::testing::AddGlobalTestEnvironment(new DictionaryDatabase("devices"));
 
-namespace {
+namespace job_holders {
 
 constexpr std::int16_t kA = 7;          // the job's first driver
 constexpr std::int16_t kB = 9;          // the driver the desk adds
@@ -374,4 +374,4 @@ TEST_F(JobHolders, AJobGivenBackByTheRetryPassKeepsNoDriverWhoDoesNotHoldIt) {
   expectHolders(3100, road);
 }
 
-}  // namespace
+}  // namespace job_holders

@@ -19,6 +19,7 @@
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/despatch/boards/board_selection.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
+#include "jobs/rules/device_stamps.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/service/stop_signal.h"
 #include "tests/jobs_rules/stage_rows.h"
@@ -1127,80 +1128,116 @@ TEST_F(FleetStages, AnOldMessageOfADriverAllocatedAgainLeavesHimTheJob) {
   expectAnOldMessageToLeaveHimTheJob(2511, server, road, unreachable);
 }
 
-// A device's delivery at the job's last open leg waits for the job while the desk, holding
-// it, enters the pick-up and the delivery by hand; a reply before it in the same work has
-// read already. The delivery reads the job as the desk committed it: its audit records no
-// change the device did not make (the desk's delivery stays the desk's), and the job, now
-// picked up and delivered at every stop, is recorded complete.
-TEST_F(JobStages, ADeliveryThatWaitedForTheJobReadsWhatTheDeskCommitted) {
+// A device's delivery at the job's last open leg waits for the job while another
+// connection holds it and changes it: the desk enters the pick-up and the delivery by hand,
+// or another copy of the device server takes the other leg's delivery. A reply before it
+// in the same work has read already. The delivery reads the job and its legs as that
+// connection committed them: its audit records only what the device changed (the desk's
+// delivery stays the desk's), and the job, now picked up and delivered at every stop, is
+// recorded complete.
+TEST_F(JobStages, ADeliveryThatWaitedForTheJobReadsWhatWasCommitted) {
   DeviceServer server(Variant::Quillo);
   server.open();
   runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE, MDT_LOG_ON) VALUES (7, CURDATE(), '06:00:00')");
-  constexpr std::uint32_t no = 2701;
   const std::string today = Date::today().toSql();
-  putTodaysJob(no);
-  putLeg(no, 3, [](auto& l) {
-    l.TO_DET1 = "Second drop";
-    l.TO_LOC = "RYDE";
-    l.TO_ACTION = "P";  // no signature is asked for at either stop
-  });
-  runOk("UPDATE inv SET TO_ACTION = 'P' WHERE JOB_NO = ?", {static_cast<long long>(no)});
-  ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
-  // The device delivers the job's own stop; the leg is still open, so the job is not
-  // delivered yet.
-  gateway.reply("MsgType=D|JobID=2701|UID=7|AtPos=2|Date=" + today + "|Time=09:30:00|POD=STOP TWO");
-  readDeviceMessages(server);
-  ASSERT_EQ(text("SELECT CONCAT_WS('|', IFNULL(TIME_PICKED_UP, '-'), IFNULL(TO_TIME, '-'), "
-                 "IFNULL(TIME_DELIVERED, '-')) FROM inv WHERE JOB_NO = ?",
-                 {static_cast<long long>(no)}),
-            "-|09:30:00.00|-");
-  const long long deviceAudit =
-      number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND CHANGED_BY = 'DRIVER 7'",
-             {static_cast<long long>(no)});
-  std::atomic<bool> holding{false};
-  bool sawTheWait = false, entered = false, committed = false;
-  std::thread desk([&] {
-    GLO.LOGIN_ID = "DESK";
-    {
-      db::Work held;
-      dict::INV_Record stored;
-      const bool locked = held.ok() && jobrules::lockJob(no, stored).found;
-      holding = true;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (locked && !sawTheWait && std::chrono::steady_clock::now() < until) {
-        sawTheWait =
-            count(
-                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> "
-                "CONNECTION_ID() AND INFO LIKE 'SELECT % FROM `inv` WHERE %FOR UPDATE'") > 0;
-        if (!sawTheWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      entered = despatch::writePickup(no, Date::today(), Time::fromHms(9, 0, 0)) &&
+  struct Case {
+    const char* name;
+    std::uint8_t lastLeg;                     // legs 3 up to it; the device delivers it last
+    bool devicePicksUp;                       // the device reports the pick-up before
+    std::function<bool(std::uint32_t)> move;  // in the work that holds the job
+    const char* job;                          // pick-up|delivered|POD afterwards
+    int deviceAudit;                          // audit rows of the device's last delivery
+  } cases[] = {
+      {"the desk enters the pick-up and the delivery", 3, false,
+       [](std::uint32_t no) {
+         return despatch::writePickup(no, Date::today(), Time::fromHms(9, 0, 0)) &&
                 despatch::writeDelivery(no, Date::today(), Time::fromHms(10, 0, 0), "DESK POD");
-      committed = held.finish().done;
-    }
-    db::Connection::forThread().disconnect();
-  });
-  while (!holding) std::this_thread::yield();
-  gateway.reply("MsgType=LOGOFF|UID=8");  // read first, in the same work
-  gateway.reply("MsgType=D|JobID=2701|UID=7|AtPos=3|Date=" + today + "|Time=10:15:00|POD=LEG POD");
-  readDeviceMessages(server);
-  desk.join();
-  EXPECT_TRUE(sawTheWait) << "the delivery never waited for the job";
-  EXPECT_TRUE(entered && committed);
-  EXPECT_EQ(gateway.waiting(), 0);
-  EXPECT_EQ(text("SELECT CONCAT_WS('|', TIME_PICKED_UP, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = ?",
-                 {static_cast<long long>(no)}),
-            "09:00:00.00|10:00:00.00|DESK POD")
-      << "the desk's entries stand";
-  EXPECT_EQ(text("SELECT CONCAT_WS('|', TO_TIME, POD_NAME) FROM inv_foj WHERE JOB_NO = ? AND POSITION = 3",
-                 {static_cast<long long>(no)}),
-            "10:15:00.00|LEG POD");
-  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND CHANGED_BY = 'DRIVER 7'",
+       },
+       "09:00:00.00|10:00:00.00|DESK POD", 0},
+      {"another copy of the server takes the other leg's delivery", 4, true,
+       [](std::uint32_t no) {
+         db::Work work;
+         jobrules::StopDelivery leg;
+         leg.position = 3;
+         leg.day = Date::today();
+         leg.at = Time::fromHms(10, 5, 0);
+         leg.pod = "LEG THREE";
+         bool delivered = false;
+         return jobrules::stampDeviceDelivery(work, no, leg, delivered) && !delivered && work.finish().done;
+       },
+       "08:45:00.00|10:15:00.00|STOP TWO", 2},
+  };
+  std::uint32_t no = 2700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putTodaysJob(++no);
+    const std::string job = std::to_string(no);
+    for (std::uint8_t pos = 3; pos <= c.lastLeg; ++pos)
+      putLeg(no, pos, [](auto& l) {
+        l.TO_DET1 = "Another drop";
+        l.TO_LOC = "RYDE";
+        l.TO_ACTION = "P";  // no signature is asked for at any stop
+      });
+    runOk("UPDATE inv SET TO_ACTION = 'P' WHERE JOB_NO = ?", {static_cast<long long>(no)});
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+    // The device delivers the job's own stop; a leg is still open, so the job is not
+    // delivered yet.
+    if (c.devicePicksUp)
+      gateway.reply("MsgType=P|JobID=" + job + "|UID=7|AtPos=1|Date=" + today + "|Time=08:45:00");
+    gateway.reply("MsgType=D|JobID=" + job + "|UID=7|AtPos=2|Date=" + today + "|Time=09:30:00|POD=STOP TWO");
+    readDeviceMessages(server);
+    ASSERT_EQ(text("SELECT CONCAT_WS('|', IFNULL(TO_TIME, '-'), IFNULL(TIME_DELIVERED, '-')) FROM inv WHERE "
+                   "JOB_NO = ?",
                    {static_cast<long long>(no)}),
-            deviceAudit)
-      << "the device changed nothing of the job's own delivery";
-  EXPECT_EQ(number("SELECT COUNT(*) FROM completedjobs WHERE JOB_NO = ?", {static_cast<long long>(no)}), 1)
-      << "the job is complete";
+              "09:30:00.00|-");
+    const long long deviceAudit =
+        number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND CHANGED_BY = 'DRIVER 7'",
+               {static_cast<long long>(no)});
+    std::atomic<bool> holding{false};
+    bool sawTheWait = false, moved = false, committed = false;
+    std::thread other([&] {
+      GLO.LOGIN_ID = "DESK";
+      {
+        db::Work held;
+        dict::INV_Record stored;
+        const bool locked = held.ok() && jobrules::lockJob(no, stored).found;
+        holding = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (locked && !sawTheWait && std::chrono::steady_clock::now() < until) {
+          sawTheWait =
+              count(
+                  "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> "
+                  "CONNECTION_ID() AND INFO LIKE 'SELECT % FROM `inv` WHERE %FOR UPDATE'") > 0;
+          if (!sawTheWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        moved = c.move(no);
+        committed = held.finish().done;
+      }
+      db::Connection::forThread().disconnect();
+    });
+    while (!holding) std::this_thread::yield();
+    gateway.reply("MsgType=LOGOFF|UID=8");  // read first, in the same work
+    gateway.reply("MsgType=D|JobID=" + job + "|UID=7|AtPos=" + std::to_string(c.lastLeg) + "|Date=" + today +
+                  "|Time=10:15:00|POD=LEG POD");
+    readDeviceMessages(server);
+    other.join();
+    EXPECT_TRUE(sawTheWait) << "the delivery never waited for the job";
+    EXPECT_TRUE(moved && committed);
+    EXPECT_EQ(gateway.waiting(), 0);
+    EXPECT_EQ(
+        text("SELECT CONCAT_WS('|', TIME_PICKED_UP, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = ?",
+             {static_cast<long long>(no)}),
+        c.job);
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', TO_TIME, POD_NAME) FROM inv_foj WHERE JOB_NO = ? AND POSITION = ?",
+                   {static_cast<long long>(no), static_cast<int>(c.lastLeg)}),
+              "10:15:00.00|LEG POD");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND CHANGED_BY = 'DRIVER 7'",
+                     {static_cast<long long>(no)}),
+              deviceAudit + c.deviceAudit)
+        << "the device's audit holds what the device changed";
+    EXPECT_EQ(number("SELECT COUNT(*) FROM completedjobs WHERE JOB_NO = ?", {static_cast<long long>(no)}), 1)
+        << "the job is complete";
+  }
 }
 
 // A withdrawal takes the driver's rows of the job queued before it (by row id, the order
