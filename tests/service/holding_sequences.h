@@ -571,12 +571,9 @@ class HoldingSequences : public DeviceServerTest {
         break;
       }
       case Op::Accept:
-        // A device that was sent the job and accepts it has it, unless it confirmed its
-        // withdrawal already (a late reply).
+        // What the device shows is what it confirmed: an acceptance may come from a device
+        // the gateway reported unreachable, or late, after its withdrawal.
         road.deviceMessage(s.driver, "MsgType=A" + bar);
-        if (const long long rec = sentRow(s.driver, s.job, RowKind::Job);
-            rec != 0 && shows.of(s.driver, jobNo(s.job)) != 'C')
-          shows.confirmed(s.driver, jobNo(s.job), rec, 'J');
         break;
       case Op::PickUp:
         road.deviceMessage(s.driver, "MsgType=P" + bar + "|AtPos=1|Date=" + today + "|Time=10:15:00");
@@ -772,7 +769,17 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "allocate J1 D7; hand-message J1 D7 D8; take-off J1 D7"},
 };
 
-// Sequences per road in the CI run (about 30 seconds a road on the development machine).
+// Sequences the generator found that the roads do not keep yet (the findings file of the
+// branch tells each): run by hand (--gtest_also_run_disabled_tests); once mended, each
+// moves to kFound.
+const std::vector<std::pair<const char*, const char*>> kOpen = {
+    {"a sent withdrawal not yet confirmed, then the driver allocated again and taken off again "
+     "before the send step",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
+     "allocate J1 D7; take-off J1 D7; send"},
+};
+
+// Sequences per road in the CI run (30 to 60 seconds a road on the development machine).
 constexpr int kSequencesInCi = 100;
 
 }  // namespace vok::test::holding
