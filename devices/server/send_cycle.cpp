@@ -62,7 +62,9 @@ using Queue = dict::MDTXOUT_Record;
 // the withdrawal is sent. Older is by row id, the order the desk wrote them, as the
 // replies tell a driver's current message (never by the writers' clocks: a job row of
 // the same hundredth, or from a desktop whose clock runs behind, that allocated him again
-// after the withdrawal stays his).
+// after the withdrawal stays his). A job row that the withdrawal cancels unsent is one
+// queued since his previous withdrawal of the job: that one, sent or not, still stands
+// until his device confirms it, so the cancelling takes only the rows after it.
 void resolveWithdrawals(DeviceServer& server) {
   for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
                              "'UNALLOCATE' ORDER BY REC_ID")) {
@@ -71,14 +73,24 @@ void resolveWithdrawals(DeviceServer& server) {
     const auto hisRowsOfTheJob = table::eq(&Queue::JOB_NO, MDTXOUT.JOB_NO) &&
                                  table::eq(&Queue::DRIVER, MDTXOUT.DRIVER) &&
                                  table::le(&Queue::REC_ID, recId);
+    Queue previous;
+    table::Rows<Queue> withdrawals;
+    withdrawals
+        .where(hisRowsOfTheJob && table::eq(&Queue::MSG_TYPE, jobs::kDeviceUnallocate) &&
+               table::lt(&Queue::REC_ID, recId))
+        .orderBy(&Queue::REC_ID, true);
+    const table::RowRead withdrawnBefore = withdrawals.first(previous);
+    if (withdrawnBefore.failed) continue;
+    const auto sinceHisLastWithdrawal =
+        hisRowsOfTheJob && table::gt(&Queue::REC_ID, withdrawnBefore.found ? previous.REC_ID : 0u);
     table::Rows<Queue> unsent;
-    unsent.where(hisRowsOfTheJob && table::eq(&Queue::MSG_TYPE, jobs::kDeviceJob) &&
+    unsent.where(sinceHisLastWithdrawal && table::eq(&Queue::MSG_TYPE, jobs::kDeviceJob) &&
                  table::eq(&Queue::MSG_SENT_FLAG, "N"));
     const table::RowRead waitingJob = unsent.exists();
     if (waitingJob.failed) continue;
     const table::Changed gone =
         waitingJob.found
-            ? table::deleteWhere(hisRowsOfTheJob)
+            ? table::deleteWhere(sinceHisLastWithdrawal)
             : table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, jobs::kDeviceUnallocate));
     if (change(server, gone) && !work.finish())
       server.sqlFailed("COMMIT of a withdrawal", work.failure().error.describe());

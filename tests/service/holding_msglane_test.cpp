@@ -23,13 +23,6 @@ TEST_F(HoldingOnMsglane, FoundSequencesKeepTheModel) {
   fixed(road, server, kFound);
 }
 
-TEST_F(HoldingOnMsglane, DISABLED_OpenFindingsKeepTheModel) {
-  TableServer s(Variant::Msglane);
-  DeviceServer& server = s.server;
-  TableRoad road(server, gateway);
-  fixed(road, server, kOpen);
-}
-
 // The text of a sequence reads back as the same steps.
 TEST(HoldingSequenceText, ReadsBackAsWritten) {
   const std::string text =

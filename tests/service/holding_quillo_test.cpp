@@ -23,11 +23,4 @@ TEST_F(HoldingOnQuilloCon, FoundSequencesKeepTheModel) {
   fixed(road, server, kFound);
 }
 
-TEST_F(HoldingOnQuilloCon, DISABLED_OpenFindingsKeepTheModel) {
-  TableServer s(Variant::Quillo);
-  DeviceServer& server = s.server;
-  TableRoad road(server, gateway);
-  fixed(road, server, kOpen);
-}
-
 }  // namespace vok::test::holding

@@ -767,15 +767,12 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "allocate J1 D7; hand-before J1 D7 D8; take-off J1 D8"},
     {"the desk takes off the driver who had a message only beside him",
      "allocate J1 D7; hand-message J1 D7 D8; take-off J1 D7"},
-};
-
-// Sequences the generator found that the roads do not keep yet (the findings file of the
-// branch tells each): run by hand (--gtest_also_run_disabled_tests); once mended, each
-// moves to kFound.
-const std::vector<std::pair<const char*, const char*>> kOpen = {
     {"a sent withdrawal not yet confirmed, then the driver allocated again and taken off again "
      "before the send step",
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
+     "allocate J1 D7; take-off J1 D7; send"},
+    {"taken off, allocated again and taken off again, all before the send step",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; "
      "allocate J1 D7; take-off J1 D7; send"},
 };
 

@@ -25,12 +25,4 @@ TEST_F(HoldingOnTarnCon, FoundSequencesKeepTheModel) {
   fixed(road, server, kFound);
 }
 
-TEST_F(HoldingOnTarnCon, DISABLED_OpenFindingsKeepTheModel) {
-  TarnServer t;
-  ASSERT_NO_FATAL_FAILURE(openTarn(t));
-  DeviceServer& server = t.server;
-  FleetRoad& road = *t.road;
-  fixed(road, server, kOpen);
-}
-
 }  // namespace vok::test::holding
