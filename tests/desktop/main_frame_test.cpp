@@ -52,7 +52,27 @@ static auto* const mainFrameTestEnv = ::testing::AddGlobalTestEnvironment(new te
 
 namespace {
 
-using Frame = test::FrameTest;
+class Frame : public test::FrameTest {
+ protected:
+  // The client file, started from the frame's menu, answers a script of its own.
+  static std::shared_ptr<ui::ScriptedEventSource> scriptTheClientFile() {
+    ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
+    auto clients = std::make_shared<ui::ScriptedEventSource>();
+    ui::setSourceFactory([clients] { return clients; });
+    return clients;
+  }
+  // Runs the frame to its end, takes the client file's script away again, and checks that
+  // both ran clean and the client file's script was played to its end.
+  void runTheFrameWithTheClientFile(const ui::ScriptedEventSource& clients) {
+    Main();
+    ui::setSourceFactory(nullptr);
+    ui::unregisterProcedure("BROWSECUSTFILE");
+
+    expectCleanRun();
+    EXPECT_TRUE(clients.finished());
+    EXPECT_TRUE(clients.problems().empty()) << ::testing::PrintToString(clients.problems());
+  }
+};
 
 // Points the forms' threads reach that the frame's script waits for: reaching one wakes
 // the frame's thread, whose mailbox the frame's script notes before it opens a window.
@@ -270,9 +290,7 @@ TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
   auto stored = [] {
     return test::rowsOf("SELECT NAME, CREDIT_LIMIT FROM custfile WHERE CLIENT_CODE = 'ACME'");
   };
-  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
-  auto clients = std::make_shared<ui::ScriptedEventSource>();
-  ui::setSourceFactory([clients] { return clients; });
+  auto clients = scriptTheClientFile();
   // The frame waits for the form to reach each point before the next Exit.
   FormPoints points(script);
   auto reach = [&](int point) { points.reach(point); };
@@ -315,13 +333,7 @@ TEST_F(Frame, ExitAsksEachChangedFormItsOwnQuestion) {
         storedWhileOpen.push_back(stored());
       });
   }
-  Main();
-  ui::setSourceFactory(nullptr);
-  ui::unregisterProcedure("BROWSECUSTFILE");
-
-  expectCleanRun();
-  EXPECT_TRUE(clients->finished());
-  EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+  runTheFrameWithTheClientFile(*clients);
   const std::vector<std::string> before = {"Acme|5000"};
   EXPECT_EQ(storedWhileOpen, (std::vector<std::vector<std::string>>{before, before}));
   EXPECT_EQ(stored(), (std::vector<std::string>{"Acme Logistics|2500"}));
@@ -483,9 +495,7 @@ void putAcme() {
 // open with the text on the form, Yes at the next Exit saves it.
 TEST_F(Frame, ExitTakesTextBeingTypedAsAChange) {
   putAcme();
-  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
-  auto clients = std::make_shared<ui::ScriptedEventSource>();
-  ui::setSourceFactory([clients] { return clients; });
+  auto clients = scriptTheClientFile();
   FormPoints points(script);
   std::string shownAfterCancel;
   clients->expectWindow("Client File")
@@ -509,13 +519,7 @@ TEST_F(Frame, ExitTakesTextBeingTypedAsAChange) {
   ui::chooseMenu(script, "Button:Exit");
   points.waitFor(2);
   ui::chooseMenu(script, "Button:Exit");
-  Main();
-  ui::setSourceFactory(nullptr);
-  ui::unregisterProcedure("BROWSECUSTFILE");
-
-  expectCleanRun();
-  EXPECT_TRUE(clients->finished());
-  EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+  runTheFrameWithTheClientFile(*clients);
   EXPECT_EQ(shownAfterCancel, "Changing a Client Record: Acme Logistics");
   EXPECT_EQ(test::rowsOf("SELECT NAME FROM custfile WHERE CLIENT_CODE = 'ACME'"),
             std::vector<std::string>{"Acme Logistics"});
@@ -534,9 +538,7 @@ TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
   OtherProgramHoldsTheRow other;
   ASSERT_TRUE(other.holding());
 
-  ui::registerPlainProcedure("BROWSECUSTFILE", [] { BROWSECUSTFILE(); });
-  auto clients = std::make_shared<ui::ScriptedEventSource>();
-  ui::setSourceFactory([clients] { return clients; });
+  auto clients = scriptTheClientFile();
   FormPoints points(script);
   auto reach = [&](int point) { points.reach(point); };
   clients->expectWindow("Client File")
@@ -562,13 +564,7 @@ TEST_F(Frame, ExitNamesAWindowThatIsBusyAndMayBeCalledOff) {
   });
   points.waitFor(2);  // the form saved
   ui::chooseMenu(script, "Button:Exit");
-  Main();
-  ui::setSourceFactory(nullptr);
-  ui::unregisterProcedure("BROWSECUSTFILE");
-
-  expectCleanRun();
-  EXPECT_TRUE(clients->finished());
-  EXPECT_TRUE(clients->problems().empty()) << ::testing::PrintToString(clients->problems());
+  runTheFrameWithTheClientFile(*clients);
   ASSERT_EQ(stillOpen.size(), 1u);
   EXPECT_EQ(stillOpen[0].rfind(kDesignedCaption, 0), 0u);  // the frame stayed open
   const auto said = script.messages();

@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "accounts/receivables/posting.h"
@@ -29,6 +27,7 @@
 #include "tests/receivables/books_fixture.h"
 #include "tests/receivables/ended_connection.h"
 #include "tests/receivables/entry_windows.h"
+#include "tests/receivables/other_program.h"
 #include "tests/ui/rights_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -525,26 +524,16 @@ TEST_F(EntryForms, AClaimOfAKilledProgramIsTakenWithoutTheQuestion) {
 // both claims to the other program.
 TEST_F(EntryForms, AnEntryTakenOverWhileItsConnectionWasGoneSaysSoAtOnce) {
   addEntry("CSH", "50.00", nullptr);
-  std::mutex m;
-  std::condition_variable cv;
-  bool claimed = false, done = false;
-  std::thread other;
+  test::OtherProgram other;
   script.expectWindow(kList).choose("List", 0).press("&Edit").expectWindow("Record Will Be Changed");
   script.press("&Allocate to Statements").expectWindow(kStatements);
   allocate(script, kPeriod1, "20.00");
   script.check([&](Window&) {
     test::endThisThreadsConnection("vok.pcj.1.");
-    other = std::thread([&] {
-      dict::DictionaryInit();
+    other.start([] {
       const auto r = pcj::setClaim(1, "ACME", test::periodEnd(2), Decimal(10), Decimal(50));
       EXPECT_TRUE(r.done) << r.message;
-      std::unique_lock lock(m);
-      claimed = true;
-      cv.notify_all();
-      cv.wait(lock, [&] { return done; });
     });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return claimed; });
   });
   script.press("Return to Main Screen").answer(pcj::kTakenOver, Button::Ok);
   script.expectWindow("Record Will Be Changed").check([](Window& w) {
@@ -556,12 +545,7 @@ TEST_F(EntryForms, AnEntryTakenOverWhileItsConnectionWasGoneSaysSoAtOnce) {
   script.answerAlways("Changes will be lost!", Button::Yes);
   script.press("&Cancel").expectWindow(kList).key(Key::Esc);
   BrowsePCJFILE();
-  {
-    std::lock_guard lock(m);
-    done = true;
-  }
-  cv.notify_all();
-  if (other.joinable()) other.join();
+  other.end();
   expectCleanRun();
   std::vector<std::string> told;
   for (const auto& message : script.messages()) told.push_back(message.caption + ": " + message.text);

@@ -18,6 +18,7 @@
 #include "platform/db/statement.h"
 #include "tests/receivables/books_fixture.h"
 #include "tests/receivables/ended_connection.h"
+#include "tests/receivables/other_program.h"
 
 using namespace vok;
 using V = std::vector<std::string>;
@@ -224,33 +225,15 @@ TEST_F(Posting, AnEntryWhoseLockAnotherTookMeanwhilePostsNothingAndSaysSo) {
   const dict::PCJFILE_Record opened = entry;
   claim(27, 1, "20.00", "50.00");
   test::endThisThreadsConnection("vok.pcj.27.");
-  std::mutex m;
-  std::condition_variable cv;
-  bool claimed = false, posted = false;
   pcj::ClaimResult others;
-  std::thread other([&] {
-    dict::DictionaryInit();
-    others = pcj::setClaim(27, "ACME", test::periodEnd(2), dec("10.00"), dec("50.00"));
-    std::unique_lock lock(m);
-    claimed = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return posted; });
-  });
-  {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return claimed; });
-  }
+  test::OtherProgram other;
+  other.start([&] { others = pcj::setClaim(27, "ACME", test::periodEnd(2), dec("10.00"), dec("50.00")); });
   EXPECT_TRUE(others.done) << others.message;
   Decimal shown = dec("20.00");
   const auto r = pcj::postEntry(entry, false, &opened, nullptr, &shown);
   const auto more = pcj::setClaim(27, "ACME", test::periodEnd(5), dec("5.00"), dec("50.00"));
   const auto released = pcj::releaseClaims(27);
-  {
-    std::lock_guard lock(m);
-    posted = true;
-  }
-  cv.notify_all();
-  other.join();
+  other.end();
   EXPECT_FALSE(r.done);
   EXPECT_EQ(r.message, pcj::kTakenOver);
   EXPECT_FALSE(more.done);
@@ -273,29 +256,12 @@ TEST_F(Posting, AnEntryWhoseLockAnotherTookMeanwhilePostsNothingAndSaysSo) {
 // An entry open in another program, which holds its lock: a claim made here for it is
 // refused, and a release here leaves that program's claims.
 TEST_F(Posting, AnEntryOpenInAnotherProgramIsThatProgramsToAllocate) {
-  std::mutex m;
-  std::condition_variable cv;
-  bool claimed = false, done = false;
-  std::thread other([&] {
-    dict::DictionaryInit();
-    EXPECT_TRUE(pcj::setClaim(27, "ACME", test::periodEnd(1), dec("20.00"), dec("50.00")).done);
-    std::unique_lock lock(m);
-    claimed = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return done; });
-  });
-  {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return claimed; });
-  }
+  test::OtherProgram other;
+  other.start(
+      [] { EXPECT_TRUE(pcj::setClaim(27, "ACME", test::periodEnd(1), dec("20.00"), dec("50.00")).done); });
   const auto here = pcj::setClaim(27, "ACME", test::periodEnd(2), dec("10.00"), dec("50.00"));
   const auto released = pcj::releaseClaims(27);
-  {
-    std::lock_guard lock(m);
-    done = true;
-  }
-  cv.notify_all();
-  other.join();
+  other.end();
   EXPECT_FALSE(here.done);
   EXPECT_EQ(here.message, pcj::kOpenElsewhere);
   EXPECT_TRUE(released.done) << released.message;

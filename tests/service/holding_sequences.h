@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +33,7 @@
 #include "platform/service/stop_signal.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
+#include "tests/service/fleet_settings.h"
 #include "tests/service/holding_model.h"
 
 namespace vok::test::holding {
@@ -720,17 +720,6 @@ struct TarnServer {
   std::optional<FleetLink> link;
   std::optional<FleetRoad> road;
 };
-
-inline std::string writeFleetSettings(const std::filesystem::path& folder, int port) {
-  const auto path = folder / "netdemo.ini";
-  std::ofstream f(path);
-  f << "[NetSimpleClient]\nServer=127.0.0.1\nPort=" << port
-    << "\nAutoAddCRLF=1\nAsynchronousOpen=1\nLoginID=FLEETUSER\nLoginPassword=pw\n";
-  f.close();
-  std::filesystem::permissions(path,
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  return path.string();
-}
 
 class HoldingOnTarn : public HoldingSequences {
  protected:

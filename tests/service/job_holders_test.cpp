@@ -8,7 +8,6 @@
 // A device's confirmation of its withdrawal takes that row and the rows it withdrew (its
 // driver's rows of the job queued before it), never another driver's or a newer one.
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -19,6 +18,7 @@
 #include "platform/service/stop_signal.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
+#include "tests/service/fleet_settings.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -338,15 +338,7 @@ TEST_F(JobHolders, AJobGivenBackByTheRetryPassKeepsNoDriverWhoDoesNotHoldIt) {
   server.open();
   server.delayBetweenJobs = 0;
   server.retryLimit = 1;
-  const auto settings = dir.path / "netdemo.ini";
-  {
-    std::ofstream f(settings);
-    f << "[NetSimpleClient]\nServer=127.0.0.1\nPort=" << fleet.port()
-      << "\nAutoAddCRLF=1\nAsynchronousOpen=1\nLoginID=FLEETUSER\nLoginPassword=pw\n";
-  }
-  std::filesystem::permissions(settings,
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  FleetLink link(server, settings.string());
+  FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
   auto cycle = [&] {
     service::CycleSteps steps;
     link.cycle(steps);

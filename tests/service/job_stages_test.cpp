@@ -8,8 +8,6 @@
 // who does.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -23,8 +21,10 @@
 #include "jobs/rules/job_roads.h"
 #include "platform/service/stop_signal.h"
 #include "tests/jobs_rules/stage_rows.h"
+#include "tests/service/desk_holding_job.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
+#include "tests/service/fleet_settings.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -211,34 +211,12 @@ class JobStages : public DeviceServerTest {
     ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
     const long long row = road.sendUnconfirmed(no, 7, false);
     ASSERT_NE(row, 0);
-    std::atomic<bool> holding{false};
-    bool sawTheWait = false, allocated = false, committed = false;
-    std::thread desk([&] {
-      GLO.MDT_SYSTEM = "Y";
-      GLO.LOGIN_ID = "DESK";
-      {
-        db::Work held;
-        dict::INV_Record stored;
-        const bool locked = held.ok() && jobrules::lockJob(no, stored).found;
-        holding = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (locked && !sawTheWait && std::chrono::steady_clock::now() < until) {
-          sawTheWait =
-              count(
-                  "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> "
-                  "CONNECTION_ID() AND INFO LIKE 'SELECT % FROM `inv` WHERE %FOR UPDATE'") > 0;
-          if (!sawTheWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        allocated = despatch::allocateJobToDriver(no, 9, Date::today(), Time::fromHms(10, 0, 0));
-        committed = held.finish().done;
-      }
-      db::Connection::forThread().disconnect();
-    });
-    while (!holding) std::this_thread::yield();
-    giveBack(row);
-    desk.join();
-    EXPECT_TRUE(sawTheWait) << "the give-back never waited for the job";
-    EXPECT_TRUE(allocated && committed);
+    const DeskHeld desk = whileTheDeskHoldsTheJob(
+        no, /*devicesInUse=*/true,
+        [&] { return despatch::allocateJobToDriver(no, 9, Date::today(), Time::fromHms(10, 0, 0)); },
+        [&] { giveBack(row); });
+    EXPECT_TRUE(desk.sawTheWait) << "the give-back never waited for the job";
+    EXPECT_TRUE(desk.moved && desk.committed);
     EXPECT_EQ(holdingState(no), "|0|despatched|9=90.00") << "B holds the job whole";
     EXPECT_EQ(text("SELECT TIME_DESPATCHED FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
               "10:00:00.00")
@@ -589,16 +567,6 @@ TEST_F(JobStages, ARepliesDriverIfNamedMustHaveTheJob) {
 
 class FleetStages : public JobStages {
  protected:
-  std::string writeSettings(int port) {
-    const auto path = dir.path / "netdemo.ini";
-    std::ofstream f(path);
-    f << "[NetSimpleClient]\nServer=127.0.0.1\nPort=" << port
-      << "\nAutoAddCRLF=1\nAsynchronousOpen=1\nLoginID=FLEETUSER\nLoginPassword=pw\n";
-    f.close();
-    std::filesystem::permissions(path,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    return path.string();
-  }
   void cycle(FleetLink& link) {
     service::CycleSteps steps;
     link.cycle(steps);
@@ -619,7 +587,7 @@ class FleetStages : public JobStages {
     t.server.open();
     t.server.delayBetweenJobs = 0;
     t.server.retryLimit = 1;
-    t.link.emplace(t.server, writeSettings(t.fleet.port()));
+    t.link.emplace(t.server, writeFleetSettings(dir.path, t.fleet.port()));
     cycle(*t.link);
     ASSERT_TRUE(t.fleet.accept());
   }
@@ -681,7 +649,7 @@ TEST_F(FleetStages, RepliesWithoutADriverIdAreTakenOnEveryServer) {
   FakeFleetPeer fleet;
   DeviceServer tarn(Variant::Tarn);
   tarn.open();
-  FleetLink link(tarn, writeSettings(fleet.port()));
+  FleetLink link(tarn, writeFleetSettings(dir.path, fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   struct Case {
@@ -735,7 +703,7 @@ TEST_F(FleetStages, FleetPickUpAndDeliveryAtEveryStage) {
   FakeFleetPeer fleet;
   DeviceServer server(Variant::Tarn);
   server.open();
-  FleetLink link(server, writeSettings(fleet.port()));
+  FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   std::uint32_t no = 1300;
@@ -780,7 +748,7 @@ TEST_F(FleetStages, FleetJobPacketsAreTakenWhateverTheirFirstField) {
   DeviceServer server(Variant::Tarn);
   server.open();
   server.retryLimit = 0;  // the queue rows keep the statuses the packets give
-  FleetLink link(server, writeSettings(fleet.port()));
+  FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   std::uint32_t no = 1400;
@@ -814,7 +782,7 @@ TEST_F(FleetStages, ADeliveryReportedAgainOnADeliveredJob) {
   FakeFleetPeer fleet;
   DeviceServer server(Variant::Tarn);
   server.open();
-  FleetLink link(server, writeSettings(fleet.port()));
+  FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   server.retryLimit = 0;  // the queue rows stay as they are
@@ -923,7 +891,7 @@ TEST_F(FleetStages, TheRetryPassGivesBackNoJobPickedUpByHand) {
   (void)putSentJobRow(1701, 2);
   (void)putSentJobRow(1702, 2);
   const std::string pickedUp = despatchOf(1702);
-  FleetLink link(server, writeSettings(fleet.port()));
+  FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   cycle(link);
@@ -973,7 +941,7 @@ TEST_F(FleetStages, AJobGivenBackByTheRetryPassIsBookedAgain) {
   server.open();
   server.delayBetweenJobs = 0;
   server.retryLimit = 1;
-  FleetLink link(server, writeSettings(fleet.port()));
+  FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   const std::string today = Date::today().toSql();
@@ -1193,36 +1161,16 @@ TEST_F(JobStages, ADeliveryThatWaitedForTheJobReadsWhatWasCommitted) {
     const long long deviceAudit =
         number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND CHANGED_BY = 'DRIVER 7'",
                {static_cast<long long>(no)});
-    std::atomic<bool> holding{false};
-    bool sawTheWait = false, moved = false, committed = false;
-    std::thread other([&] {
-      GLO.LOGIN_ID = "DESK";
-      {
-        db::Work held;
-        dict::INV_Record stored;
-        const bool locked = held.ok() && jobrules::lockJob(no, stored).found;
-        holding = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (locked && !sawTheWait && std::chrono::steady_clock::now() < until) {
-          sawTheWait =
-              count(
-                  "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> "
-                  "CONNECTION_ID() AND INFO LIKE 'SELECT % FROM `inv` WHERE %FOR UPDATE'") > 0;
-          if (!sawTheWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        moved = c.move(no);
-        committed = held.finish().done;
-      }
-      db::Connection::forThread().disconnect();
-    });
-    while (!holding) std::this_thread::yield();
-    gateway.reply("MsgType=LOGOFF|UID=8");  // read first, in the same work
-    gateway.reply("MsgType=D|JobID=" + job + "|UID=7|AtPos=" + std::to_string(c.lastLeg) + "|Date=" + today +
-                  "|Time=10:15:00|POD=LEG POD");
-    readDeviceMessages(server);
-    other.join();
-    EXPECT_TRUE(sawTheWait) << "the delivery never waited for the job";
-    EXPECT_TRUE(moved && committed);
+    const DeskHeld other = whileTheDeskHoldsTheJob(
+        no, /*devicesInUse=*/false, [&] { return c.move(no); },
+        [&] {
+          gateway.reply("MsgType=LOGOFF|UID=8");  // read first, in the same work
+          gateway.reply("MsgType=D|JobID=" + job + "|UID=7|AtPos=" + std::to_string(c.lastLeg) +
+                        "|Date=" + today + "|Time=10:15:00|POD=LEG POD");
+          readDeviceMessages(server);
+        });
+    EXPECT_TRUE(other.sawTheWait) << "the delivery never waited for the job";
+    EXPECT_TRUE(other.moved && other.committed);
     EXPECT_EQ(gateway.waiting(), 0);
     EXPECT_EQ(
         text("SELECT CONCAT_WS('|', TIME_PICKED_UP, TIME_DELIVERED, POD_NAME) FROM inv WHERE JOB_NO = ?",
