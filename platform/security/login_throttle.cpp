@@ -104,12 +104,18 @@ CheckGrant grantOperatorCheck(std::uint32_t operatorId, CheckInFlight& check) {
 
 CheckGrant grantUnknownNameCheck(std::string_view login, CheckInFlight& check) {
   auto& c = db::Connection::forThread();
-  // Old names go first, so guessing at random names cannot fill the table.
+  // Old names go first, so guessing at random names cannot fill the table. The row this
+  // check counts in is stamped now (a forgotten one starts again from nothing), so the
+  // clearing of another check that arrives at the same moment never takes it away
+  // before it is counted: that check would find no row and be held back.
   if (!c.execute("DELETE FROM secloginfail WHERE LAST_FAILED < UNIX_TIMESTAMP() - ?",
                  {kFailuresForgottenSeconds}) ||
-      !c.execute("INSERT INTO secloginfail (LOGIN, FAILED_LOGINS, LAST_FAILED) VALUES (?, 0, 0) "
-                 "ON DUPLICATE KEY UPDATE LOGIN = LOGIN",
-                 {std::string(login)}))
+      !c.execute(
+          "INSERT INTO secloginfail (LOGIN, FAILED_LOGINS, LAST_FAILED) VALUES (?, 0, UNIX_TIMESTAMP()) "
+          "ON DUPLICATE KEY UPDATE "
+          "FAILED_LOGINS = IF(LAST_FAILED < UNIX_TIMESTAMP() - ?, 0, FAILED_LOGINS), "
+          "LAST_FAILED = IF(LAST_FAILED < UNIX_TIMESTAMP() - ?, UNIX_TIMESTAMP(), LAST_FAILED)",
+          {std::string(login), kFailuresForgottenSeconds, kFailuresForgottenSeconds}))
     return CheckGrant::DbError;
   return count("secloginfail", "LOGIN", std::string(login), check.end_);
 }
