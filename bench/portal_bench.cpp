@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
 
   // The portal on its socket and the bare handler on another, one nginx before both.
   test::TempFolder folder("vok-bench-front");
+  std::string folderProblem;
+  if (!web::makeFrontFolder(folder.path.string(), folderProblem)) {
+    std::fprintf(stderr, "%s\n", folderProblem.c_str());
+    return 1;
+  }
   web::SiteSettings site = portal::clientSite();
   site.listenAddress = "127.0.0.1";
   site.port = test::freeLoopbackPort();
@@ -57,7 +62,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   web::FrontSettings frontSettings;
-  frontSettings.folder = (folder.path / "front").string();
+  frontSettings.folder = folder.path.string();
   frontSettings.sites.push_back(web::frontSiteOf(site));
   web::FrontSite bareSite = web::frontSiteOf(site);
   bareSite.name = "bare";

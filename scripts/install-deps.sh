@@ -21,9 +21,35 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The package would start the system's own nginx on port 80 (and fail to configure
+  # where port 80 is taken): the portals run nginx on a configuration of their own, so
+  # the system's is never started while the packages install.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# scripts/install-deps.sh: nginx is not started while it installs.\ncase "$1" in nginx | nginx.service) exit 101 ;; esac\nexit 0\n' |
+      $SUDO tee "$policy" > /dev/null
+    $SUDO chmod 755 "$policy"
+    own_policy=1
+  fi
+  status=0
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+  [ -z "$own_policy" ] || $SUDO rm -f "$policy"
+  [ "$status" = 0 ] || exit "$status"
 fi
+# No system nginx runs or starts with the machine, and its welcome site is gone.
+if [ -d /run/systemd/system ]; then
+  $SUDO systemctl disable --now nginx.service > /dev/null 2>&1 || true
+elif [ -x /etc/init.d/nginx ]; then
+  # Only the system's own copy (its pid file): the portals' nginx copies stay.
+  [ ! -s /run/nginx.pid ] || $SUDO /etc/init.d/nginx stop > /dev/null 2>&1 || true
+  $SUDO update-rc.d nginx disable > /dev/null 2>&1 || true
+fi
+$SUDO rm -f /etc/nginx/sites-enabled/default
+# nginx's workers run as this user when root starts the portals (platform/web/front_server.h).
+id -u vokfront > /dev/null 2>&1 ||
+  $SUDO useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin vokfront

@@ -56,8 +56,12 @@ stop_portals() {
   done
 }
 
-# Whether something listens on the loopback port (bash's own connect: no client needed).
-answers() { timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2> /dev/null; }
+# The kernel's listening sockets on a port, on any address (their inodes).
+listeners() {
+  awk -v port="$(printf '%04X' "$1")" '$4 == "0A" && substr($2, index($2, ":") + 1) == port { print $10 }' \
+    /proc/net/tcp /proc/net/tcp6 2> /dev/null
+}
+taken() { [ -n "$(listeners "$1")" ]; }
 
 # Waits until the started copies are ready (`ready` says so), or one of them ends:
 # "problem" says which, or that they stayed silent.
@@ -81,7 +85,18 @@ wait_ready() {
   return 1
 }
 sockets_ready() { [ -S "$front/client.sock" ] && [ -S "$front/agent.sock" ] && [ -S "$front/booking.sock" ]; }
-ports_ready() { answers "$client_port" && answers "$agent_port" && answers "$booking_port"; }
+# Whether nginx itself (its master, whose pid it writes once it listens) holds every
+# port, on whatever address it listens: another program answering there is no answer.
+ports_ready() {
+  local pid own port
+  pid="$(cat "$front/nginx.pid" 2> /dev/null)" || return 1
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  own="$(find "/proc/$pid/fd" -lname 'socket:*' -printf '%l\n' 2> /dev/null | tr -dc '0-9\n')"
+  [ -n "$own" ] || return 1
+  for port in "$client_port" "$agent_port" "$booking_port"; do
+    listeners "$port" | grep -qxF "$own" || return 1
+  done
+}
 
 start_portals() {
   local db="$1" name port
@@ -98,13 +113,21 @@ start_portals() {
   # Copies a run command left behind (one that was killed) go first; then every port
   # must be free.
   mkdir -p "$dir"
-  chmod 700 "$dir"
+  if [ "$(id -u)" = 0 ]; then
+    # nginx's workers run as their own user and pass through this folder to the portals'
+    # sockets by its group; everyone else stays out.
+    id -u vokfront > /dev/null 2>&1 ||
+      useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin vokfront
+    chgrp vokfront "$dir"
+    chmod 710 "$dir"
+  else
+    chmod 700 "$dir"
+  fi
   stop_portals
   mkdir -p "$front"
-  chmod 700 "$front"
-  rm -f "$front"/*.sock
+  rm -f "$front"/*.sock "$front/nginx.pid"
   for port in "$client_port" "$agent_port" "$booking_port"; do
-    if answers "$port"; then
+    if taken "$port"; then
       echo "Port $port is taken already (portals of another copy?): the portals are not started." >&2
       echo "Choose others with VOK_CLIENT_PORT, VOK_AGENT_PORT and VOK_BOOKING_PORT." >&2
       return 1
@@ -132,8 +155,9 @@ start_portals() {
       --booking-port "$booking_port" "${listen[@]}" > "$dir/vokfront.out" 2>&1 < /dev/null &
     pids[0]=$!
     echo "${pids[0]}" > "$dir/vokfront.pid"
-    # Until every port answers through the front. A copy that ends meanwhile, or a port
-    # that stays silent, stops all (by the process ids just started: this script's children).
+    # Until nginx holds every port. A copy that ends meanwhile (the front names a port
+    # another program took), or a port that stays silent, stops all (by the process ids
+    # just started: this script's children).
     wait_ready "the front server" ports_ready 0 1 2 && return 0
   fi
   for i in 0 1 2; do [ "${pids[$i]}" != 0 ] && kill -TERM "${pids[$i]}" 2>/dev/null || true; done

@@ -98,7 +98,7 @@ int runBackgroundWork(const BackgroundProgram& program, const ServiceSwitches& s
   work.logLine(ended);
   tell(switches, ended);
   currentErrors().setSink(previous);
-  return 0;
+  return work.runFailure();
 }
 
 }  // namespace

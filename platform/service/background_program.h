@@ -33,6 +33,9 @@ class BackgroundWork {
   // given) unless the work says 1 (something outside it failed, as a port another
   // program holds).
   virtual int openFailure() const { return 2; }
+  // The program's exit status after it served: 0 unless the work stopped it because
+  // something it runs failed (1).
+  virtual int runFailure() const { return 0; }
   virtual void cycle(CycleSteps&) {}
   virtual void logLine(const std::string& text) = 0;
   virtual std::string logFileName() const = 0;

@@ -15,6 +15,11 @@ struct ServiceIdentity {
   // The tray icon's picture: a file of that name beside the program (or in its
   // $VOK_SERVICE_HOME); without one the desktop's standard computer icon.
   std::string trayIcon;
+  // Units it starts after and wants besides the database's (the front after the portals).
+  std::string afterUnits;
+  // It listens on ports below 1024 (80, 443) without being root: the unit grants that
+  // one capability.
+  bool bindsLowPorts = false;
 };
 
 }  // namespace vok::service

@@ -101,18 +101,24 @@ std::string unitFileText(const ServiceIdentity& id, const std::string& executabl
   const std::string user = serviceUser();
   if (!unitSafe(executable) || !unitSafe(workingFolder) || executable.front() != '/' ||
       workingFolder.front() != '/' || !unitSafe(id.description) || !unitSafe(id.databaseUnit) ||
-      !userNameSafe(user))
+      (!id.afterUnits.empty() && !unitSafe(id.afterUnits)) || !userNameSafe(user))
     return {};
   std::string t;
   t += "[Unit]\n";
   t += "Description=" + id.description + "\n";
-  t += "After=network.target " + id.databaseUnit + "\n";
-  t += "Wants=" + id.databaseUnit + "\n";
+  const std::string others = id.afterUnits.empty() ? "" : " " + id.afterUnits;
+  t += "After=network.target " + id.databaseUnit + others + "\n";
+  t += "Wants=" + id.databaseUnit + others + "\n";
   t += "\n[Service]\n";
   t += "Type=simple\n";
   // Never root: the service's own system user, which owns only the folders it writes.
   t += "User=" + user + "\n";
   t += "Group=" + user + "\n";
+  if (id.bindsLowPorts) {
+    // Ports 80 and 443 without root, and no other privilege.
+    t += "AmbientCapabilities=CAP_NET_BIND_SERVICE\n";
+    t += "CapabilityBoundingSet=CAP_NET_BIND_SERVICE\n";
+  }
   t += "ExecStart=\"" + executable + "\" /exe /silent\n";
   t += "WorkingDirectory=" + workingFolder + "\n";
   t += "KillSignal=SIGTERM\n";

@@ -1,7 +1,5 @@
 #include "platform/web/front_config.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -66,6 +64,10 @@ std::string frontConfigPath(const FrontSettings& front) {
 
 std::string frontConfigText(const FrontSettings& front, std::string& problem) {
   const std::string& f = front.folder;
+  if (!front.workerUser.empty() && !plainPage(front.workerUser)) {
+    problem = "The front server's user \"" + front.workerUser + "\" cannot be used.";
+    return {};
+  }
   if (f.empty() || !quotable(f)) {
     problem = "The front server's folder \"" + f + "\" cannot be used.";
     return {};
@@ -84,9 +86,8 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
   std::ostringstream c;
   c << "# Written by the portals' start (platform/web/front_config.cpp): changes are lost.\n"
     << "daemon off;\n";
-  // Started by root, nginx's workers would become "nobody", who may not reach the
-  // portals' sockets in the owner's folder: they stay the starting user, like the portals.
-  if (geteuid() == 0) c << "user root;\n";
+  // The workers' own user and group: the group alone shares the portals' sockets.
+  if (!front.workerUser.empty()) c << "user " << front.workerUser << " " << front.workerUser << ";\n";
   c << "worker_processes " << std::max(front.workers, 1) << ";\n"
     << "pid " << quoted(f + "/nginx.pid") << ";\n"
     << "error_log " << quoted(f + "/error.log") << " warn;\n"

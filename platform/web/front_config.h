@@ -46,6 +46,13 @@ struct FrontSettings {
   // Generous: 200 people behind one office router with a few connections each.
   int connectionsPerAddress = 1200;
   int workers = 2;
+  // Started by root, nginx's master alone stays root (to bind the ports); its workers, the
+  // processes facing clients, run as this user and group (front_server.h). Blank: as the
+  // starting user.
+  std::string workerUser;
+  // Each of nginx's logs past this is set aside once (".1", the previous one replaced) and
+  // started anew, so the two never hold more than about twice this.
+  long long logBytes = 16LL << 20;
 };
 
 // The configuration's text; empty (with `problem`) when a value cannot go in it.

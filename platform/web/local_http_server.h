@@ -16,7 +16,7 @@ namespace vok::web {
 class LocalHttpServer : public httplib::Server {
  public:
   // Listens on the socket at `path` (one left by an earlier run is replaced), reachable by
-  // this user only.
+  // this user and the group of its folder (the front's workers, front_server.h) only.
   bool bindLocal(const std::string& path) {
     sockaddr_un addr{};
     if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
@@ -26,7 +26,7 @@ class LocalHttpServer : public httplib::Server {
     if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
     const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0) return false;
-    const mode_t was = umask(077);
+    const mode_t was = umask(007);
     const bool bound = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     umask(was);
     if (!bound || ::listen(sock, SOMAXCONN) != 0) {

@@ -43,6 +43,10 @@ class FrontedPortal {
       : folder_("vok-front") {
     site.listenAddress = "127.0.0.1";
     site.port = freeLoopbackPort();
+    // The folder as the portals' programs make it: the sockets shared with nginx's
+    // workers' group only.
+    settings_.folder = folder_.path.string();
+    if (!web::makeFrontFolder(settings_.folder, problem_)) return;
     site.socketPath = (folder_.path / (site.portal + ".sock")).string();
     server_ = std::make_unique<web::PortalServer>(site, std::move(routes));
     if (logger) server_->setLogger(std::move(logger));
@@ -50,7 +54,6 @@ class FrontedPortal {
       problem_ = server_->problem();
       return;
     }
-    settings_.folder = (folder_.path / "front").string();
     settings_.headerSeconds = headerSeconds;
     settings_.bodySeconds = bodySeconds;
     settings_.sites.push_back(web::frontSiteOf(site));

@@ -2,6 +2,8 @@
 // Running a portal program as a process in a test: its own home, lock and unit folders
 // (a run never meets another test's copy), the database from VOK_DB_CONNECTION, its
 // standard output read line by line, and its exit status.
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +23,13 @@ extern char** environ;
 namespace vok::test::program_run {
 
 struct Home : TempFolder {
-  Home() : TempFolder("vok-portal-program") { std::filesystem::create_directories(path / "units"); }
+  Home() : TempFolder("vok-portal-program") {
+    std::filesystem::create_directories(path / "units");
+    // nginx's workers (their own user when the test runs as root) pass through to the
+    // front's folder, as through the run command's portal folder.
+    std::filesystem::permissions(path, std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+  }
   std::vector<std::string> environment() const {
     return {"VOK_SERVICE_HOME=" + path.string(), "VOK_LOCK_DIR=" + path.string(),
             "VOK_SYSTEMD_UNIT_DIR=" + (path / "units").string(), "VOK_SYSTEMCTL=none",
@@ -47,9 +55,12 @@ inline bool overridden(const std::string& entry, const std::vector<std::string>&
   return false;
 }
 
-// Starts `program` with `args`; pid 0 when it could not be started.
-inline Running start(const char* program, std::vector<std::string> args, const Home& home) {
+// Starts `program` with `args` (and `extra` in its environment); pid 0 when it could not
+// be started.
+inline Running start(const char* program, std::vector<std::string> args, const Home& home,
+                     const std::vector<std::string>& extra = {}) {
   std::vector<std::string> own = home.environment();
+  own.insert(own.end(), extra.begin(), extra.end());
   own.push_back("VOK_DB_CONNECTION=" + db::Connection::defaultConnectionString());
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e)
@@ -85,6 +96,31 @@ inline std::string readLines(int fd, int lines) {
     if (c == '\n') --lines;
   }
   return text;
+}
+
+// Waits up to `seconds` for the program's end: its exit status; -1 when it did not exit
+// by itself, -2 when it was still running (it is killed then). What it wrote and nobody
+// read yet comes in `output`.
+inline int finishWithin(Running& r, int seconds, std::string* output = nullptr) {
+  int status = 0;
+  int code = -2;
+  for (int i = 0; i < seconds * 20 && code == -2; ++i) {
+    if (waitpid(r.pid, &status, WNOHANG) == r.pid)
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    else
+      usleep(50000);
+  }
+  if (code == -2) {
+    kill(r.pid, SIGKILL);
+    waitpid(r.pid, &status, 0);
+  }
+  // Only what is there: a child the program left may hold the pipe open.
+  fcntl(r.out, F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t n; (n = read(r.out, buffer, sizeof buffer)) > 0;)
+    if (output) output->append(buffer, static_cast<std::size_t>(n));
+  close(r.out);
+  return code;
 }
 
 // Waits for the program's end: its exit status, -1 when it did not exit by itself.

@@ -3,12 +3,16 @@
 // on SIGTERM noted in its daily log; one copy per lock folder; two portals given one
 // port are refused before anything listens; the unit switches write and remove the unit
 // that is shipped.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +23,7 @@
 
 #include "platform/db/connection.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/support/temp_folder.h"
 #include "tests/web/front_run.h"
 #include "tests/web/program_run.h"
 
@@ -32,12 +37,96 @@ namespace {
 namespace fs = std::filesystem;
 using test::program_run::fileText;
 using test::program_run::finish;
+using test::program_run::finishWithin;
 using test::program_run::Home;
 using test::program_run::readLines;
 using test::program_run::Running;
 
 Running start(std::vector<std::string> args, const Home& home) {
   return test::program_run::start(VOK2WEB_PROGRAM, std::move(args), home);
+}
+
+// A process's state letter ('R', 'S', 'Z' ...) and its parent; 0 when it is gone.
+char stateOf(pid_t pid, pid_t* parent = nullptr) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return 0;
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  char state = 0;
+  pid_t ppid = 0;
+  rest >> state >> ppid;
+  if (parent) *parent = ppid;
+  return state;
+}
+
+bool runs(pid_t pid) {
+  const char state = stateOf(pid);
+  return state != 0 && state != 'Z';
+}
+
+// The running processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t ppid = 0;
+    const char state = stateOf(std::stoi(name), &ppid);
+    if (ppid == parent && state != 0 && state != 'Z') out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
+// The real user of a process.
+long userOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Uid:", 0) == 0) return std::stol(line.substr(4));
+  return -1;
+}
+
+// nginx's workers under the front's master (as many as it runs, once they are up).
+std::vector<pid_t> workersOf(pid_t master) {
+  std::vector<pid_t> workers;
+  for (int i = 0; i < 100 && workers.size() < 2; ++i) {
+    workers = childrenOf(master);
+    if (workers.size() < 2) usleep(50000);
+  }
+  return workers;
+}
+
+bool answers(const std::string& host, int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// Waits up to 5 s for every process of `pids` to end: true when they did.
+bool allEnd(const std::vector<pid_t>& pids) {
+  for (int i = 0; i < 100; ++i) {
+    if (std::none_of(pids.begin(), pids.end(), runs)) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+std::string dailyLog(const Home& home, const std::string& program) {
+  std::string daily;
+  for (const auto& f : fs::directory_iterator(home.path))
+    if (f.path().filename().string().rfind(program + "_", 0) == 0) daily = fileText(f.path());
+  return daily;
+}
+
+std::vector<std::string> frontPorts(const std::vector<int>& ports) {
+  return {"--client-port",          std::to_string(ports[0]), "--agent-port",
+          std::to_string(ports[1]), "--booking-port",         std::to_string(ports[2])};
 }
 
 TEST(Vok2web, ServesBothPortalsLogsRequestsAndEndsOnSigterm) {
@@ -122,6 +211,13 @@ TEST(Vok2web, ServesBehindTheFrontServerAsTheRunCommandStartsIt) {
       << log;
   // A method no portal serves never reaches one.
   EXPECT_EQ(c.Delete("/")->status, 405);
+  // The processes facing clients are never root; they reach the portals' sockets through
+  // their group.
+  const std::vector<pid_t> masters = childrenOf(front.pid);
+  ASSERT_EQ(masters.size(), 1u);
+  const std::vector<pid_t> workers = workersOf(masters[0]);
+  ASSERT_FALSE(workers.empty());
+  for (pid_t w : workers) EXPECT_NE(userOf(w), 0) << "worker " << w;
 
   ASSERT_EQ(kill(front.pid, SIGTERM), 0);
   EXPECT_EQ(finish(front), 0);
@@ -137,6 +233,159 @@ TEST(Vok2web, ServesBehindTheFrontServerAsTheRunCommandStartsIt) {
   EXPECT_NE(unit.find("ExecStart=\"" + fs::canonical(VOKFRONT_PROGRAM).string() + "\" /exe /silent\n"),
             std::string::npos)
       << unit;
+  // After the portals it stands before, and on 80 or 443 without root.
+  EXPECT_NE(unit.find("After=network.target mariadb.service vok2web.service kalt2web.service\n"),
+            std::string::npos)
+      << unit;
+  EXPECT_NE(unit.find("\nAmbientCapabilities=CAP_NET_BIND_SERVICE\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("\nUser=vok\n"), std::string::npos) << unit;
+}
+
+// nginx lives and ends with vokfront: its master ending ends the front as failed (so an
+// installed service is started again), the front ending (even killed) ends nginx, and no
+// worker is left holding a port either way.
+TEST(Vok2web, TheFrontAndItsNginxEndTogether) {
+  for (const bool killNginx : {true, false}) {
+    SCOPED_TRACE(killNginx ? "nginx's master killed" : "vokfront killed");
+    Home home;
+    const std::vector<int> ports{test::freeLoopbackPort(), test::freeLoopbackPort(),
+                                 test::freeLoopbackPort()};
+    std::vector<std::string> args = frontPorts(ports);
+    args.insert(args.begin(), "/exe");
+    Running front = test::program_run::start(VOKFRONT_PROGRAM, args, home);
+    ASSERT_NE(front.pid, 0);
+    const std::string fronts = readLines(front.out, 3);
+    ASSERT_NE(fronts.find("booking portal's front listening"), std::string::npos) << fronts;
+    const std::vector<pid_t> masters = childrenOf(front.pid);
+    ASSERT_EQ(masters.size(), 1u);
+    std::vector<pid_t> nginx = workersOf(masters[0]);
+    ASSERT_FALSE(nginx.empty());
+    nginx.push_back(masters[0]);
+
+    ASSERT_EQ(kill(killNginx ? masters[0] : front.pid, SIGKILL), 0);
+    std::string said;
+    const int code = finishWithin(front, 10, &said);
+    if (killNginx) {
+      EXPECT_EQ(code, 1) << "the front ends, failed, without its nginx";
+      EXPECT_NE(said.find("The front server (nginx) ended on signal 9"), std::string::npos) << said;
+      EXPECT_NE(dailyLog(home, "vokfront").find("The front server (nginx) ended on signal 9"),
+                std::string::npos);
+    }
+    EXPECT_TRUE(allEnd(nginx)) << "no nginx process outlives the front";
+    for (int port : ports) EXPECT_FALSE(answers("127.0.0.1", port)) << port;
+  }
+}
+
+// A port another program holds: the front names it and ends, failed; nothing said it listens.
+TEST(Vok2web, TheFrontRefusesAPortAnotherProgramHoldsAndNamesIt) {
+  Home home;
+  const int other = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(other, 8), 0);
+  ASSERT_EQ(getsockname(other, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const int taken = ntohs(a.sin_port);
+  const std::vector<int> ports{test::freeLoopbackPort(), taken, test::freeLoopbackPort()};
+  std::vector<std::string> args = frontPorts(ports);
+  args.insert(args.begin(), "/exe");
+  Running front = test::program_run::start(VOKFRONT_PROGRAM, args, home);
+  ASSERT_NE(front.pid, 0);
+  std::string said;
+  EXPECT_EQ(finishWithin(front, 20, &said), 1) << said;
+  close(other);
+  EXPECT_NE(said.find("Port " + std::to_string(taken) + " on 127.0.0.1 is taken by another program"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("listening"), std::string::npos) << said;
+  EXPECT_NE(dailyLog(home, "vokfront").find("Port " + std::to_string(taken) + " on 127.0.0.1 is taken"),
+            std::string::npos);
+  EXPECT_FALSE(answers("127.0.0.1", ports[0]));
+  EXPECT_FALSE(answers("127.0.0.1", ports[2]));
+}
+
+// The run command's portals (scripts/portals.sh) on a listen address that is neither
+// loopback's first nor every address: they start, serve there, and "stop" leaves no nginx
+// process and no port behind.
+TEST(Vok2web, TheRunCommandsPortalsServeOnTheirListenAddressAndStopWhole) {
+  Home home;
+  const std::vector<int> ports{test::freeLoopbackPort(), test::freeLoopbackPort(), test::freeLoopbackPort()};
+  const fs::path dir = home.path / "run";
+  const std::vector<std::string> environment{
+      "VOK_PORTAL_PROGRAMS=" + fs::path(VOK2WEB_PROGRAM).parent_path().string(),
+      "VOK_PORTAL_DIR=" + dir.string(),
+      "VOK_CLIENT_PORT=" + std::to_string(ports[0]),
+      "VOK_AGENT_PORT=" + std::to_string(ports[1]),
+      "VOK_BOOKING_PORT=" + std::to_string(ports[2]),
+      "VOK_PORTAL_LISTEN=127.0.0.2"};
+  Running started =
+      test::program_run::start("/bin/bash", {VOK_PORTALS_SCRIPT, "start", "unused"}, home, environment);
+  ASSERT_NE(started.pid, 0);
+  std::string said;
+  const int code = finishWithin(started, 90, &said);
+  std::vector<pid_t> nginx;
+  if (code == 0) {
+    const pid_t master = std::stoi(fileText(dir / "front" / "nginx.pid"));
+    nginx = workersOf(master);
+    nginx.push_back(master);
+    for (const auto& [port, says] :
+         {std::pair{ports[0], "Vok Courier Web Interface"}, std::pair{ports[1], "Agent Web Interface"},
+          std::pair{ports[2], "<html"}}) {
+      httplib::Client c("127.0.0.2", port);
+      c.set_read_timeout(60, 0);
+      const auto page = c.Get("/");
+      ASSERT_TRUE(page) << port;
+      EXPECT_EQ(page->status, 200) << port;
+      EXPECT_NE(page->body.find(says), std::string::npos) << port;
+    }
+  }
+  Running stopped = test::program_run::start("/bin/bash", {VOK_PORTALS_SCRIPT, "stop"}, home, environment);
+  ASSERT_NE(stopped.pid, 0);
+  EXPECT_EQ(finishWithin(stopped, 60), 0);
+  ASSERT_EQ(code, 0) << said;
+  EXPECT_TRUE(allEnd(nginx));
+  for (int port : ports) EXPECT_FALSE(answers("127.0.0.2", port)) << port;
+}
+
+// nginx's logs: each set aside once it passes its bound and started anew (nginx opens it
+// again), so they never grow without end.
+TEST(Vok2web, TheFrontsLogsStayBounded) {
+  test::TempFolder folder("vok-front-logs");
+  std::string problem;
+  ASSERT_TRUE(web::makeFrontFolder(folder.path.string(), problem)) << problem;
+  web::FrontSettings settings;
+  settings.folder = folder.path.string();
+  settings.logBytes = 4000;
+  web::FrontSite site;
+  site.name = "client";
+  site.listenAddress = "127.0.0.1";
+  site.port = test::freeLoopbackPort();
+  site.socketPath =
+      (folder.path / "nobody.sock").string();  // no portal: each request is a 502 and an error line
+  site.formBytes = site.uploadBytes = 1000;
+  settings.sites.push_back(site);
+  web::FrontServer front;
+  ASSERT_TRUE(front.start(settings)) << front.problem();
+  httplib::Client c("127.0.0.1", site.port);
+  const std::string path = "/" + std::string(300, 'a');
+  const fs::path access = folder.path / "access.log";
+  const fs::path errors = folder.path / "error.log";
+  for (int i = 0; i < 40; ++i) c.Get(path);
+  for (int i = 0; i < 100 && !(fs::exists(access.string() + ".1") && fs::exists(errors.string() + ".1")); ++i)
+    usleep(50000);
+  ASSERT_TRUE(fs::exists(access.string() + ".1"));
+  ASSERT_TRUE(fs::exists(errors.string() + ".1"));
+  EXPECT_GT(fs::file_size(access.string() + ".1"), 4000u);
+  // Written anew after it was set aside (once nginx's workers opened it again).
+  for (int i = 0; i < 100 && (!fs::exists(access) || fs::file_size(access) == 0); ++i) {
+    c.Get(path);
+    usleep(50000);
+  }
+  ASSERT_TRUE(fs::exists(access));
+  EXPECT_GT(fs::file_size(access), 0u);
+  EXPECT_LT(fs::file_size(access), 4000u);
 }
 
 TEST(Vok2web, TwoPortalsOnOnePortAndBadOptionsAreRefused) {

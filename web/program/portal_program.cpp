@@ -1,6 +1,7 @@
 #include "web/program/portal_program.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/service/daily_log.h"
 #include "platform/service/service_program.h"
 #include "platform/service/status_window.h"
+#include "platform/service/stop_signal.h"
 #include "platform/service/window_host.h"
 #include "platform/web/front_server.h"
 #include "platform/web/portal_server.h"
@@ -142,6 +144,7 @@ class PortalWork final : public service::BackgroundWork {
     return true;
   }
   int openFailure() const override { return failure_; }
+  int runFailure() const override { return runFailure_; }
   void close() override {
     front_.stop();
     for (auto& server : servers_) server->stop();
@@ -165,11 +168,19 @@ class PortalWork final : public service::BackgroundWork {
   std::unique_ptr<ServerWindow> window_;
   web::FrontServer front_;
   int failure_ = 2;
+  std::atomic<int> runFailure_{0};
 
   bool openFront(const std::vector<web::SiteSettings>& sites) {
     web::FrontSettings front;
     front.folder = web::frontFolder();
     for (const auto& site : sites) front.sites.push_back(web::frontSiteOf(site));
+    // Without its nginx the front serves nothing: it ends as failed (a service is started
+    // again by systemd).
+    front_.onEnded([this](const std::string& why) {
+      note(program_.name + ": " + why);
+      runFailure_ = 1;
+      service::StopSignal::request();
+    });
     if (!front_.start(front)) {
       note(program_.name + ": " + front_.problem());
       failure_ = 1;

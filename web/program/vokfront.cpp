@@ -16,5 +16,9 @@ int main(int argc, char** argv) {
                          {"--agent-port", agentSite, nullptr},
                          {"--booking-port", vok::booking::bookingSite, nullptr}}};
   program.front = true;
+  // Installed, it starts after the portals it stands before, and binds 80 and 443 as the
+  // service's own user.
+  program.identity.afterUnits = "vok2web.service kalt2web.service";
+  program.identity.bindsLowPorts = true;
   return runPortalProgram(program, argc, argv);
 }
