@@ -130,9 +130,12 @@ if [ "$with_portals" = 1 ]; then
     company="$(sql_number "SELECT COUNT(*) FROM webuser WHERE COMPANY_CODE = 'HARBOUR' AND LOGIN_ID = 'anna'")"
     echo
     echo "The web portals run beside the desktop (logs in var/portals/; VOK_PORTALS=0 leaves them off):"
-    echo "  client portal   http://127.0.0.1:${VOK_CLIENT_PORT:-8888}/"
-    echo "  agent portal    http://127.0.0.1:${VOK_AGENT_PORT:-8881}/"
-    echo "  booking portal  http://127.0.0.1:${VOK_BOOKING_PORT:-8882}/"
+    # Where nginx listens (every address is reached on loopback).
+    host="${VOK_PORTAL_LISTEN:-127.0.0.1}"
+    [ "$host" != 0.0.0.0 ] || host=127.0.0.1
+    echo "  client portal   http://$host:${VOK_CLIENT_PORT:-8888}/"
+    echo "  agent portal    http://$host:${VOK_AGENT_PORT:-8881}/"
+    echo "  booking portal  http://$host:${VOK_BOOKING_PORT:-8882}/"
     if [ "$company" != "0" ]; then
       echo "Demonstration logins (company or agent code, login name):"
       echo "  client portal   HARBOUR, anna     (books for Harbour Legal Partners)"
