@@ -45,9 +45,11 @@ fi
 if [ -d /run/systemd/system ]; then
   $SUDO systemctl disable --now nginx.service > /dev/null 2>&1 || true
 elif [ -x /etc/init.d/nginx ]; then
-  # Only the system's own copy (its pid file): the portals' nginx copies stay.
+  # Only the system's own copy (its pid file): the portals' nginx copies stay. Nor does
+  # it start when the machine next boots, with systemd or without.
   [ ! -s /run/nginx.pid ] || $SUDO /etc/init.d/nginx stop > /dev/null 2>&1 || true
   $SUDO update-rc.d nginx disable > /dev/null 2>&1 || true
+  ! command -v deb-systemd-helper > /dev/null || $SUDO deb-systemd-helper disable nginx.service > /dev/null 2>&1 || true
 fi
 $SUDO rm -f /etc/nginx/sites-enabled/default
 # nginx's workers run as this user when root starts the portals (platform/web/front_server.h).
