@@ -520,8 +520,10 @@ TEST_F(BookingJobFormTest, RealUsesAreTakenWholeThroughTheFrontAndAByteOverItsLi
                        : "Content-Length: " + std::to_string(body.size())) +
           "\r\nCookie: " + server_->server().site().cookieName() + "=" + b.cookie + "\r\n\r\n";
       client.send(head);
+      // Chunks of 8 KB, as a client that streams a file sends them: nginx finds the post too
+      // large at the first chunk past the limit.
       const std::size_t piece = use.bytesPerSecond > 0 ? static_cast<std::size_t>(use.bytesPerSecond / 10)
-                                : use.chunked          ? 64 * 1024
+                                : use.chunked          ? 8 * 1024
                                                        : body.size();
       bool sent = true;
       for (std::size_t at = 0; sent && at < body.size(); at += piece) {
