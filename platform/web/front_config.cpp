@@ -153,7 +153,7 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
     if (s.port <= 0 || s.port > 65535 || s.listenAddress.empty() || !quotable(s.listenAddress) ||
         s.listenAddress.find(' ') != std::string::npos || s.socketPath.empty() || !quotable(s.socketPath) ||
         s.socketPath.find_first_of(": ") != std::string::npos ||
-        (tls && (!quotable(s.certificateFile) || !quotable(s.keyFile))) || !quotable(s.webFolder) ||
+        (tls && (!quotable(s.certificateFile) || !quotable(s.keyFile))) ||
         !std::all_of(s.uploadPages.begin(), s.uploadPages.end(), plainPage)) {
       problem = "The " + s.name + " portal's address, port, socket, certificate or key cannot be used.";
       return {};
@@ -273,7 +273,8 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
       pageRoad(c, s, s.uploadBytes);
       c << "    }\n";
     }
-    if (!s.webFolder.empty()) {
+    // A folder whose name nginx cannot be given stays the portal's to send.
+    if (!s.webFolder.empty() && quotable(s.webFolder)) {
       // Scripts, styles and images to anyone; the logged-in folders to a logged-in session
       // only, "Not Found" to any other as the portal answers; nothing else of the folder.
       c << "    location ~ " << folderPattern("scripts|styles|images") << " {\n"

@@ -446,6 +446,9 @@ bool PortalServer::start() {
     return false;
   }
   thread_ = std::thread([&s] { s.listen_after_bind(); });
+  // Running before start() returns: the library's stop() lets go only of a server that
+  // runs already, so a stop() right after the start would otherwise wait forever.
+  for (int i = 0; i < 5000 && !s.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   impl_->stopping = false;
   // The sweep runs at once on start (sessions that died while the server was down) and
   // then on its timer; it removes this portal's dead sessions, each after its end step.
