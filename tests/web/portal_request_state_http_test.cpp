@@ -262,13 +262,21 @@ TEST_F(RequestStateTest, ManyDownloadsOfALargeFileAtOnceLeaveThePortalsMemoryAsI
       std::filesystem::temp_directory_path() / ("vok-web-large-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "images");
   constexpr long long kSize = 20 * 1024 * 1024;
+  // The bytes of a piece at `offset` of the file, one in 509 counted (a piece in the wrong
+  // place shows): a check of what came cheap enough for 400 MB.
+  const auto sampled = [](long long offset, const char* data, std::size_t n) {
+    long long s = 0;
+    for (long long at = (509 - offset % 509) % 509; at < static_cast<long long>(n); at += 509)
+      s += static_cast<unsigned char>(data[at]) * ((offset + at) % 7 + 1);
+    return s;
+  };
   long long sum = 0;
   {
     std::ofstream out(folder / "images" / "large.pdf", std::ios::binary);
     std::string block(1024 * 1024, '\0');
     for (long long at = 0; at < kSize; at += static_cast<long long>(block.size())) {
       for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((at / 4096 + i) % 251);
-      for (unsigned char b : block) sum += b;
+      sum += sampled(at, block.data(), block.size());
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
   }
@@ -293,8 +301,8 @@ TEST_F(RequestStateTest, ManyDownloadsOfALargeFileAtOnceLeaveThePortalsMemoryAsI
         httplib::Client c("127.0.0.1", road.port);
         c.set_read_timeout(120, 0);
         auto r = c.Get("/images/large.pdf", [&](const char* data, std::size_t n) {
+          sums[i] += sampled(sizes[i], data, n);
           sizes[i] += static_cast<long long>(n);
-          for (std::size_t k = 0; k < n; ++k) sums[i] += static_cast<unsigned char>(data[k]);
           return true;
         });
         statuses[i] = r ? r->status : 0;
