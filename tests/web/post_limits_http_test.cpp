@@ -248,6 +248,12 @@ TEST_F(PostLimitsTest, APostIsHeldToItsRoadsRoomByTheFrontAndThePortal) {
   }
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
 
+  // Each page states the room its session has, so the page script never sends more: a
+  // session not logged in what a login form carries, as the front takes from it.
+  EXPECT_NE(visitor.get("/LoginForm").body.find("data-post-room=\"16384 16384\""), std::string::npos);
+  EXPECT_NE(ann.get("/IndexPage").body.find("data-post-room=\"1048576 " + std::to_string(most) + "\""),
+            std::string::npos);
+
   // A broken post (a chunk whose size is no number) is refused by the front.
   RawClient broken(port(), "127.0.0.1");
   broken.send(postHead("/UpdateINV", form, -1, true, cookieOf(ann), ann.token) + "zz\r\nf=1\r\n0\r\n\r\n");
