@@ -3,6 +3,7 @@
 // sheet every page names.
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vok::web {
 
@@ -13,5 +14,7 @@ struct Asset {
 
 // The asset at `path` ("/scripts/vok.js"); nullopt for any other path.
 std::optional<Asset> kitAsset(std::string_view path);
+// The paths of every asset (the front server sends them to the portal).
+std::vector<std::string_view> kitAssetPaths();
 
 }  // namespace vok::web

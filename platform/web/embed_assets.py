@@ -15,4 +15,7 @@ with open(out, "w", encoding="utf-8") as f:
         assert ')VOKASSET"' not in text
         f.write(f'  if (path == "{url}")\n')
         f.write(f'    return Asset{{"{ctype}; charset=utf-8", R"VOKASSET({text})VOKASSET"}};\n')
-    f.write("  return std::nullopt;\n}\n\n}  // namespace vok::web\n")
+    f.write("  return std::nullopt;\n}\n\n")
+    f.write("std::vector<std::string_view> kitAssetPaths() {\n  return {")
+    f.write(", ".join(f'"{triples[i]}"' for i in range(0, len(triples), 3)))
+    f.write("};\n}\n\n}  // namespace vok::web\n")

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/web/assets.h"
+#include "platform/web/reply_headers.h"
+
 namespace vok::web {
 
 namespace {
@@ -35,11 +38,81 @@ std::string listenOf(const FrontSite& s) {
   return host + ":" + std::to_string(s.port);
 }
 
-// The proxying every page location shares: the request whole before the portal sees it,
-// the client's address from the connection (never from what the client sent).
-void proxyTo(std::ostringstream& c, const FrontSite& s, long long bodyBytes) {
+// The headers of every hand-on to a portal. nginx drops the headers of the level above from
+// a location that sets any of its own, so each location sets them all: the client's
+// address from the connection (whatever the client sent under these names), the refused
+// status and the session check only where the front means them.
+void portalHeaders(std::ostringstream& c, const std::string& refusedStatus = "\"\"",
+                   bool sessionCheck = false) {
+  c << "      proxy_set_header Host $http_host;\n"
+    << "      proxy_set_header " << kClientAddressHeader << " $remote_addr;\n"
+    << "      proxy_set_header X-Forwarded-For $remote_addr;\n"
+    << "      proxy_set_header X-Forwarded-Proto $scheme;\n"
+    << "      proxy_set_header " << kRefusedStatusHeader << " " << refusedStatus << ";\n"
+    << "      proxy_set_header " << kSessionCheckHeader << " " << (sessionCheck ? "1" : "\"\"") << ";\n";
+}
+
+// A page's road: its body within `bodyBytes`, and past what a login form carries only from
+// a logged-in session (asked before a byte of it is read); the request whole before the
+// portal sees it.
+void pageRoad(std::ostringstream& c, const FrontSite& s, long long bodyBytes) {
   c << "      client_max_body_size " << bodyBytes << ";\n"
-    << "      proxy_pass http://unix:" << s.socketPath << ";\n";
+    << "      auth_request /_vok_body;\n";
+  portalHeaders(c);
+  c << "      proxy_pass http://unix:" << s.socketPath << ";\n";
+}
+
+// A question to the portal that carries no body (none is read for it).
+void bodilessRoad(std::ostringstream& c, const FrontSite& s, const char* path,
+                  const std::string& refusedStatus, bool sessionCheck) {
+  c << "      proxy_pass_request_body off;\n"
+    << "      proxy_set_header Content-Length \"\";\n";
+  portalHeaders(c, refusedStatus, sessionCheck);
+  c << "      proxy_pass http://unix:" << s.socketPath << (path ? std::string(":") + path : std::string())
+    << ";\n";
+}
+
+// TLS 1.2's suites: forward-secret key exchange and authenticated encryption only.
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
+// The statuses the site's own page answers when nginx refuses a request (the status
+// stays the refusal's).
+constexpr const char* kRefusedStatuses = "403 405 408 413 414 429 502 503 504";
+
+// A Content-Length of at most `most` bytes, as decimal digits (leading zeros aside).
+std::string atMostPattern(long long most) {
+  const std::string n = std::to_string(most);
+  std::string p = n.size() > 1 ? "\\d{1," + std::to_string(n.size() - 1) + "}" : std::string();
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    if (n[i] == '0') continue;
+    const std::string rest = i + 1 < n.size() ? "\\d{" + std::to_string(n.size() - i - 1) + "}" : "";
+    p += (p.empty() ? "" : "|") + n.substr(0, i) + "[0-" + std::string(1, static_cast<char>(n[i] - 1)) + "]" +
+         rest;
+  }
+  return p + (p.empty() ? "" : "|") + n;
+}
+
+// The web folder's files nginx gives out itself (never read whole into a portal): a name
+// with an extension under `folders`, no part of the way hidden. A name without one may be
+// a page (the portal's pages come before its files) and goes to the portal.
+std::string folderPattern(const char* folders) {
+  return std::string("\"^/(?i:") + folders + ")(?:/[^./][^/]*)*/[^./][^/]*\\.[^/]*$\"";
+}
+
+// What a file of the web folder is sent with: the portal's own headers for it.
+void folderFile(std::ostringstream& c, const FrontSite& s) {
+  c << "      root " << quoted(s.webFolder)
+    << ";\n"
+    // A link on the way could lead out of the folder.
+    << "      disable_symlinks on from=$document_root;\n"
+    << "      charset utf-8;\n"
+    << "      charset_types text/css text/javascript;\n";
+  for (const auto& [name, value] : kSecurityHeaders)
+    c << "      add_header " << name << " " << quoted(value) << ";\n";
+  c << "      add_header Cache-Control no-store;\n"
+    << "      try_files $uri @vok_page;\n";
 }
 
 }  // namespace
@@ -55,6 +128,11 @@ FrontSite frontSiteOf(const SiteSettings& site) {
   s.uploadPages = site.uploadPages;
   s.formBytes = SiteSettings::kFormValuesBytes;
   s.uploadBytes = site.maxPostBytes();
+  // nginx's folder is its own, not the portal's: the web folder as the portal finds it.
+  std::error_code ec;
+  if (!site.webFolder.empty())
+    s.webFolder = std::filesystem::absolute(site.webFolder, ec).lexically_normal().string();
+  if (ec) s.webFolder = site.webFolder;
   return s;
 }
 
@@ -107,8 +185,9 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
     << "  client_header_timeout " << front.headerSeconds << "s;\n"
     << "  client_body_timeout " << front.bodySeconds
     << "s;\n"
-    // A body past 16 KB waits in a file of the folder until it is whole.
-    << "  client_body_buffer_size 16k;\n"
+    // A body past what a login form carries waits in a file of the folder until it is
+    // whole (only a logged-in session's: see $vok_small_body below).
+    << "  client_body_buffer_size " << SiteSettings::kLoginFormBytes << ";\n"
     << "  send_timeout 60s;\n"
     << "  keepalive_timeout 30s;\n"
     << "  keepalive_requests 1000;\n"
@@ -121,11 +200,17 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
     << "  proxy_connect_timeout 10s;\n"
     << "  proxy_send_timeout 60s;\n"
     << "  proxy_read_timeout 300s;\n"
-    << "  proxy_set_header Host $http_host;\n"
-    << "  proxy_set_header " << kClientAddressHeader << " $remote_addr;\n"
-    << "  proxy_set_header X-Forwarded-For $remote_addr;\n"
-    << "  proxy_set_header X-Forwarded-Proto $scheme;\n"
-    << "  proxy_set_header " << kRefusedStatusHeader << " \"\";\n";
+    // The web folder's files, with the types the portal sends them with.
+    << "  types { text/html html htm; text/css css; text/javascript js; image/png png; image/gif gif; "
+       "image/jpeg jpg jpeg; image/svg+xml svg; image/x-icon ico; application/pdf pdf; }\n"
+    << "  default_type application/octet-stream;\n"
+    << "  sendfile on;\n"
+    // A body that says it is no larger than a login form's, or none: taken without asking
+    // the portal, and held in memory (client_body_buffer_size), never in a file.
+    << "  map \"$http_transfer_encoding|$http_content_length\" $vok_small_body {\n"
+    << "    default 0;\n"
+    << "    \"~^\\|(" << atMostPattern(SiteSettings::kLoginFormBytes) << ")?$\" 1;\n"
+    << "  }\n";
   for (const auto& s : front.sites) {
     const bool tls = !s.certificateFile.empty() && !s.keyFile.empty();
     c << "  # The " << s.name << " portal.\n"
@@ -136,30 +221,91 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
       c << "    ssl_certificate " << quoted(s.certificateFile) << ";\n"
         << "    ssl_certificate_key " << quoted(s.keyFile) << ";\n"
         << "    ssl_protocols TLSv1.2 TLSv1.3;\n"
+        // TLS 1.2 with forward secrecy and authenticated encryption only (TLS 1.3's own
+        // suites all are).
+        << "    ssl_ciphers " << kTls12Ciphers << ";\n"
+        << "    ssl_prefer_server_ciphers off;\n"
         << "    ssl_session_cache shared:tls_" << s.name << ":1m;\n";
     c << "    limit_conn per_address " << front.connectionsPerAddress << ";\n"
       << "    if ($request_method !~ ^(GET|HEAD|POST)$) { return 405; }\n"
-      // The site's own page for what nginx refuses of a request that a browser can send;
-      // the status stays the refusal's.
-      << "    error_page 408 413 429 502 503 504 " << kRefusedPagePath << ";\n"
+      // The site's own page for what nginx refuses of a request; the status stays the
+      // refusal's. The page's road may refuse again (below), so error pages may chain.
+      << "    recursive_error_pages on;\n"
+      << "    error_page " << kRefusedStatuses << " " << kRefusedPagePath
+      << "?status=$status;\n"
+      // A body nginx has not read (a refused method, a session that may not send one, too
+      // many requests) is never read for the page: a byte of it is a 413 here, on which
+      // nginx drops the body and the page is drawn below with the first refusal's status.
       << "    location = " << kRefusedPagePath << " {\n"
       << "      internal;\n"
-      << "      proxy_method GET;\n"
-      << "      proxy_pass_request_body off;\n"
-      << "      proxy_set_header Content-Length \"\";\n"
-      << "      proxy_set_header " << kRefusedStatusHeader << " $status;\n"
-      << "      proxy_pass http://unix:" << s.socketPath << ":" << kRefusedPagePath << ";\n"
-      << "    }\n";
+      << "      client_max_body_size 1;\n"
+      << "      error_page 413 = @vok_refused;\n";
+    bodilessRoad(c, s, kRefusedPagePath, "$arg_status", false);
+    c << "    }\n"
+      << "    location @vok_refused {\n"
+      << "      recursive_error_pages off;\n";
+    bodilessRoad(c, s, nullptr, "$arg_status", false);
+    c << "    }\n"
+      // Whether the session is logged in, asked before a body larger than a login form's is
+      // read (its bytes wait in the connection until then) and before a file of the
+      // logged-in folders goes out.
+      << "    location = /_vok_body {\n"
+      << "      internal;\n"
+      << "      client_max_body_size 0;\n"
+      << "      if ($vok_small_body) { return 204; }\n";
+    bodilessRoad(c, s, kSessionCheckPath, "\"\"", true);
+    c << "    }\n"
+      << "    location = /_vok_login {\n"
+      << "      internal;\n"
+      << "      client_max_body_size 0;\n";
+    bodilessRoad(c, s, kSessionCheckPath, "\"\"", true);
+    c << "    }\n";
+    // The kit's own files come from the portal, before the web folder's.
+    for (const auto& asset : kitAssetPaths()) {
+      c << "    location = " << asset << " {\n";
+      pageRoad(c, s, s.formBytes);
+      c << "    }\n";
+    }
     if (!s.uploadPages.empty()) {
       c << "    location ~* /(";
       for (std::size_t i = 0; i < s.uploadPages.size(); ++i)
         c << (i ? "|" : "") << escapedDots(s.uploadPages[i]);
       c << ")$ {\n";
-      proxyTo(c, s, s.uploadBytes);
+      pageRoad(c, s, s.uploadBytes);
       c << "    }\n";
     }
+    // A folder whose name nginx cannot be given stays the portal's to send.
+    if (!s.webFolder.empty() && quotable(s.webFolder)) {
+      // Scripts, styles and images to anyone; the logged-in folders to a logged-in session
+      // only, "Not Found" to any other as the portal answers; nothing else of the folder.
+      c << "    location ~ " << folderPattern("scripts|styles|images") << " {\n"
+        << "      client_max_body_size " << s.formBytes << ";\n"
+        << "      auth_request /_vok_body;\n";
+      folderFile(c, s);
+      c << "    }\n"
+        << "    location ~ " << folderPattern("loggedin|secure") << " {\n"
+        << "      client_max_body_size " << s.formBytes << ";\n"
+        << "      auth_request /_vok_login;\n"
+        << "      error_page 403 = @vok_missing;\n"
+        << "      error_page 405 408 413 414 429 502 503 504 " << kRefusedPagePath << "?status=$status;\n";
+      folderFile(c, s);
+      c << "    }\n"
+        << "    location @vok_missing {\n"
+        << "      types { }\n"
+        << "      default_type \"text/plain; charset=utf-8\";\n";
+      for (const auto& [name, value] : kSecurityHeaders)
+        c << "      add_header " << name << " " << quoted(value) << " always;\n";
+      c << "      add_header Cache-Control no-store always;\n"
+        << "      return 404 \"Not Found\";\n"
+        << "    }\n"
+        << "    location @vok_page {\n"
+        << "      client_max_body_size " << s.formBytes << ";\n";
+      portalHeaders(c);
+      c << "      proxy_pass http://unix:" << s.socketPath << ";\n"
+        << "    }\n";
+    }
     c << "    location / {\n";
-    proxyTo(c, s, s.formBytes);
+    pageRoad(c, s, s.formBytes);
     c << "    }\n"
       << "  }\n";
   }

@@ -7,15 +7,24 @@
 // run command, the service and the tests) and runs it.
 //
 // Limits held here, per portal:
-// - the request line and headers: 8 KB a line, 32 KB in all (414, or 400 for headers);
+// - the request line and headers: 8 KB a line, 32 KB in all (414, the site's own page, or
+//   400 for headers);
 // - the body, for every method: maxPostBytes() on the portal's upload pages, a form's
 //   values (kFormValuesBytes) anywhere else (413, the site's own page);
-// - methods: GET, HEAD and POST only (405);
+// - a body larger than a login form's (SiteSettings::kLoginFormBytes), or one that does
+//   not say its length, only from a logged-in session: the front asks the portal before it
+//   reads a byte of it (403, the site's own page); a smaller one is held in memory, so only
+//   a logged-in session's body ever waits in a file of the front's folder;
+// - methods: GET, HEAD and POST only (405, the site's own page);
 // - time: the head within `headerSeconds` (a TLS handshake too), the body with no gap
 //   longer than `bodySeconds` (408, the site's own page, where nginx answers);
-// - connections per client address (`connectionsPerAddress`, 503 past it);
+// - requests in progress per client address (`connectionsPerAddress`, 429, the site's
+//   own page);
 // - lengths and codings nginx refuses itself: a doubled or unreadable Content-Length,
 //   Content-Length beside Transfer-Encoding (400), a coding other than chunked (501).
+// With TLS, 1.2 and 1.3 only, TLS 1.2 with forward-secret AEAD suites only.
+// The web folder's scripts, styles and images (and its logged-in folders, to a logged-in
+// session) are sent by nginx from the file, never read whole into a portal.
 #include <string>
 #include <vector>
 
@@ -31,6 +40,7 @@ struct FrontSite {
   std::string keyFile;
   std::string socketPath;  // the portal's local socket
   std::vector<std::string> uploadPages;
+  std::string webFolder;      // the portal's web folder (absolute); empty: none
   long long formBytes = 0;    // a post's body on any page but the upload pages
   long long uploadBytes = 0;  // on the upload pages
 };
@@ -43,7 +53,8 @@ struct FrontSettings {
   std::vector<FrontSite> sites;
   int headerSeconds = 15;
   int bodySeconds = 15;
-  // Generous: 200 people behind one office router with a few connections each.
+  // Requests in progress at once per client address (an idle kept-alive connection is not
+  // one). Generous: 200 people behind one office router with a few each.
   int connectionsPerAddress = 1200;
   int workers = 2;
   // Started by root, nginx's master alone stays root (to bind the ports); its workers, the
@@ -63,6 +74,10 @@ std::string frontConfigPath(const FrontSettings& front);
 // in a header of its own, on the portal's local socket only.
 inline constexpr const char* kRefusedPagePath = "/_vok_refused";
 inline constexpr const char* kRefusedStatusHeader = "X-Vok-Refused";
+// The front's question to the portal, on its local socket only: is the request's session
+// logged in (204) or not (403)?
+inline constexpr const char* kSessionCheckPath = "/_vok_session";
+inline constexpr const char* kSessionCheckHeader = "X-Vok-Session-Check";
 // The header that carries the client's address to the portal.
 inline constexpr const char* kClientAddressHeader = "X-Real-IP";
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "platform/web/html.h"
 #include "platform/web/local_http_server.h"
 #include "platform/web/post_reader.h"
+#include "platform/web/reply_headers.h"
 
 namespace vok::web {
 
@@ -84,12 +86,7 @@ std::string cookieValue(const std::string& header, const std::string& name) {
 }
 
 void securityHeaders(httplib::Response& res) {
-  res.set_header("Content-Security-Policy",
-                 "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-                 "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("X-Frame-Options", "DENY");
-  res.set_header("Referrer-Policy", "same-origin");
+  for (const auto& [name, value] : kSecurityHeaders) res.set_header(name, value);
 }
 
 // The page name of a referring address of this same host; empty for another site's.
@@ -137,7 +134,9 @@ bool folderServes(const std::string& path, bool loggedIn) {
   return false;
 }
 
-// A file of the web folder; false when the path leaves the folder or names no file.
+// A file of the web folder, sent in pieces as the connection takes them (never read whole:
+// a large file asked for many times at once would take that much memory each time); false
+// when the path leaves the folder or names no file.
 bool sendFolderFile(const std::string& folder, const std::string& path, httplib::Response& res) {
   if (folder.empty() || path.find('\0') != std::string::npos) return false;
   namespace fs = std::filesystem;
@@ -148,11 +147,18 @@ bool sendFolderFile(const std::string& folder, const std::string& path, httplib:
   if (ec) return false;
   auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
   if (r != root.end() || !fs::is_regular_file(file, ec)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream data;
-  data << in.rdbuf();
-  res.set_content(data.str(), contentTypeOf(file));
+  auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+  const auto size = fs::file_size(file, ec);
+  if (!*in || ec) return false;
+  res.set_content_provider(static_cast<std::size_t>(size), contentTypeOf(file),
+                           [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             char piece[64 * 1024];
+                             in->seekg(static_cast<std::streamoff>(offset));
+                             in->read(piece, static_cast<std::streamsize>(std::min(length, sizeof piece)));
+                             // A file cut short while it is sent ends the reply (its length was promised).
+                             return in->gcount() > 0 &&
+                                    sink.write(piece, static_cast<std::size_t>(in->gcount()));
+                           });
   return true;
 }
 
@@ -194,6 +200,8 @@ void takePost(PostBody& post, RequestContext& ctx) {
   }
 }
 
+constexpr std::string_view kExpiredText = "Forbidden: the page has expired. Please load it again.";
+
 // Reads a post's body within the room its road has (none for a GET).
 using BodyReader = std::function<PostBody(const PostRoom&)>;
 
@@ -203,10 +211,16 @@ using BodyReader = std::function<PostBody(const PostRoom&)>;
 // own). The page script shows the message over its form instead.
 std::string_view refusalText(int status) {
   switch (status) {
+    case 403:  // a post whose session may not send it
+      return kExpiredText;
     case 413:
       return SiteSettings::kPostTooLargeText;
     case 408:
       return "The page took too long to arrive. Please send it again.";
+    case 405:
+      return "This site does not take that kind of request.";
+    case 414:
+      return "The address of the page is too long.";
     case 429:
       return "Too many connections from your address at once. Please try again in a moment.";
     default:
@@ -242,7 +256,28 @@ int frontRefusal(const SiteSettings& site, const httplib::Request& req) {
   return status >= 400 && status <= 599 ? status : 0;
 }
 
-constexpr std::string_view kExpiredText = "Forbidden: the page has expired. Please load it again.";
+// The front's question (on the portal's local socket only: no client reaches that socket
+// or sets the header through the front) before it reads a body larger than a login form's
+// or gives out a file of the logged-in folders.
+bool isSessionCheck(const SiteSettings& site, const httplib::Request& req) {
+  return !site.socketPath.empty() && req.path == kSessionCheckPath &&
+         req.get_header_value(kSessionCheckHeader) == "1";
+}
+
+// 204 when the request's session is logged in and its login still good, 403 otherwise;
+// nothing of the session changes (the request itself, if it comes, does that).
+void answerSessionCheck(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
+                        httplib::Response& res) {
+  runWorkStartHooks();
+  auto session =
+      WebSessionStore::load(site.portal, cookieValue(req.get_header_value("Cookie"), site.cookieName()));
+  bool in = false;
+  if (session && session->loggedIn) {
+    RequestContext ctx(site, routes, *session);
+    in = routes.loginStillGood(ctx);
+  }
+  res.status = in ? 204 : 403;
+}
 
 void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
            const std::string& clientAddress, const BodyReader& readBody, httplib::Response& res) {
@@ -376,6 +411,7 @@ bool PortalServer::start() {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   auto handle = [this](const httplib::Request& req, const BodyReader& readBody, httplib::Response& res) {
+    if (isSessionCheck(site_, req)) return answerSessionCheck(site_, routes_, req, res);
     ++served_;
     // The client's address: the front's word for it on the local socket that only the
     // front reaches, the connection's own otherwise (a header a client sent is no proof).
@@ -410,6 +446,9 @@ bool PortalServer::start() {
     return false;
   }
   thread_ = std::thread([&s] { s.listen_after_bind(); });
+  // Running before start() returns: the library's stop() lets go only of a server that
+  // runs already, so a stop() right after the start would otherwise wait forever.
+  for (int i = 0; i < 5000 && !s.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   impl_->stopping = false;
   // The sweep runs at once on start (sessions that died while the server was down) and
   // then on its timer; it removes this portal's dead sessions, each after its end step.

@@ -10,7 +10,7 @@ namespace vok::web {
 namespace {
 
 // What a login form's post carries at most (its names, a company, a login and a password).
-constexpr long long kLoginFormBytes = 16 * 1024;
+constexpr long long kLoginFormBytes = SiteSettings::kLoginFormBytes;
 // What each plain form value costs besides its text, as the page keeps it: counted with
 // the values, so a post of countless tiny values meets the values' limit long before it
 // could fill the memory they take.

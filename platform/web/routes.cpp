@@ -125,10 +125,13 @@ void Routes::documentHead(RequestContext& ctx, std::string_view title) {
   ctx.raw("<body class=\"PageBody\" data-token=\"");
   ctx.text(ctx.token());
   // What a post may carry (a form's values, a multipart post in all), so the page script
-  // never sends a form the server would refuse as too large, and what it says then.
+  // never sends a form the server would refuse as too large, and what it says then: a
+  // session not logged in sends no more than a login form carries (the front's limit).
   const SiteSettings& site = ctx.site();
-  ctx.raw("\" data-post-room=\"" + std::to_string(SiteSettings::kFormValuesBytes) + " " +
-          std::to_string(site.maxPostBytes()) + "\" data-too-large=\"");
+  const bool in = ctx.loggedIn();
+  ctx.raw("\" data-post-room=\"" +
+          std::to_string(in ? SiteSettings::kFormValuesBytes : SiteSettings::kLoginFormBytes) + " " +
+          std::to_string(in ? site.maxPostBytes() : SiteSettings::kLoginFormBytes) + "\" data-too-large=\"");
   ctx.text(SiteSettings::kPostTooLargeText);
   ctx.raw("\"><div class=\"PageBodyDiv\">\r\n");
 }

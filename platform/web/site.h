@@ -45,6 +45,9 @@ struct SiteSettings {
   // What a form's own values may come to: all a plain form's post may carry, and all of a
   // multipart post but its files.
   static constexpr long long kFormValuesBytes = 1LL << 20;
+  // What a login form carries at the most: all a post no page takes may carry, and all a
+  // session not logged in may send through the front.
+  static constexpr long long kLoginFormBytes = 16 * 1024;
   // The most one multipart post may carry: a form's own values and four files of the
   // largest size, framing included. A post within its road's limits (the front's, and
   // post_reader.h's as a second line) reaches its page; a larger one is answered with a

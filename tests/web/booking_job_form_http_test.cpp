@@ -4,11 +4,13 @@
 // every road; the number given back by a cancelled or abandoned booking with nothing left
 // under it; uploads named and refused; eight clerks booking at once. The portal is served
 // as the run command serves it, behind the front server (nginx): one table of real uses
-// (the login, the longest form, uploads at the limits, several files, a slow upload) is
-// taken whole, and a post a byte over the front's limit is refused with the site's page.
+// (the login, the longest form, uploads at the limits, several files, a slow upload, in
+// chunks too) is taken whole, and a post a byte over the front's limit is refused with the
+// site's page; fifty anonymous uploads held open leave nothing in the front's files.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -457,21 +459,26 @@ TEST_F(BookingJobFormTest, RealUsesAreTakenWholeThroughTheFrontAndAByteOverItsLi
     Files files;
     long long bodyBytes;  // the whole post, a value of the form making up the rest; 0: as framed
     int bytesPerSecond;   // 0: at once
+    bool chunked;         // sent in chunks, its length unsaid
     int status;
     std::size_t stored;  // the job's documents after it
   };
   const Use uses[] = {
-      {"a file at the limit", {{"at.pdf", limit}}, 0, 0, 303, 1},
-      {"a file just under it", {{"under.pdf", limit - 1}}, 0, 0, 303, 1},
+      {"a file at the limit", {{"at.pdf", limit}}, 0, 0, false, 303, 1},
+      {"a file just under it", {{"under.pdf", limit - 1}}, 0, 0, false, 303, 1},
       {"several files in one post",
        {{"one.pdf", 100}, {"two.pdf", 2000}, {"three.pdf", limit}},
        0,
        0,
+       false,
        303,
        3},
-      {"the longest post: four files at the limit and the form's values", fourAtTheLimit, most, 0, 303, 4},
-      {"a slow upload, 10 KB a second", {{"slow.pdf", limit}}, 64 * 1024, 10 * 1024, 303, 1},
-      {"the longest post and a byte", fourAtTheLimit, most + 1, 0, 413, 0},
+      {"the longest post: four files at the limit and the form's values", fourAtTheLimit, most, 0, false, 303,
+       4},
+      {"the longest post in chunks", fourAtTheLimit, most, 0, true, 303, 4},
+      {"a slow upload, 10 KB a second", {{"slow.pdf", limit}}, 64 * 1024, 10 * 1024, false, 303, 1},
+      {"the longest post and a byte", fourAtTheLimit, most + 1, 0, false, 413, 0},
+      {"the longest post and a byte, in chunks", fourAtTheLimit, most + 1, 0, true, 413, 0},
   };
   // Each use from a login of its own (the login itself a real use: logIn checks it).
   std::vector<Browser> clerks;
@@ -508,15 +515,26 @@ TEST_F(BookingJobFormTest, RealUsesAreTakenWholeThroughTheFrontAndAByteOverItsLi
       const std::string head =
           "POST /UpdateINV HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
           "boundary=" +
-          boundary + "\r\nContent-Length: " + std::to_string(body.size()) +
+          boundary + "\r\n" +
+          (use.chunked ? std::string("Transfer-Encoding: chunked")
+                       : "Content-Length: " + std::to_string(body.size())) +
           "\r\nCookie: " + server_->server().site().cookieName() + "=" + b.cookie + "\r\n\r\n";
       client.send(head);
-      const std::size_t piece =
-          use.bytesPerSecond > 0 ? static_cast<std::size_t>(use.bytesPerSecond / 10) : body.size();
-      for (std::size_t at = 0; at < body.size(); at += piece) {
-        if (!client.send(std::string_view(body).substr(at, piece))) break;
+      // Chunks of 8 KB, as a client that streams a file sends them: nginx finds the post too
+      // large at the first chunk past the limit.
+      const std::size_t piece = use.bytesPerSecond > 0 ? static_cast<std::size_t>(use.bytesPerSecond / 10)
+                                : use.chunked          ? 8 * 1024
+                                                       : body.size();
+      bool sent = true;
+      for (std::size_t at = 0; sent && at < body.size(); at += piece) {
+        const std::string_view part = std::string_view(body).substr(at, piece);
+        char size[32];
+        snprintf(size, sizeof size, "%zx\r\n", part.size());
+        sent =
+            (!use.chunked || client.send(size)) && client.send(part) && (!use.chunked || client.send("\r\n"));
         if (use.bytesPerSecond > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
+      if (sent && use.chunked) client.send("0\r\n\r\n");
       statuses[i] = client.answer(std::chrono::seconds(60), &answers[i]);
     });
   for (auto& t : sending) t.join();
@@ -534,6 +552,58 @@ TEST_F(BookingJobFormTest, RealUsesAreTakenWholeThroughTheFrontAndAByteOverItsLi
       EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {jobs[i]}), "1");
     }
   }
+}
+
+TEST_F(BookingJobFormTest, FiftyAnonymousUploadsHeldOpenLeaveNothingInTheFrontsFiles) {
+  // Fifty uploads of the largest post from one address, each held open part sent: half
+  // with no session, half with a live one that has not logged in.
+  Browser visitor = browser();
+  visitor.get("/LoginForm");
+  ASSERT_FALSE(visitor.cookie.empty());
+  const std::string cookieName = server_->server().site().cookieName();
+  const long long most = server_->server().site().maxPostBytes();
+  const std::string part(256 * 1024, 'u');
+  auto upload = [&](const std::string& cookie) {
+    auto c = std::make_unique<test::RawClient>(server_->port(), "127.0.0.31");
+    EXPECT_TRUE(c->connected());
+    c->send(
+        "POST /UpdateINV HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+        "Content-Length: " +
+        std::to_string(most) + "\r\n" +
+        (cookie.empty() ? "" : "Cookie: " + cookieName + "=" + cookie + "\r\n") + "\r\n");
+    c->send(part);  // until the front answers
+    return c;
+  };
+  std::vector<std::unique_ptr<test::RawClient>> held;
+  for (int i = 0; i < 50; ++i) held.push_back(upload(i % 2 ? visitor.cookie : std::string()));
+  // Each is refused before a byte of its body is taken (within a few seconds in all).
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int refused = 0;
+  for (auto& c : held) {
+    const auto left = std::max<long long>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+               .count());
+    std::string text;
+    if (c->answer(std::chrono::milliseconds(left), &text) == 403 &&
+        alertOf(text) == "Forbidden: the page has expired. Please load it again.")
+      ++refused;
+  }
+  EXPECT_EQ(refused, 50);
+  const long long anonymous = server_->heldTempBytes();
+  EXPECT_LT(anonymous, 64 * 1024) << "the front holds " << anonymous << " bytes of anonymous bodies";
+
+  // A logged-in clerk's upload held open the same way waits in the front's file: what is
+  // counted above would be seen (all but the last piece, which may wait in nginx's buffer).
+  Browser clerk = browser();
+  logIn(clerk);
+  auto own = upload(clerk.cookie);
+  const long long filed = static_cast<long long>(part.size()) - web::SiteSettings::kLoginFormBytes;
+  long long clerks = 0;
+  for (int i = 0; i < 100 && clerks < filed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clerks = server_->heldTempBytes();
+  }
+  EXPECT_GE(clerks, filed);
 }
 
 TEST_F(BookingJobFormTest, TheDocumentFolderIsMappedFromItsStoredRootAndNeverTheServedFolder) {

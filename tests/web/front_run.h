@@ -5,8 +5,12 @@
 // once never meet. The site's port is the front's: a test's clients go through nginx.
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +85,34 @@ class FrontedPortal {
   int tlsPort() const { return settings_.sites.size() > 1 ? settings_.sites[1].port : 0; }
   pid_t frontPid() const { return front_.pid(); }
   const std::string& frontFolder() const { return settings_.folder; }
+
+  // The disk nginx's processes hold in its temporary folder (bodies it buffers): every
+  // file they have open there, counted by its blocks, a file already deleted too (nginx
+  // deletes each as it opens it, so the folder itself shows none).
+  long long heldTempBytes() const {
+    namespace fs = std::filesystem;
+    const std::string temp = (fs::path(settings_.folder) / "temp").string() + "/";
+    const pid_t master = front_.pid();
+    long long bytes = 0;
+    std::error_code ec;
+    for (const auto& p : fs::directory_iterator("/proc", ec)) {
+      const std::string name = p.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream status(p.path() / "status");
+      pid_t parent = 0;
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("PPid:", 0) == 0) parent = std::atoi(line.c_str() + 5);
+      if (std::atoi(name.c_str()) != master && parent != master) continue;
+      for (const auto& fd : fs::directory_iterator(p.path() / "fd", ec)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(fd.path(), linkError).string();
+        struct stat st {};
+        if (!linkError && target.rfind(temp, 0) == 0 && stat(fd.path().c_str(), &st) == 0)
+          bytes += static_cast<long long>(st.st_blocks) * 512;
+      }
+    }
+    return bytes;
+  }
 
  private:
   TempFolder folder_;

@@ -4,20 +4,26 @@
 // booking); two job forms open in two tabs give each job its own delivery; a login over
 // a login starts a new, empty session; a removed account line or web user and a session
 // past its lifetime end the session at its next request; the web folder gives out only
-// its scripts, styles and images (and its logged-in folder to a logged-in session); text
-// that is not UTF-8 is refused, never a failing server.
+// its scripts, styles and images (and its logged-in folder to a logged-in session), from
+// the portal itself and through the front server, never reading a file whole (many
+// downloads of a large file at once leave the portal's memory as it was); text that is
+// not UTF-8 is refused, never a failing server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
+#include "tests/web/front_run.h"
+#include "tests/web/heap_in_use.h"
 #include "tests/web/job_fixture.h"
 #include "web/portal/portal_pages.h"
 
@@ -50,6 +56,14 @@ class RequestStateTest : public ::testing::Test {
     server_ = std::make_unique<web::PortalServer>(c, portal::clientRoutes());
     ASSERT_TRUE(server_->start()) << server_->problem();
   }
+  // The same portal as the run command serves it, behind the front server (nginx).
+  void startFronted(const std::string& webFolder) {
+    web::SiteSettings c = portal::clientSite();
+    c.threads = 1;
+    c.webFolder = webFolder;
+    fronted_ = std::make_unique<test::FrontedPortal>(c, portal::clientRoutes());
+    ASSERT_TRUE(fronted_->ok()) << fronted_->problem();
+  }
 
   void SetUp() override {
     loadJobFixture();
@@ -61,9 +75,22 @@ class RequestStateTest : public ::testing::Test {
         {passwordHash()});
     sql("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (9, 1, 'N01'), (7, 2, 'B11')");
   }
-  void TearDown() override { server_.reset(); }
+  void TearDown() override {
+    server_.reset();
+    fronted_.reset();
+  }
 
   Browser browser() { return Browser(server_->port(), server_->site().cookieName()); }
+  // The web folder's roads: the portal listening itself, and through the front.
+  struct Road {
+    const char* what;
+    int port;
+  };
+  std::vector<Road> roads(const std::string& webFolder) {
+    start(webFolder);
+    startFronted(webFolder);
+    return {{"the portal itself", server_->port()}, {"through the front", fronted_->port()}};
+  }
 
   void logIn(Browser& b, const char* company, const char* user) {
     b.get("/LoginForm");
@@ -81,6 +108,7 @@ class RequestStateTest : public ::testing::Test {
   }
 
   std::unique_ptr<web::PortalServer> server_;
+  std::unique_ptr<test::FrontedPortal> fronted_;
 };
 
 TEST_F(RequestStateTest, TwoRequestsOnOneWorkerThreadShareNothing) {
@@ -187,11 +215,14 @@ TEST_F(RequestStateTest, TheWebFolderGivesOutItsScriptsStylesAndImagesOnly) {
       std::filesystem::temp_directory_path() / ("vok-web-folder-" + std::to_string(::getpid()));
   for (const char* dir : {"scripts", "styles", "images", "loggedin", "uploads", ".git"})
     std::filesystem::create_directories(folder / dir);
-  for (const char* file : {"scripts/all.js", "styles/all.css", "images/_busy.gif", "loggedin/report.htm",
-                           "uploads/invoice.pdf", "varno.ini", ".git/config", "scripts/.hidden"})
+  for (const char* file :
+       {"scripts/all.js", "styles/all.css", "images/_busy.gif", "loggedin/report.htm", "uploads/invoice.pdf",
+        "varno.ini", ".git/config", "scripts/.hidden", "scripts/vok.js"})
     std::ofstream(folder / file) << "content of " << file;
-  start(folder.string());
-  Browser nobody = browser();
+  // A link in the folder to a file outside it.
+  const auto outside = folder.string() + "-outside.js";
+  std::ofstream(outside) << "outside";
+  std::filesystem::create_symlink(outside, folder / "scripts" / "link.js");
   struct Case {
     const char* path;
     int anyone;
@@ -201,13 +232,91 @@ TEST_F(RequestStateTest, TheWebFolderGivesOutItsScriptsStylesAndImagesOnly) {
       {"/images/_busy.gif", 200, 200},     {"/loggedin/report.htm", 404, 200},
       {"/uploads/invoice.pdf", 404, 404},  {"/varno.ini", 404, 404},
       {"/.git/config", 404, 404},          {"/scripts/.hidden", 404, 404},
-      {"/scripts/../varno.ini", 404, 404},
+      {"/scripts/../varno.ini", 404, 404}, {"/scripts/%2e%2e/varno.ini", 404, 404},
+      {"/scripts/link.js", 404, 404},      {"/scripts/missing.js", 404, 404},
   };
-  Browser ann = browser();
-  logIn(ann, "ACME", "ann");
-  for (const auto& k : cases) {
-    EXPECT_EQ(nobody.get(k.path).status, k.anyone) << k.path;
-    EXPECT_EQ(ann.get(k.path).status, k.loggedIn) << k.path;
+  for (const Road& road : roads(folder.string())) {
+    SCOPED_TRACE(road.what);
+    Browser nobody(road.port, server_->site().cookieName());
+    Browser ann(road.port, server_->site().cookieName());
+    logIn(ann, "ACME", "ann");
+    for (const auto& k : cases) {
+      const auto seen = nobody.get(k.path);
+      EXPECT_EQ(seen.status, k.anyone) << k.path;
+      if (seen.status == 200) {
+        EXPECT_EQ(seen.body, "content of " + std::string(k.path + 1)) << k.path;
+        EXPECT_NE(seen.headers.find("Content-Security-Policy"), seen.headers.end()) << k.path;
+      }
+      EXPECT_EQ(ann.get(k.path).status, k.loggedIn) << k.path;
+    }
+    EXPECT_EQ(ann.get("/styles/all.css").headers.find("Content-Type")->second, "text/css; charset=utf-8");
+    // The kit's own files come first, a file of the folder by the same name aside.
+    EXPECT_NE(nobody.get("/scripts/vok.js").body.find("data-confirm"), std::string::npos);
+  }
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove(outside);
+}
+
+TEST_F(RequestStateTest, ManyDownloadsOfALargeFileAtOnceLeaveThePortalsMemoryAsItWas) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vok-web-large-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "images");
+  constexpr long long kSize = 20 * 1024 * 1024;
+  // The bytes of a piece at `offset` of the file, one in 509 counted (a piece in the wrong
+  // place shows): a check of what came cheap enough for 400 MB.
+  const auto sampled = [](long long offset, const char* data, std::size_t n) {
+    long long s = 0;
+    for (long long at = (509 - offset % 509) % 509; at < static_cast<long long>(n); at += 509)
+      s += static_cast<unsigned char>(data[at]) * ((offset + at) % 7 + 1);
+    return s;
+  };
+  long long sum = 0;
+  {
+    std::ofstream out(folder / "images" / "large.pdf", std::ios::binary);
+    std::string block(1024 * 1024, '\0');
+    for (long long at = 0; at < kSize; at += static_cast<long long>(block.size())) {
+      for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((at / 4096 + i) % 251);
+      sum += sampled(at, block.data(), block.size());
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  for (const Road& road : roads(folder.string())) {
+    SCOPED_TRACE(road.what);
+    constexpr int kDownloads = 10;
+    const long long before = test::heapInUse();
+    std::atomic<bool> over{false};
+    std::atomic<long long> peak{before};
+    std::thread memory([&] {
+      while (!over) {
+        peak = std::max(peak.load(), test::heapInUse());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    // Each download counted as it comes, never held whole here either.
+    std::vector<long long> sizes(kDownloads), sums(kDownloads);
+    std::vector<int> statuses(kDownloads);
+    std::vector<std::thread> downloads;
+    for (int i = 0; i < kDownloads; ++i)
+      downloads.emplace_back([&, i] {
+        httplib::Client c("127.0.0.1", road.port);
+        c.set_read_timeout(120, 0);
+        auto r = c.Get("/images/large.pdf", [&](const char* data, std::size_t n) {
+          sums[i] += sampled(sizes[i], data, n);
+          sizes[i] += static_cast<long long>(n);
+          return true;
+        });
+        statuses[i] = r ? r->status : 0;
+      });
+    for (auto& d : downloads) d.join();
+    over = true;
+    memory.join();
+    for (int i = 0; i < kDownloads; ++i) {
+      EXPECT_EQ(statuses[i], 200) << i;
+      EXPECT_EQ(sizes[i], kSize) << i;
+      EXPECT_EQ(sums[i], sum) << i;
+    }
+    // The file is 200 MB ten times over: read whole, it would show here many times.
+    EXPECT_LT(peak - before, 16 * 1024 * 1024) << "the portal's allocations grew by " << (peak - before);
   }
   std::filesystem::remove_all(folder);
 }

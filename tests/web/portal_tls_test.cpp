@@ -1,9 +1,10 @@
 // The portal over TLS when the site names a certificate and a key, as the run command
 // serves it: TLS ends at the front server (nginx) before the portal. Pages are served,
 // the session cookie is marked Secure, and a key that cannot be loaded stops the start
-// with a message instead of serving in the clear. Posts over TLS that stall from one
-// client address are dropped by the front while another client's pages answer within a
-// second.
+// with a message instead of serving in the clear. TLS 1.2 is taken with forward-secret
+// authenticated encryption only, whatever else a client offers. Posts over TLS that stall
+// from one client address are dropped by the front while another client's pages answer
+// within a second.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -230,6 +231,76 @@ TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
                                    {"_token", token[1]}});
   ASSERT_TRUE(r) << httplib::to_string(r.error());
   EXPECT_EQ(r->status, 200) << r->body;
+}
+
+// Whether a TLS handshake with the front succeeds for a client that offers only `suites`
+// (TLS 1.2 at the most when `tls12`).
+bool handshakes(int port, const char* suites, bool tls12) {
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  if (tls12) SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+  // Level 0: the client offers what it is told to, however weak (the front must refuse it).
+  const bool offered = !tls12 || SSL_CTX_set_cipher_list(context, suites) == 1;
+  SSL* ssl = SSL_new(context);
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  const bool done = offered && test::connectFrom(fd, "127.0.0.1", port) && SSL_set_fd(ssl, fd) == 1 &&
+                    SSL_connect(ssl) == 1;
+  SSL_free(ssl);
+  SSL_CTX_free(context);
+  close(fd);
+  return done;
+}
+
+TEST_F(PortalTls, OnlyForwardSecretAeadSuitesAreTakenOverTls12) {
+  test::FrontedPortal server(site(), portal::clientRoutes());
+  ASSERT_TRUE(server.ok()) << server.problem();
+  struct Client {
+    const char* what;
+    const char* suites;
+    bool tls12;
+    bool taken;
+  };
+  const Client clients[] = {
+      {"CBC suites with forward secrecy",
+       "ECDHE-RSA-AES128-SHA256:ECDHE-RSA-AES256-SHA384:ECDHE-RSA-AES128-SHA:ECDHE-RSA-AES256-SHA:"
+       "DHE-RSA-AES128-SHA256:DHE-RSA-AES256-SHA:@SECLEVEL=0",
+       true, false},
+      {"AEAD suites without forward secrecy", "AES128-GCM-SHA256:AES256-GCM-SHA384:AES128-CCM:@SECLEVEL=0",
+       true, false},
+      {"CBC suites without forward secrecy", "AES128-SHA256:AES256-SHA256:AES128-SHA:AES256-SHA:@SECLEVEL=0",
+       true, false},
+      {"finite-field key exchange with AEAD",
+       "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-CHACHA20-POLY1305:@SECLEVEL=0", true, false},
+      {"ECDHE with AES-GCM", "ECDHE-RSA-AES128-GCM-SHA256", true, true},
+      {"ECDHE with AES-256-GCM", "ECDHE-RSA-AES256-GCM-SHA384", true, true},
+      {"ECDHE with ChaCha20-Poly1305", "ECDHE-RSA-CHACHA20-POLY1305", true, true},
+      {"TLS 1.3", "", false, true},
+  };
+  for (const Client& c : clients) EXPECT_EQ(handshakes(server.port(), c.suites, c.tls12), c.taken) << c.what;
+
+  // Every TLS 1.2 suite this client library knows, one at a time: those taken all have
+  // ECDHE's key exchange and authenticated encryption.
+  SSL_CTX* all = SSL_CTX_new(TLS_client_method());
+  ASSERT_EQ(SSL_CTX_set_cipher_list(all, "ALL:COMPLEMENTOFALL:@SECLEVEL=0"), 1);
+  SSL* probe = SSL_new(all);
+  STACK_OF(SSL_CIPHER)* suites = SSL_get1_supported_ciphers(probe);
+  int tried = 0, taken = 0;
+  for (int i = 0; i < sk_SSL_CIPHER_num(suites); ++i) {
+    const SSL_CIPHER* suite = sk_SSL_CIPHER_value(suites, i);
+    if (std::string(SSL_CIPHER_get_version(suite)) == "TLSv1.3") continue;  // TLS 1.3's own
+    ++tried;
+    const std::string name = std::string(SSL_CIPHER_get_name(suite)) + ":@SECLEVEL=0";
+    if (!handshakes(server.port(), name.c_str(), true)) continue;
+    ++taken;
+    EXPECT_EQ(SSL_CIPHER_get_kx_nid(suite), NID_kx_ecdhe) << SSL_CIPHER_get_name(suite);
+    EXPECT_TRUE(SSL_CIPHER_is_aead(suite)) << SSL_CIPHER_get_name(suite);
+  }
+  sk_SSL_CIPHER_free(suites);
+  SSL_free(probe);
+  SSL_CTX_free(all);
+  EXPECT_GT(tried, 20);
+  EXPECT_EQ(taken, 3);  // the RSA certificate's: AES-128-GCM, AES-256-GCM, ChaCha20-Poly1305
 }
 
 TEST_F(PortalTls, AKeyThatCannotBeLoadedStopsTheStart) {

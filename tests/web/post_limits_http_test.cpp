@@ -14,7 +14,6 @@
 // - the client's address is the front's word for it, never what a client sent.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,10 +35,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/web/front_config.h"
 #include "platform/web/portal_server.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/web/browser.h"
 #include "tests/web/front_run.h"
+#include "tests/web/heap_in_use.h"
 #include "tests/web/job_fixture.h"
 #include "tests/web/loopback_client.h"
 #include "tests/web/raw_client.h"
@@ -47,6 +48,7 @@
 
 using namespace vok;
 using test::Browser;
+using test::heapInUse;
 using test::RawClient;
 using namespace test::jobs;
 using Clock = std::chrono::steady_clock;
@@ -107,21 +109,6 @@ bool sendBody(RawClient& c, const std::string& block, long long bytes, bool chun
     sent += static_cast<long long>(piece.size());
   }
   return !chunked || c.send("0\r\n\r\n");
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-// The memory the process's allocations hold at the moment (its resident size would count
-// what the sanitizers keep of freed blocks, long after).
-long long heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-  const struct mallinfo2 m = mallinfo2();
-  return static_cast<long long>(m.uordblks + m.hblkhd);
-#endif
 }
 
 bool hasSecurityHeaders(const std::string& answer) {
@@ -260,6 +247,12 @@ TEST_F(PostLimitsTest, APostIsHeldToItsRoadsRoomByTheFrontAndThePortal) {
     }
   }
   EXPECT_EQ(one("SELECT COUNT(*) FROM inv"), "0");
+
+  // Each page states the room its session has, so the page script never sends more: a
+  // session not logged in what a login form carries, as the front takes from it.
+  EXPECT_NE(visitor.get("/LoginForm").body.find("data-post-room=\"16384 16384\""), std::string::npos);
+  EXPECT_NE(ann.get("/IndexPage").body.find("data-post-room=\"1048576 " + std::to_string(most) + "\""),
+            std::string::npos);
 
   // A broken post (a chunk whose size is no number) is refused by the front.
   RawClient broken(port(), "127.0.0.1");
@@ -439,6 +432,50 @@ TEST_F(PostLimitsTest, TheClientsAddressIsTheFrontsWordForItNeverWhatTheClientSe
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_EQ(log_[0], std::make_pair(std::string("127.0.0.9"), std::string("/IndexPage")));
   }
+
+  // Requests the front refuses get the site's own page, drawn by the portal for the
+  // connection's address whatever the client named: another address, an invented request
+  // line, none.
+  const std::string forged[] = {"6.6.6.6", "GET /UpdateINV HTTP/1.1", ""};
+  struct Refused {
+    const char* what;
+    std::string head;  // up to the client's own address header
+    std::string rest;  // after it
+    int status;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {"a form past its size", "POST /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000000\r\n",
+       "\r\n", 413, "nothing of it was saved"},
+      {"a method the site does not take", "DELETE /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\n", "\r\n", 405,
+       "does not take that kind of request"},
+      {"a put with a body", "PUT /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 30000000\r\n",
+       "\r\n" + std::string(64 * 1024, 'x'), 405, "does not take that kind of request"},
+      {"a request line past 8 KB", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+       "\r\n", 414, "address of the page is too long"},
+      {"a body past a login form's without a login",
+       "POST /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n",
+       "\r\n10000\r\n" + std::string(0x10000, 'x') + "\r\n", 403, "the page has expired"},
+  };
+  for (const Refused& r : refused)
+    for (const std::string& address : forged) {
+      SCOPED_TRACE(std::string(r.what) + ", X-Real-IP \"" + address + "\"");
+      {
+        std::lock_guard lock(logMutex_);
+        log_.clear();
+      }
+      RawClient refusedClient(port(), "127.0.0.9");
+      ASSERT_TRUE(refusedClient.connected());
+      refusedClient.send(r.head + "X-Real-IP: " + address + "\r\nX-Forwarded-For: " + address + "\r\n" +
+                         r.rest);
+      std::string text;
+      EXPECT_EQ(refusedClient.answer(seconds(10), &text), r.status) << text.substr(0, 600);
+      EXPECT_TRUE(hasSecurityHeaders(text)) << text.substr(0, 600);
+      EXPECT_NE(text.find(r.message), std::string::npos) << text.substr(0, 3000);
+      std::lock_guard lock(logMutex_);
+      ASSERT_EQ(log_.size(), 1u);
+      EXPECT_EQ(log_[0], std::make_pair(std::string("127.0.0.9"), std::string(web::kRefusedPagePath)));
+    }
 
   // A portal listening itself (no front) takes the connection's address alone.
   std::string direct;
