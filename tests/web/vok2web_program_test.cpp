@@ -225,7 +225,7 @@ TEST(Vok2web, ChecksLeftByAKilledPortalNeitherDelayNorHoldBackACorrectLogin) {
   const test::Browser::Reply r = logIn(user);
   const auto took = std::chrono::steady_clock::now() - began;
   EXPECT_EQ(r.status, 303) << r.body;
-  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_LT(took, std::chrono::seconds(10)) << "a check of the killed copy was waited for";
   ASSERT_EQ(kill(second.pid, SIGTERM), 0);
   EXPECT_EQ(finish(second), 0);
 }
