@@ -68,11 +68,18 @@ KitStatus refusal(CheckGrant g) {
   return g == CheckGrant::HeldBack ? KitStatus::Throttled : KitStatus::DbError;
 }
 
-// The operator's password, checked only once the check has been counted as a failure;
-// a good one takes the count back.
+// The desktop's checks are counted under the machine they come from (its host name, as
+// its sessions record it), so a stranger at another machine never holds a login back
+// here.
+CheckGrant grantCheck(std::string_view login, CheckInFlight& check) {
+  return grantPasswordCheck(login, hostName(), check);
+}
+
+// The operator's password, checked only once the hold lets the check go ahead; a good
+// one forgets the failures before it.
 KitStatus checkOperatorPassword(const Operator& op, std::string_view password) {
   CheckInFlight check;
-  if (CheckGrant g = grantOperatorCheck(op.id, check); g != CheckGrant::Granted) return refusal(g);
+  if (CheckGrant g = grantCheck(op.login, check); g != CheckGrant::Granted) return refusal(g);
   if (!verifyPassword(op.passHash, password)) return KitStatus::BadLogin;
   check.passed();
   return KitStatus::Ok;
@@ -113,15 +120,15 @@ KitStatus createFirstAdministrator(const OperatorDetails& details, std::string_v
 }
 
 LoginResult login(std::string_view loginName, std::string_view password, std::string_view program) {
-  // A known and an unknown login take the same steps: the failure is counted (in the
-  // operator's row or the unknown name's), then a password hash is checked.
+  // A known and an unknown login take the same steps: the check is counted under the
+  // name, then a password hash is checked.
   const std::string name = normalisedLogin(loginName);
   OperatorStore store;
   auto op = name.empty() ? std::nullopt : store.byLogin(name);
   if (!op) {
     CheckInFlight check;
     if (!name.empty())
-      if (CheckGrant g = grantUnknownNameCheck(name, check); g != CheckGrant::Granted) return {refusal(g), 0};
+      if (CheckGrant g = grantCheck(name, check); g != CheckGrant::Granted) return {refusal(g), 0};
     verifyPassword(decoyHash(), password);
     return {KitStatus::BadLogin, 0};
   }

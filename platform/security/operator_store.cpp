@@ -9,8 +9,7 @@ namespace vok::security {
 namespace {
 
 constexpr const char* kOperatorColumns =
-    "ID, LOGIN, LOGIN12, FIRST_NAME, SURNAME, EMAIL_ADDR, BRANCH, ACTIVE, ADMIN, PASS_HASH, PASS_CHANGED, "
-    "FAILED_LOGINS, LAST_FAILED";
+    "ID, LOGIN, LOGIN12, FIRST_NAME, SURNAME, EMAIL_ADDR, BRANCH, ACTIVE, ADMIN, PASS_HASH, PASS_CHANGED";
 
 // Widths count characters (utf8mb4 columns): a cut never splits one.
 std::string cut(std::string_view s, std::size_t n) {
@@ -32,8 +31,6 @@ Operator readOperatorRow(db::Statement& st) {
   o.admin = st.text(9).value_or("") == "Y";
   o.passHash = st.text(10).value_or("");
   o.passChanged = st.text(11).value_or("");
-  o.failedLogins = static_cast<int>(st.integer(12).value_or(0));
-  o.lastFailed = st.integer(13).value_or(0);
   return o;
 }
 

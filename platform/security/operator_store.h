@@ -25,8 +25,6 @@ struct Operator {
   bool admin = false;
   std::string passHash;
   std::string passChanged;  // year-month-day, empty when never
-  int failedLogins = 0;
-  long long lastFailed = 0;
 
   // First name and surname, each with blanks cut, joined by one blank, cut to 30.
   std::string displayName() const;

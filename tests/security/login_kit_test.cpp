@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -26,6 +27,20 @@ namespace {
 const HashCost costAtStart = hashCost();
 
 using LoginKitTest = test::KitTest;
+
+// The most failures any row of the hold counts now.
+long long mostFailuresCounted() {
+  db::Statement st;
+  EXPECT_TRUE(st.run("SELECT COALESCE(MAX(FAILED_LOGINS), 0) FROM secloginfail"));
+  return st.fetch() ? st.integer(1).value_or(-1) : -1;
+}
+
+// Time passes for the hold: every count is `seconds` older.
+void agedBy(long long seconds) {
+  auto& c = db::Connection::forThread();
+  EXPECT_TRUE(c.execute("UPDATE secloginfail SET LAST_FAILED = LAST_FAILED - ?", {seconds}))
+      << c.lastError().describe();
+}
 
 TEST_F(LoginKitTest, FirstAdministratorOnlyOnceWithAChosenPasswordStoredAsArgon2id) {
   EXPECT_FALSE(needsFirstAdministrator());
@@ -100,10 +115,10 @@ TEST_F(LoginKitTest, FiveWrongPasswordsHoldTheLoginBackForAMinute) {
   for (int i = 0; i < kFailuresBeforeHold; ++i)
     EXPECT_EQ(login("clerk", "wrong", "TEST").status, KitStatus::BadLogin);
   EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
-  sql("UPDATE secoperator SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'clerk'", {kHoldSeconds + 1});
+  agedBy(kHoldSeconds + 1);
   LoginResult r = login("clerk", "right-password", "TEST");
   EXPECT_EQ(r.status, KitStatus::Ok);
-  EXPECT_EQ(OperatorStore().byLogin("clerk")->failedLogins, 0);
+  EXPECT_EQ(mostFailuresCounted(), 0);
 }
 
 TEST_F(LoginKitTest, ParallelWrongGuessesCheckAtMostTheLimit) {
@@ -159,7 +174,7 @@ TEST_F(LoginKitTest, SimultaneousRightPasswordsOfOneLoginAreAllTaken) {
   for (auto& t : clerks) t.join();
   EXPECT_EQ(taken.load(), kClerks);
   EXPECT_EQ(held.load(), 0);
-  EXPECT_EQ(OperatorStore().byLogin("clerk")->failedLogins, 0);
+  EXPECT_EQ(mostFailuresCounted(), 0);
   // The wrong passwords a login may have are all still there.
   for (int i = 0; i < kFailuresBeforeHold; ++i)
     EXPECT_EQ(login("clerk", "wrong", "TEST").status, KitStatus::BadLogin) << i;
@@ -200,21 +215,82 @@ TEST_F(LoginKitTest, UnknownAndKnownLoginsAnswerAlike) {
     EXPECT_STREQ(statusText(r.status), "too many wrong passwords, try again in a minute");
   }
   // A minute on, each gets one more try and is held back again after it.
-  sql("UPDATE secoperator SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'clerk'", {kHoldSeconds + 1});
-  sql("UPDATE secloginfail SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'ghost'", {kHoldSeconds + 1});
+  agedBy(kHoldSeconds + 1);
   for (const char* name : {"clerk", "ghost"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::BadLogin);
     EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::Throttled);
   }
   // A day after the last failure the count is forgotten for both.
-  sql("UPDATE secoperator SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'clerk'",
-      {kFailuresForgottenSeconds + 1});
-  sql("UPDATE secloginfail SET LAST_FAILED = LAST_FAILED - ? WHERE LOGIN = 'ghost'",
-      {kFailuresForgottenSeconds + 1});
+  agedBy(kFailuresForgottenSeconds + 1);
   EXPECT_EQ(login("ghost", "wrong-password", "TEST").status, KitStatus::BadLogin);
   EXPECT_EQ(login("ghost", "wrong-password", "TEST").status, KitStatus::BadLogin);
   EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Ok);
+}
+
+// A stranger at another machine who knows a login name holds back only his own machine;
+// guesses from many machines meet the login's own ceiling, which holds it back everywhere.
+TEST_F(LoginKitTest, GuessesAreHeldBackPerMachineUnderACeilingOfTheLogin) {
+  addOperator("clerk", "right-password");
+  auto guessFrom = [](const std::string& machine) {
+    CheckInFlight check;  // ends as a failure: the guess was wrong
+    return grantPasswordCheck("clerk", machine, check);
+  };
+  for (int i = 0; i < 3 * kFailuresBeforeHold; ++i)
+    EXPECT_EQ(guessFrom("stranger-pc"), i < kFailuresBeforeHold ? CheckGrant::Granted : CheckGrant::HeldBack)
+        << i;
+  LoginResult r = login("clerk", "right-password", "TEST");
+  EXPECT_EQ(r.status, KitStatus::Ok) << "a stranger elsewhere never keeps the login's users out";
+  logout(r.handle);
+  EXPECT_EQ(guessFrom("stranger-pc"), CheckGrant::HeldBack)
+      << "a good password elsewhere frees no other machine";
+
+  // Each machine has its own few guesses until the login's ceiling is reached.
+  int granted = 0;
+  for (int m = 0; granted < kFailuresOfOneLogin; ++m) {
+    ASSERT_LT(m, kFailuresOfOneLogin) << "the ceiling was never reached";
+    for (int i = 0; i <= kFailuresBeforeHold; ++i)
+      granted += guessFrom("pc-" + std::to_string(m)) == CheckGrant::Granted;
+  }
+  EXPECT_EQ(granted, kFailuresOfOneLogin);
+  EXPECT_EQ(guessFrom("yet-another-pc"), CheckGrant::HeldBack);
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
+  agedBy(kHoldSeconds + 1);
+  r = login("clerk", "right-password", "TEST");
+  EXPECT_EQ(r.status, KitStatus::Ok);
+  logout(r.handle);
+}
+
+// A password typed into the login box, on a known login's or as an unknown name, is never
+// kept where the counts of the hold can be read.
+TEST_F(LoginKitTest, ASecretTypedAsTheLoginCannotBeReadBackFromTheCounts) {
+  addOperator("clerk", "right-password");
+  const std::string secret = "adminAdmin#2026";
+  EXPECT_EQ(login(secret, "clerk", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login("  " + secret + " ", "", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login("clerk", secret, "TEST").status, KitStatus::BadLogin);
+  db::Statement st;
+  ASSERT_TRUE(st.run("SELECT * FROM secloginfail"));
+  const int columns = st.columnCount();
+  ASSERT_GE(columns, 3);
+  int rows = 0;
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  while (st.fetch()) {
+    ++rows;
+    for (int c = 1; c <= columns; ++c) {
+      const std::string value = lower(st.text(c).value_or(""));
+      EXPECT_EQ(value.find(lower(secret)), std::string::npos) << st.columnName(c) << ": " << value;
+      EXPECT_EQ(value.find("admin#"), std::string::npos) << st.columnName(c) << ": " << value;
+    }
+  }
+  EXPECT_GE(rows, 2) << "the failures are counted all the same";
+  // Counted all the same: the unknown name (two wrong so far) is held back after its five.
+  for (int i = 2; i < kFailuresBeforeHold; ++i)
+    EXPECT_EQ(login(secret, "x", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login(secret, "x", "TEST").status, KitStatus::Throttled);
 }
 
 TEST_F(LoginKitTest, ASessionLivesOnlyInItsProcessUntilLogoutOrExpiry) {

@@ -2,7 +2,10 @@
 // A small browser for the portal tests: real HTTP on loopback, its own cookie, the
 // session's token read from the last page (as the page script and forms send it), and
 // no automatic redirects, so each answer can be looked at.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <regex>
 #include <string>
@@ -17,6 +20,17 @@ class Browser {
     // loaded machine: wait for the answer far longer than the library's default.
     client_.set_read_timeout(60, 0);
     client_.set_write_timeout(60, 0);
+  }
+
+  // Connects from `address` (one of the loopback block's, 127.0.0.2 and on), as a client
+  // at another address would.
+  void connectFrom(const std::string& address) {
+    client_.set_socket_options([address](socket_t sock) {
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) == 1)
+        (void)bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    });
   }
 
   struct Reply {

@@ -13,17 +13,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/security/login_throttle.h"
+#include "platform/security/password_hash.h"
 #include "tests/support/dictionary_db.h"
 #include "tests/support/temp_folder.h"
+#include "tests/web/browser.h"
 #include "tests/web/front_run.h"
 #include "tests/web/program_run.h"
 
@@ -386,6 +392,91 @@ TEST(Vok2web, TheFrontsLogsStayBounded) {
   ASSERT_TRUE(fs::exists(access));
   EXPECT_GT(fs::file_size(access), 0u);
   EXPECT_LT(fs::file_size(access), 4000u);
+}
+
+// The client portal of a copy started on a port of its own: its port (0 when it did not
+// say it listens).
+int clientPortOf(Running& r) {
+  const std::string banner = readLines(r.out, 2);
+  std::smatch m;
+  if (!std::regex_search(banner, m, std::regex("client portal listening on 127.0.0.1 port (\\d+)"))) return 0;
+  return std::stoi(m[1]);
+}
+
+// A browser of the client portal at `port`, its session opened on the login page.
+test::Browser loginPageOf(int port) {
+  httplib::Client probe("127.0.0.1", port);
+  const auto page = probe.Get("/LoginForm");
+  const std::string cookie = page ? page->get_header_value("Set-Cookie") : std::string();
+  test::Browser b(port, cookie.substr(0, cookie.find('=')));
+  b.get("/LoginForm");
+  return b;
+}
+
+test::Browser::Reply logIn(test::Browser& b) {
+  return b.post(
+      "/LoginForm",
+      {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
+}
+
+// A portal killed while logins of one shared login are being checked leaves nothing
+// behind that makes the next correct login wait or holds it back: the checks in flight
+// ended with the killed copy's connections.
+TEST(Vok2web, ChecksLeftByAKilledPortalNeitherDelayNorHoldBackACorrectLogin) {
+  test::emptyTables({"WEBUSER", "WEBUSERA", "WEBSESSION", "SECLOGINFAIL"});
+  // A hash slow enough that every check is still running when the copy is killed.
+  const security::HashCost programs = security::hashCost();
+  security::setHashCost({24, security::interactiveHashCost().memory});
+  const std::string slow = security::hashPassword("Secret-1");
+  security::setHashCost(security::lowestHashCost());
+  const std::string quick = security::hashPassword("Secret-1");
+  security::setHashCost(programs);
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(
+      c.execute("INSERT INTO webuser (USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_TYPE, LOGIN_NAME, "
+                "COMPANY_NAME) VALUES (7, 'ACME', 'ann', ?, 'C', 'Ann', 'Acme Ltd')",
+                {slow}));
+  ASSERT_TRUE(c.execute("INSERT INTO webusera (USER_ID, LINE_NO, CLIENT_CODE) VALUES (7, 2, 'B10')"));
+
+  Home home;
+  const std::vector<std::string> args{"/exe", "--client-port", "0",        "--agent-port",
+                                      "0",    "--listen",      "127.0.0.1"};
+  Running first = start(args, home);
+  ASSERT_NE(first.pid, 0);
+  const int firstPort = clientPortOf(first);
+  ASSERT_NE(firstPort, 0);
+  constexpr int kPeople = security::kFailuresBeforeHold + 1;
+  std::vector<test::Browser> people;
+  for (int i = 0; i < kPeople; ++i) people.push_back(loginPageOf(firstPort));
+  std::vector<std::thread> logins;
+  for (auto& b : people) logins.emplace_back([&b] { logIn(b); });
+  // The checks have begun (counted) and their hashes are running.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    db::Statement st;
+    ASSERT_TRUE(st.run("SELECT COUNT(*) FROM secloginfail"));
+    if (st.fetch() && st.integer(1).value_or(0) > 0) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(first.pid, SIGKILL), 0);
+  finish(first);
+  for (auto& t : logins) t.join();
+
+  ASSERT_TRUE(c.execute("UPDATE webuser SET PASSWORD = ? WHERE USER_ID = 7", {quick}));
+  Running second = start(args, home);
+  ASSERT_NE(second.pid, 0);
+  const int secondPort = clientPortOf(second);
+  ASSERT_NE(secondPort, 0);
+  test::Browser user = loginPageOf(secondPort);
+  const auto began = std::chrono::steady_clock::now();
+  const test::Browser::Reply r = logIn(user);
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(r.status, 303) << r.body;
+  EXPECT_LT(took, std::chrono::seconds(10)) << "a check of the killed copy was waited for";
+  ASSERT_EQ(kill(second.pid, SIGTERM), 0);
+  EXPECT_EQ(finish(second), 0);
 }
 
 TEST(Vok2web, TwoPortalsOnOnePortAndBadOptionsAreRefused) {

@@ -114,9 +114,11 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
       return;
     }
 
+  // Counted under the code and login from the client's address (the front's word for it),
+  // so a stranger's guesses hold back his own address, not the login's users elsewhere.
   const std::string counted = throttleName(type, code, login);
   security::CheckInFlight check;  // counted as failed unless the password proves good
-  switch (security::grantUnknownNameCheck(counted, check)) {
+  switch (security::grantPasswordCheck(counted, ctx.clientAddress, check)) {
     case security::CheckGrant::Granted:
       break;
     case security::CheckGrant::HeldBack:

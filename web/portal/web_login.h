@@ -6,10 +6,11 @@
 // id and given the values the portal's pages read.
 //
 // Refused alike, with one message that does not tell which part was wrong: an unknown
-// code or login name, a wrong password, a blank stored password. Checks are counted
-// before they are made (the login kit's hold after wrong passwords), so guessing is
-// slowed down however many requests arrive at once. A failed login in a session that
-// was logged in logs that user out.
+// code or login name, a wrong password, a blank stored password. Checks go through the
+// login kit's hold after wrong passwords, counted per code and login from the client's
+// address and per code and login as a whole, so guessing is slowed down however many
+// requests arrive at once while a stranger elsewhere never keeps the login's users out.
+// A failed login in a session that was logged in logs that user out.
 #include <string>
 
 #include "platform/web/form_engine.h"
