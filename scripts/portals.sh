@@ -124,7 +124,7 @@ start_portals() {
     chmod 700 "$dir"
   fi
   stop_portals
-  mkdir -p "$front"
+  mkdir -p -m 700 "$front"
   rm -f "$front"/*.sock "$front/nginx.pid"
   for port in "$client_port" "$agent_port" "$booking_port"; do
     if taken "$port"; then

@@ -26,12 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The error log's last line, or its last refused bind (which names the address and port:
+// a program took it after the check before the start).
 std::string tailOf(const fs::path& file) {
   std::ifstream in(file);
-  std::string line, last;
-  while (std::getline(in, line))
+  std::string line, last, bind;
+  while (std::getline(in, line)) {
     if (!line.empty()) last = line;
-  return last;
+    if (line.find("bind() to ") != std::string::npos) bind = line;
+  }
+  return bind.empty() ? last : bind;
 }
 
 // How a process that was waited for ended.

@@ -4,11 +4,13 @@
 // port are refused before anything listens; the unit switches write and remove the unit
 // that is shipped.
 #include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +226,21 @@ TEST(Vok2web, ServesBehindTheFrontServerAsTheRunCommandStartsIt) {
   const std::vector<pid_t> workers = workersOf(masters[0]);
   ASSERT_FALSE(workers.empty());
   for (pid_t w : workers) EXPECT_NE(userOf(w), 0) << "worker " << w;
+  // The sockets' folder: the owner's, and the workers' group's to pass through only.
+  struct stat folder {
+  }, socketFile{};
+  ASSERT_EQ(stat((home.path / "front").c_str(), &folder), 0);
+  ASSERT_EQ(stat((home.path / "front" / "client.sock").c_str(), &socketFile), 0);
+  EXPECT_EQ(socketFile.st_mode & S_IRWXO, 0u);
+  if (geteuid() == 0) {
+    const group* workers = getgrnam("vokfront");
+    ASSERT_NE(workers, nullptr);
+    EXPECT_EQ(folder.st_gid, workers->gr_gid);
+    EXPECT_EQ(socketFile.st_gid, workers->gr_gid);
+    EXPECT_EQ(folder.st_mode & 07777, 02710u);
+  } else {
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  }
 
   ASSERT_EQ(kill(front.pid, SIGTERM), 0);
   EXPECT_EQ(finish(front), 0);
