@@ -28,6 +28,8 @@ using test::Browser;
 static auto* const loginHoldHttpTestEnv =
     ::testing::AddGlobalTestEnvironment(new test::DictionaryDatabase("loginhold"));
 
+// A namespace of its own: the unity batch holds other files' helpers of the same names.
+namespace login_hold_http {
 namespace {
 
 bool contains(const std::string& text, const std::string& part) {
@@ -169,3 +171,4 @@ TEST_F(LoginHoldHttpTest, ASecretTypedIntoTheLoginIdBoxIsNeverKeptReadable) {
 }
 
 }  // namespace
+}  // namespace login_hold_http
