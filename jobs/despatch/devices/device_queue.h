@@ -1,7 +1,8 @@
 #pragma once
 // Rows of the device message out-queue (MDTXOUT): everything the office wants a driver's
 // handheld device to receive. The device message servers send the unsent rows in the
-// order of their creation date and time and mark them sent; the office only adds rows,
+// order of their row id (the device's log-on rows first) and mark them sent; the office
+// only adds rows,
 // and moves a job's rows back to unsent when the job is to be sent again.
 //
 // Two kinds of writer exist. The record writers (allocation, pre-allocation,
@@ -45,16 +46,19 @@
 //    of it is a job row; otherwise its last message is the withdrawal, or it never got the
 //    job.
 // 3. A driver who stops holding a job (taken off, handed over from, given back, his line
-//    deleted on the line form) is sent one withdrawal when his device has or may have the
-//    job (his newest device row is a job row that was sent, or is still to be sent), and
-//    none when it never got it (a job row still unsent goes with the withdrawal). A
-//    withdrawal is sent once: sent again only while unconfirmed and not outdated.
+//    deleted on the line form) is sent one withdrawal, unless his newest device row for it
+//    is a withdrawal already (handed over from, "Remove Job from MDT only") or, given
+//    back, his job row was never sent; a job row still unsent goes with its withdrawal,
+//    neither sent. A withdrawal is sent once: sent again only while unconfirmed and not
+//    outdated.
 // 4. No job row of a holder that is his newest device row is deleted or closed unsent;
 //    only a newer row of the desk for him, his line's removal, or the job's completion ends it.
-// 5. A reply acts on its own driver's rows only. A progress reply (accepted, picked up,
-//    delivered) naming a driver who does not hold the job is refused. A confirmation ("In
-//    PDA") of a job row whose driver no longer holds the job, and that no newer row of his
-//    outdates, queues his withdrawal. A report on a row not sent yet changes nothing.
+// 5. A reply acts on its own driver's rows only (one that names no driver, and the fleet's
+//    job status packets, act on the rows of the drivers who hold the job). A progress
+//    reply (accepted, picked up, delivered) naming a driver who does not hold the job is
+//    refused. A confirmation ("In PDA") of a job row whose driver no longer holds the job,
+//    and that no newer row of his outdates, queues his withdrawal. A report on a row not
+//    sent yet changes nothing.
 // 6. A holder's job row reported unreachable past the limit (or never confirmed, tarnCon)
 //    gives the job back unless it is delivered, in accounts or billed: his line goes; when
 //    another driver holds the job only the line goes; otherwise despatch and acceptance are
@@ -141,6 +145,11 @@ DeviceRow queueHandOverMessage(std::int16_t driver, std::uint32_t jobNo, Date jo
 // Un-allocation, hand-over (the driver giving the job away), REMOVEJOBFROMMDTONLY: take
 // the job off the driver's device, "Unallocate not sent".
 DeviceRow queueUnallocate(std::int16_t driver, std::uint32_t jobNo);
+// The device servers: a withdrawal for a device that has or may have a job its driver no
+// longer holds (its confirmation came after he was taken off, or the job was given back),
+// "Unallocate not sent", sent by "SYSTEM". Written for a current driver with a device
+// whatever the server's GLO holds: a server that has his job row sends to devices.
+DeviceRow queueServerWithdrawal(std::int16_t driver, std::uint32_t jobNo);
 // CLEARDRIVERMDT: clear the device's jobs, "Clear jobs", job 0, JOB_DATE the date up to
 // which completed jobs go, the option word as data, blank-padded to 20 characters.
 DeviceRow queueClearDevice(std::int16_t driver, Date clearUpTo, std::string_view option);
