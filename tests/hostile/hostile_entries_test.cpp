@@ -340,6 +340,27 @@ std::vector<std::string> picturesThatCut(Window& w) {
   return out;
 }
 
+// Entries whose field has a range or a limit rule and whose picture keeps them from an
+// end the rule takes ("DRV:COMM_RATE takes no 100"): the entry and the save would
+// disagree. Each end is typed through the entry's picture; the field is put back.
+std::vector<std::string> ruleEndsNotTaken(Window& w) {
+  std::vector<std::string> out;
+  for (auto& c : w.controls()) {
+    const table::TableMeta* t = c.binding.table();
+    if (!t || c.kind != ControlKind::Entry || c.binding.fieldNo() == 0) continue;
+    for (const auto& r : t->rules) {
+      if (r.field != c.binding.fieldNo() - 1 || r.kind == table::CheckKind::List) continue;
+      const std::string before = c.binding.plain();
+      for (const char* end : {r.low, r.kind == table::CheckKind::Range ? r.high : r.low}) {
+        std::string why;
+        if (!c.binding.accept(end, c.picture, &why)) out.push_back(c.name + " takes no " + end + ": " + why);
+      }
+      c.binding.setPlain(before);
+    }
+  }
+  return out;
+}
+
 // The check of every form's pictures finds a picture that cuts what its variable holds:
 // a text picture narrower than its text, a number picture with fewer places than its
 // field. A number picture too narrow for its field cuts nothing: the entry shows a wider
@@ -385,8 +406,10 @@ class HostileEntries : public test::ScriptedTest {
       discover.dismissAlways([&](const Window& w) { return w.title != form.title; });
       discover.check([&](Window& w) {
         entries = entriesOf(w);
-        // Every picture of the form shows every value its field holds.
+        // Every picture of the form shows every value its field holds, and takes what
+        // its field's rules take.
         EXPECT_EQ(picturesThatCut(w), std::vector<std::string>{});
+        EXPECT_EQ(ruleEndsNotTaken(w), std::vector<std::string>{});
       });
       runScript(discover, form);
     }
