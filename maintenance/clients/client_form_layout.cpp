@@ -85,7 +85,6 @@ void UpdateCUSTFILE() {
     form.service = &f.entry(&R::DEFAULT_SERVICE, "@s6", "Default Service Code");
     form.channel = &f.entry(&R::DEFAULT_CHANNEL_NUM, "@n1", "Send jobs for this client to channel number",
                             "Leave as zero to omit client based channel test");
-    form.channel->binding.ruleCheckedByTheForm();  // as it is accepted, in the table's words
     f.entry(&R::MISC, "@s60", "Display when creating a job");
     f.entry(&R::FREQ_OF_BOOKINGS, "@n3b", "Frequency of bookings - at least one job every");
     w.string("FreqDays", "days").beside = true;
@@ -136,7 +135,6 @@ void UpdateCUSTFILE() {
     w.group("StatementGroup", "Statement Options");
     f.check(&R::DO_REF_SUMMARY, "Print Reference Summary on Statement ", "1", "0");
     form.refLen = &f.entry(&R::REF_LEN, "@n3b", "# of significant characters in reference");
-    form.refLen->binding.ruleCheckedByTheForm();
     f.check(&R::DEDUCT_SETTL_DISC_ON_INV, "Deduct Settlement Discount on Invoice?", "1", "0");
     f.entry(&R::SETTL_DISC, "@n7.2b", "Settlement Discount");
     f.entry(&R::TERMS, "@n3", "Trading Terms (days)");

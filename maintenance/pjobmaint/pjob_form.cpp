@@ -180,7 +180,6 @@ void UpdatePJOB() {
     if (!firstDay) firstDay = &box;
   }
   form.channel = &f.entry(&R::DEFAULT_CHANNEL_NUM, "@n2", "Assign to channel number");
-  form.channel->binding.ruleCheckedByTheForm();
   form.channel->tip = "the channel number when the job is scheduled.";
   Control& frequency = w.option(f.name(&R::FREQUENCY), "Job Frequency", f.bind(&R::FREQUENCY));
   w.radio(frequency, "PJ:FREQUENCY:Weekly", "Weekly", "W");

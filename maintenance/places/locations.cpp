@@ -143,7 +143,6 @@ void UpdateLOCFILE() {
   Control& grid = f.entry(&R::GRID_NO, "@n_6b", "Grid No.");
   f.check(&R::SHORT_LIST, "Print on Short Price List");
   Control& channel = f.entry(&R::CHANNEL_NUM, "@n1", "Channel No.");
-  channel.binding.ruleCheckedByTheForm();
   w.string("ChannelNote", "Zero = All channels");
   Control& group = w.group("Kilometres", "Kilometres");
   Control& list = w.list("KilometreList");

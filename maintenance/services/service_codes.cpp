@@ -123,13 +123,10 @@ void UpdateSERVICE() {
              "Leave these times as zero if you do not want the system to test for delivery time failures.");
     w.group("ChannelGroup", "Channel selection");
     f.entry(&R::CHANNEL_WEIGHT1, "@n5", "For jobs with a weight up to");
-    // The form checks the channels' rule as each is accepted (ServiceForm::takeAccepted).
-    f.entry(&R::CHANNEL_NUM1, "@n1", "are sent to channel", "send jobs with this service to channel number")
-        .binding.ruleCheckedByTheForm();
+    f.entry(&R::CHANNEL_NUM1, "@n1", "are sent to channel", "send jobs with this service to channel number");
     f.entry(&R::CHANNEL_WEIGHT2, "@n5", "For jobs with a weight up to");
-    f.entry(&R::CHANNEL_NUM2, "@n3", "are sent to channel").binding.ruleCheckedByTheForm();
-    f.entry(&R::CHANNEL_NUM3, "@n3", "All other jobs for this service are assigned to channel")
-        .binding.ruleCheckedByTheForm();
+    f.entry(&R::CHANNEL_NUM2, "@n3", "are sent to channel");
+    f.entry(&R::CHANNEL_NUM3, "@n3", "All other jobs for this service are assigned to channel");
     w.string("ChannelNote1", "The channel number assigned as the");
     w.string("ChannelNote2", "default channel to a client takes precedence over");
     w.string("ChannelNote3", "the channel number selected here.");

@@ -179,9 +179,15 @@ void QtRenderer::activated(QMdiSubWindow* child) {
   if (activating_ || ending_) return;
   for (const auto& [key, o] : open_)
     if (o.child == child && o.view->isEnabled()) {
-      ui::Event e;
-      e.kind = ui::EventKind::GainFocus;
-      o.source->deliver(key.second, std::move(e));
+      // Told once what brought it in front has run its course: a click into one of its
+      // controls tells the procedure of that control first. Told before it, the window's
+      // answer to GainFocus still names the control the window had, and would take the
+      // focus there from the one the operator is typing in, whose text was not yet sent.
+      QTimer::singleShot(0, o.view, [source = o.source, window = key.second] {
+        ui::Event e;
+        e.kind = ui::EventKind::GainFocus;
+        source->deliver(window, std::move(e));
+      });
     }
 }
 

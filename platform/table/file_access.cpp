@@ -10,6 +10,7 @@
 #include "platform/base/error_object.h"
 #include "platform/table/field_value.h"
 #include "platform/table/schema.h"
+#include "platform/table/shown_field_names.h"
 #include "platform/table/sql_text.h"
 
 namespace vok::table {
@@ -360,6 +361,9 @@ int FileAccess::checkField(int index, bool show) {
     auto* e = errors();
     e->setField(r.fieldText);
     if (!bad) continue;
+    // Named as the screen shows the field, where it does.
+    if (const FieldShownAs& shownAs = ShownFieldNames::current(); shownAs)
+      if (const std::string shown = shownAs(meta_, index); !shown.empty()) e->setField(shown);
     errorCode_ = errcode::FieldRule;
     e->setMessage(r.message);
     ruleText_ = e->text(msg);

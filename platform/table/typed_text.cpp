@@ -59,10 +59,13 @@ std::optional<std::string> readTypedNumber(ValueKind kind, const ValueLimits& li
     if (limits.range)
       return "a whole number from " + std::to_string(limits.range->first) + " to " +
              std::to_string(limits.range->second);
-    if (limits.digits > 0)
-      return "a number from " +
-             std::string(limits.noNegative ? "0" : "-" + typedLargestOf(limits.digits, limits.places)) +
-             " to " + typedLargestOf(limits.digits, limits.places);
+    if (limits.digits > 0) {
+      const std::string largest = typedLargestOf(limits.digits, limits.places);
+      const std::string least = limits.least        ? limits.least->toString()
+                                : limits.noNegative ? "0"
+                                                    : "-" + largest;
+      return "a number from " + least + " to " + (limits.most ? limits.most->toString() : largest);
+    }
     return std::string(kind == ValueKind::Integer ? "a whole number" : "a number");
   };
   const auto refuse = [&]() -> std::optional<std::string> {
@@ -92,6 +95,7 @@ std::optional<std::string> readTypedNumber(ValueKind kind, const ValueLimits& li
       }
       if (!fits) return refuse();
     }
+    if ((limits.least && *d < *limits.least) || (limits.most && *d > *limits.most)) return refuse();
     return d->toString();
   }
   std::string s = d->toString();

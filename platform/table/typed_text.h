@@ -21,14 +21,15 @@ namespace vok::table {
 enum class ValueKind { None, Text, Integer, Decimal, Date, Time };
 
 // What a variable holds: a text's width in characters (0: any length), a whole number's
-// range, a decimal's digits and places (0 digits: not known), and whether a decimal
-// takes no value below zero.
+// range, a decimal's digits and places (0 digits: not known), whether a decimal takes no
+// value below zero, and the least and most a decimal takes (its field's rule).
 struct ValueLimits {
   std::size_t maxChars = 0;
   std::optional<std::pair<long long, long long>> range;
   int digits = 0;
   int places = 0;
   bool noNegative = false;
+  std::optional<Decimal> least, most;
 };
 
 ValueKind valueKindOf(const FieldMeta& f);

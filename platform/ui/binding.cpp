@@ -20,21 +20,36 @@ bool bindingPictureIs(std::string_view picture, char letter) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == letter || picture[1] == letter + 32);
 }
 
-// A whole number's range held to its field's range rule (a channel number of 0 to 4 in
-// a byte): an entry takes no value the save would refuse. An upper or lower limit alone
-// stays with the table's validation, whose forms tell it in words of their own.
-std::pair<long long, long long> narrowedByRules(const table::TableMeta& t, int index,
-                                                std::pair<long long, long long> range) {
-  const auto bound = [](const char* text, long long fallback) {
-    const auto d = Decimal::parse(text ? text : "");
-    return d ? d->toInt() : fallback;
-  };
-  for (const auto& r : t.rules)
-    if (r.field == index && r.kind == table::CheckKind::Range) {
-      range.first = std::max(range.first, bound(r.low, range.first));
-      range.second = std::min(range.second, bound(r.high, range.second));
+// What an entry takes is what its field's range and upper limit rules take (a channel
+// number of 0 to 4 in a byte, a percentage of at most 100): an entry takes no value the
+// save would refuse, and its refusal names the rule's range, not the column's. The one
+// lower limit (a leg's position, 3 or more) is refused by its form as it is accepted, in
+// the form's own words.
+struct RuleBounds {
+  std::optional<Decimal> least, most;
+};
+RuleBounds boundsOfRules(const table::TableMeta& t, int index) {
+  RuleBounds b;
+  const auto bound = [](const char* text) { return Decimal::parse(text ? text : ""); };
+  for (const auto& r : t.rules) {
+    if (r.field != index) continue;
+    std::optional<Decimal> least, most;
+    switch (r.kind) {
+      case table::CheckKind::Range:
+        least = bound(r.low);
+        most = bound(r.high);
+        break;
+      case table::CheckKind::Upper:
+        most = bound(r.low);
+        break;
+      case table::CheckKind::Lower:
+      case table::CheckKind::List:
+        break;
     }
-  return range;
+    if (least && (!b.least || *least > *b.least)) b.least = least;
+    if (most && (!b.most || *most < *b.most)) b.most = most;
+  }
+  return b;
 }
 
 }  // namespace
@@ -63,11 +78,17 @@ Binding Binding::fieldAt(const table::TableMeta& t, void* record, int index) {
   b.field_ = f;
   b.record_ = record;
   b.maxChars_ = table::textWidth(*f);
-  b.range_ = b.columnRange_ = table::integerRange(*f);
-  if (b.range_) b.range_ = narrowedByRules(t, index, *b.range_);
+  b.range_ = table::integerRange(*f);
+  const RuleBounds rules = boundsOfRules(t, index);
+  if (b.range_) {
+    if (rules.least) b.range_->first = std::max(b.range_->first, rules.least->toInt());
+    if (rules.most) b.range_->second = std::min(b.range_->second, rules.most->toInt());
+  }
   if (f->type == table::FieldType::Decimal) {
     b.digits_ = f->digits;
     b.places_ = f->places;
+    b.least_ = rules.least;
+    b.most_ = rules.most;
   }
   return b;
 }
@@ -181,9 +202,13 @@ std::string Binding::pictureProblem(std::string_view picture) const {
     }
     case Kind::Decimal: {
       if (!bindingPictureIs(picture, 'N') || digits_ == 0) return {};
-      const Decimal largest = *Decimal::parse(largestOf(digits_, places_));
+      // The ends of what it holds: its digits, within what its field's rules take.
+      Decimal largest = *Decimal::parse(largestOf(digits_, places_));
+      Decimal least = -largest;
+      if (most_ && *most_ < largest) largest = most_->rescaled(places_);
+      if (least_ && *least_ > least) least = least_->rescaled(places_);
       if (auto p = shows(largest); !p.empty()) return p;
-      return shows(-largest);
+      return shows(least);
     }
     default:
       return {};
@@ -196,6 +221,8 @@ table::ValueLimits Binding::limits() const {
   l.range = range_;
   l.digits = digits_;
   l.places = places_;
+  l.least = least_;
+  l.most = most_;
   return l;
 }
 

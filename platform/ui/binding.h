@@ -138,12 +138,9 @@ class Binding {
   // with fewer places than its field cuts a number.
   std::string pictureProblem(std::string_view picture) const;
   const std::optional<std::pair<long long, long long>>& range() const { return range_; }
-  // A form that checks this field's rule itself as the entry is accepted, in the table's
-  // words: the entry then takes what its column holds and leaves the rule to the form.
-  Binding& ruleCheckedByTheForm() {
-    range_ = columnRange_;
-    return *this;
-  }
+  // The least and most a decimal field takes by its rules (none: what its digits hold).
+  const std::optional<Decimal>& least() const { return least_; }
+  const std::optional<Decimal>& most() const { return most_; }
   int digits() const { return digits_; }
   int places() const { return places_; }
 
@@ -166,7 +163,7 @@ class Binding {
   Kind kind_ = Kind::None;
   std::size_t maxChars_ = 0;
   std::optional<std::pair<long long, long long>> range_;
-  std::optional<std::pair<long long, long long>> columnRange_;  // before the field's rule
+  std::optional<Decimal> least_, most_;
   int digits_ = 0, places_ = 0;
   std::function<std::string()> get_;
   std::function<bool(const std::string&)> set_;

@@ -230,6 +230,17 @@ std::string Window::label(const Control& c) const {
   return text.empty() ? c.name : text;
 }
 
+std::string Window::shownName(const table::TableMeta& table, int field) const {
+  for (const auto& c : controls_) {
+    const table::TableMeta* t = c.binding.table();
+    if (!t || c.binding.fieldNo() != field + 1 || !c.editable()) continue;
+    if (t != &table && std::string_view(t->label) != table.label) continue;
+    std::string text = label(c);
+    if (text != c.name) return text;
+  }
+  return {};
+}
+
 void Window::updateAll() {
   for (auto& c : controls_)
     if (!c.readOnly) update(c);

@@ -93,6 +93,9 @@ class Window {
   bool setValue(Control& c, std::string_view value, std::string* why = nullptr);
   // How messages name a control's field: its prompt's text, else the control's name.
   std::string label(const Control& c) const;
+  // How the window names field `field` (0-based) of `table` where it shows it: the
+  // prompt of the control bound to it; empty where it shows none with a prompt.
+  std::string shownName(const table::TableMeta& table, int field) const;
 
   // Changes made through these count as "the window changed" for renderers.
   void hide(Control& c, bool on = true) { c.hidden = on; }

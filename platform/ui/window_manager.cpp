@@ -9,6 +9,7 @@
 #include "platform/base/error_object.h"
 #include "platform/db/connection.h"
 #include "platform/table/open_relations.h"
+#include "platform/table/shown_field_names.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/operator_activity.h"
 #include "platform/ui/record_navigation.h"
@@ -114,6 +115,9 @@ int WindowManager::run() {
     std::string previous;
     ~ProcedureName() { ErrorManager::current()->setProcedureName(previous); }
   } name{ErrorManager::current()->setProcedureName(procedure_)};
+  // A field rule refused while the window works names the field as the window shows it.
+  table::ShownFieldNames shownNames(
+      [this](const table::TableMeta& t, int field) { return window_.shownName(t, field); });
   context.windows().push_back(this);
   // The window leaves the thread's stack however the loop ends (an exception of the
   // procedure's logic included), so that its callers never see it again.

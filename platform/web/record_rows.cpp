@@ -278,11 +278,13 @@ bool save(RequestContext& ctx, FormCall& call, const FormInstance& instance) {
   return false;
 }
 
-bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
+namespace {
+
+// The delete in `work`: its checks, the delete and what follows it, and the commit.
+bool removeIn(db::Work& work, RequestContext& ctx, FormCall& call, std::string_view key) {
   const RecordSource& r = *call.form.record;
   table::FileAccess& access = accessOf(r);
   void* buffer = access.buffer();
-  db::Work work;
   // The row is locked before anything else is read in the delete's transaction: its first
   // plain read fixes what every later plain read sees, so the checks below (the rows under
   // it among them) read what was committed up to the moment the lock was had, never what
@@ -319,6 +321,32 @@ bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
   stored.copyTo(access.buffer());
   RecordHooks::deleted(r, ctx, call);
   return true;
+}
+
+// What the client is told when the delete's connection was lost: a row or a line that
+// could not be read with it is neither missing nor in the way. Empty while it was not.
+std::string lostConnectionText(const db::Work& work) {
+  if (work.failure().connectionLost()) return work.failure().message;
+  const db::Connection& connection = db::Connection::forThread();
+  if (connection.transactionLost()) return db::plainReason(connection.lastError());
+  return {};
+}
+
+}  // namespace
+
+bool remove(RequestContext& ctx, FormCall& call, std::string_view key) {
+  db::Work work;
+  if (removeIn(work, ctx, call, key)) return true;
+  if (const std::string lost = lostConnectionText(work); !lost.empty()) {
+    // Told in place of whatever check the loss cut short.
+    call.invalidField.clear();
+    call.alert.clear();
+    call.errors.clear();
+    call.messages.clear();
+    call.failedOrder.clear();
+    call.fail(firstOpenField(call), lost);
+  }
+  return false;
 }
 
 }  // namespace vok::web::record_rows

@@ -133,7 +133,8 @@ TEST_F(ScheduledTasks, BadInputIsRefusedWithAClearMessage) {
          fill("Clients Not Trading", "", "a@b.test", "Monthly")(s);
          s.type("SCH:MONTHLY_DAY_TO_RUN", "32");
        },
-       false, "Range Error", "SCH:MONTHLY_DAY_TO_RUN must be lower than 31", "SCH:MONTHLY_DAY_TO_RUN"},
+       false, "Invalid Entry", "Day of the Month to Run must be a whole number from 0 to 31.",
+       "SCH:MONTHLY_DAY_TO_RUN"},
       {"a date that is no day",
        [&](ScriptedEventSource& s) {
          fill("Clients Not Trading", "", "a@b.test", "Weekly")(s);

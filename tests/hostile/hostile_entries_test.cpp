@@ -14,6 +14,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/windows/login_windows.h"
@@ -340,6 +341,39 @@ std::vector<std::string> picturesThatCut(Window& w) {
   return out;
 }
 
+// Entries whose field has a range or an upper limit rule and that take other than what
+// the rule takes: an end of it refused through the entry's picture ("DRV:COMM_RATE takes
+// no 100"), or one step beyond an end taken ("CST:DEFAULT_CHANNEL_NUM takes 5"), so the
+// entry and the save would disagree. The field is put back afterwards.
+std::vector<std::string> entriesBeyondTheirRules(Window& w) {
+  std::vector<std::string> out;
+  for (auto& c : w.controls()) {
+    const table::TableMeta* t = c.binding.table();
+    if (!t || c.kind != ControlKind::Entry || c.binding.fieldNo() == 0) continue;
+    for (const auto& r : t->rules) {
+      if (r.field != c.binding.fieldNo() - 1) continue;
+      if (r.kind != table::CheckKind::Range && r.kind != table::CheckKind::Upper) continue;
+      const int places = c.binding.kind() == Binding::Kind::Decimal ? c.binding.places() : 0;
+      const Decimal step = *Decimal::parse(
+          places > 0 ? "0." + std::string(static_cast<std::size_t>(places - 1), '0') + "1" : "1");
+      std::vector<std::pair<Decimal, Decimal>> ends;  // an end, and one step beyond it
+      if (r.kind == table::CheckKind::Range)
+        ends.push_back({*Decimal::parse(r.low), *Decimal::parse(r.low) - step});
+      const Decimal high = *Decimal::parse(r.kind == table::CheckKind::Range ? r.high : r.low);
+      ends.push_back({high, high + step});
+      const std::string before = c.binding.plain();
+      for (const auto& [end, beyond] : ends) {
+        if (!c.binding.accept(end.toString(), c.picture))
+          out.push_back(c.name + " takes no " + end.toString());
+        if (c.binding.accept(beyond.toString(), c.picture))
+          out.push_back(c.name + " takes " + beyond.toString());
+      }
+      c.binding.setPlain(before);
+    }
+  }
+  return out;
+}
+
 // The check of every form's pictures finds a picture that cuts what its variable holds:
 // a text picture narrower than its text, a number picture with fewer places than its
 // field. A number picture too narrow for its field cuts nothing: the entry shows a wider
@@ -385,8 +419,10 @@ class HostileEntries : public test::ScriptedTest {
       discover.dismissAlways([&](const Window& w) { return w.title != form.title; });
       discover.check([&](Window& w) {
         entries = entriesOf(w);
-        // Every picture of the form shows every value its field holds.
+        // Every picture of the form shows every value its field holds, and every entry
+        // takes what its field's rules take.
         EXPECT_EQ(picturesThatCut(w), std::vector<std::string>{});
+        EXPECT_EQ(entriesBeyondTheirRules(w), std::vector<std::string>{});
       });
       runScript(discover, form);
     }

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dictionary/tables/custfile.h"
 #include "dictionary/tables/drivfile.h"
@@ -81,7 +83,10 @@ TEST(InputFaults, BindingsStoreWhatFitsAndRefuseTheRestWithoutTouchingTheField) 
       {"INV", "COD_AMT", "@n-13.2b", "1000000", "1000000.00", nullptr},
       {"INV", "FUEL_SURCHARGE_PER", "@n7.2", kNines, "", "from 0 to 999.99"},
       {"CUSTFILE", "CC_PERCENTAGE", "@n7.2", kNines, "", "from 0 to 999.99"},
-      {"DRIVFILE", "COMM_RATE", "@n7.2b", kNines, "", "from 0 to 999.99"},
+      // A percentage takes what its field's rule takes, and says so.
+      {"DRIVFILE", "COMM_RATE", "@n7.2b", kNines, "", "from 0 to 100."},
+      {"DRIVFILE", "COMM_RATE", "@n7.2b", "100.01", "", "from 0 to 100."},
+      {"DRIVFILE", "COMM_RATE", "@n7.2b", "100", "100.00", nullptr},
       {"DRIVFILE", "PAY_RATE", "@n10.2b", kNines + ".99", "", "must be a number"},
       {"INV", "WEIGHT", "@n10.1", "12abc", "", "must be a number"},
       // Dates and times are checked.
@@ -111,6 +116,53 @@ TEST(InputFaults, BindingsStoreWhatFitsAndRefuseTheRestWithoutTouchingTheField) 
       EXPECT_EQ(b.plain(), c.stored.empty() ? c.text : c.stored);
     }
   }
+}
+
+// Every field of the dictionary with a range or an upper limit: an entry on it takes what
+// the rule takes, its ends included, and refuses one step beyond either end saying the
+// rule's range, so an entry and the save never disagree. (The one lower limit, a leg's
+// position, is refused by the leg form as it is accepted, in that form's words.)
+TEST(InputFaults, EveryEntryOnARuledFieldTakesWhatItsRuleTakes) {
+  int checked = 0;
+  for (const table::TableMeta* meta : dict::registry().tables) {
+    for (const auto& r : meta->rules) {
+      if (r.kind == table::CheckKind::List || r.kind == table::CheckKind::Lower) continue;
+      const table::FieldMeta& f = meta->fields[r.field];
+      SCOPED_TRACE(std::string(meta->label) + "." + f.name);
+      table::RecordCopy record(meta->recordSize);
+      table::clearRecord(record.get(), *meta);
+      Binding b = Binding::fieldAt(*meta, record.get(), r.field);
+      const bool decimal = f.type == table::FieldType::Decimal;
+      const Decimal step = *Decimal::parse(
+          decimal && f.places > 0 ? "0." + std::string(static_cast<std::size_t>(f.places - 1), '0') + "1"
+                                  : "1");
+      const auto bound = [](const char* text) { return *Decimal::parse(text); };
+      const auto shown = [&](const Decimal& d) {
+        return decimal ? d.rescaled(f.places).toString() : d.toString();
+      };
+      std::vector<std::pair<Decimal, Decimal>> ends;  // an end the rule takes, and one step beyond it
+      if (r.kind == table::CheckKind::Range) {
+        const Decimal low = bound(r.low);
+        ends.push_back({low, low - step});
+      }
+      if (r.kind == table::CheckKind::Range || r.kind == table::CheckKind::Upper) {
+        const Decimal high = bound(r.kind == table::CheckKind::Range ? r.high : r.low);
+        ends.push_back({high, high + step});
+      }
+      // What the refusal says of the rule's range.
+      const std::string says = r.kind == table::CheckKind::Upper
+                                   ? " to " + std::string(r.low) + "."
+                                   : "from " + std::string(r.low) + " to " + std::string(r.high) + ".";
+      for (const auto& [end, beyond] : ends) {
+        std::string why;
+        EXPECT_TRUE(b.accept(shown(end), "", &why)) << shown(end) << ": " << why;
+        EXPECT_FALSE(b.accept(shown(beyond), "", &why)) << shown(beyond);
+        EXPECT_NE(why.find(says), std::string::npos) << why;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 // A small form: a whole number, a weight the picture shows, and a button whose logic

@@ -300,7 +300,7 @@ TEST_F(JobFormWindow, ASaveAFieldRuleRefusesNamesTheFieldAndItsRange) {
   expectCleanRun();
   EXPECT_EQ(GLOBALRESPONSE, response::Completed);
   ASSERT_EQ(script.messages().size(), 1u);
-  EXPECT_EQ(script.messages().front().text, "The value of CHANNEL_NUM must be in range 0 .. 4.");
+  EXPECT_EQ(script.messages().front().text, "The value of Channel Number must be in range 0 .. 4.");
   EXPECT_EQ(text("SELECT CHANNEL_NUM FROM inv WHERE JOB_NO = 106003"), "2");
 }
 

@@ -116,7 +116,7 @@ TEST_F(LogonWindows, FormTakesTheChosenDriversBranchAndChannelAndKeepsOneRecordA
       })
       .type("DLG:LOG_DATE", "06/03/2026")
       .type("DLG:CHANNEL_NUM", "5")
-      .answer("Range Error", Button::Ok)
+      .answer("Invalid Entry", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.control(w.focus).name, "DLG:CHANNEL_NUM"); })
       .type("DLG:CHANNEL_NUM", "4")
       .type("DLG:LOG_ON", "08:15")

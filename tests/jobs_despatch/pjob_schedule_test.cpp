@@ -3,6 +3,7 @@
 // when a date is run again nor when two copies run it at once.
 #include "jobs/despatch/pjobs/pjob_schedule.h"
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -423,6 +424,7 @@ TEST_F(PjobTest, ARefusedPricingBooksNothingAndSaysWhy) {
 // which one and what to do, with what went wrong; the next template is booked.
 TEST_F(PjobTest, ALostConnectionInTheNumberingIsToldOnceForItsTemplate) {
   for (std::uint32_t n = 1; n <= 2; ++n) putTemplate(n, [](auto&) {});
+  runOk("INSERT IGNORE INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 0)");
   const auto pool = GLO.USE_NUM_POOL;
   GLO.USE_NUM_POOL = "N";
   db::Statement id;
@@ -460,6 +462,116 @@ TEST_F(PjobTest, ALostConnectionInTheNumberingIsToldOnceForItsTemplate) {
   EXPECT_EQ(
       messages[0].text.rfind("Permanent Job number 1 for ACME not created. Book manually|SQL error: ", 0), 0u)
       << messages[0].text;
+}
+
+// Holds the first run's thread where its statement failed with the lost connection,
+// until a second run has come and gone: the order no timing decides.
+std::atomic<std::thread::id> heldThread;
+std::promise<void>* secondDone = nullptr;
+void holdAtTheLostConnection(const db::DbError& error, const char*) {
+  if (error.kind != db::ErrorKind::Connection || std::this_thread::get_id() != heldThread.load()) return;
+  heldThread = std::thread::id();
+  secondDone->get_future().wait();
+}
+
+// The same loss while the run waits for the job counter, but a second run books the date
+// before the first goes on: what the first then reads again is booked, so nothing is told
+// as missing (a clerk who booked it by hand would book it twice), and nothing is booked
+// twice.
+TEST_F(PjobTest, ATemplateASecondRunBookedWhileTheNumberingLostItsConnectionIsNotToldAsMissing) {
+  for (std::uint32_t n = 1; n <= 2; ++n) putTemplate(n, [](auto&) {});
+  // The counter's row is there, so that the run waits on it where another program holds it.
+  runOk("INSERT IGNORE INTO counters (COUNTER_NAME, LAST_NUM_USED) VALUES ('INV', 0)");
+  const auto pool = GLO.USE_NUM_POOL;
+  GLO.USE_NUM_POOL = "N";
+  db::Statement id;
+  ASSERT_TRUE(id.run("SELECT CONNECTION_ID() AS ID") && id.fetch());
+  const std::string mine = db::textOf(id, "ID").value_or("0");
+  id.closeCursor();
+  db::Connection holder, admin;
+  ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()) && holder.begin() &&
+              holder.execute("SELECT LAST_NUM_USED FROM counters WHERE COUNTER_NAME = 'INV' FOR UPDATE"));
+  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+  std::promise<void> done;
+  secondDone = &done;
+  heldThread = std::this_thread::get_id();
+  const db::FailureObserver before = db::setFailureObserver(&holdAtTheLostConnection);
+  despatch::PjobOutcome second;
+  std::thread server([&] {
+    for (int i = 0; i < 3000; ++i) {
+      db::Statement waiting(admin);
+      if (waiting.run("SELECT COUNT(*) AS N FROM information_schema.PROCESSLIST WHERE ID = ? AND INFO LIKE "
+                      "'%FROM counters%FOR UPDATE%'",
+                      {std::stoll(mine)}) &&
+          waiting.fetch() && db::textOf(waiting, "N").value_or("0") != "0")
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(admin.execute("KILL CONNECTION " + mine));
+    holder.rollback();
+    second = schedulePermanentJobs(monday(), nullptr);
+    done.set_value();
+  });
+  const auto first = schedulePermanentJobs(monday(), nullptr);
+  server.join();
+  db::setFailureObserver(before);
+  GLO.USE_NUM_POOL = pool;
+  EXPECT_TRUE(second.ran);
+  EXPECT_EQ(second.created, 2);
+  EXPECT_TRUE(first.ran);
+  EXPECT_FALSE(first.takenOver);
+  EXPECT_EQ(first.created, 0);
+  EXPECT_EQ(first.notCreated, 0);
+  EXPECT_EQ(first.alreadyBooked, 2);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "1,2");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 2);
+  EXPECT_TRUE(script.messages().empty()) << script.messages().front().text;
+}
+
+// The server ends the run's connection while it reads a template's legs (another program
+// holds their table): the clerk is told once that the template's job was not booked
+// because the connection was lost, not that its legs could not be read; the next
+// template is booked.
+TEST_F(PjobTest, ALostConnectionWhileReadingLegsIsToldAsOne) {
+  putTemplate(1, [](auto&) {});
+  putTemplateLeg(1, 1, "KEW");
+  putTemplate(2, [](auto&) {});
+  db::Statement id;
+  ASSERT_TRUE(id.run("SELECT CONNECTION_ID() AS ID") && id.fetch());
+  const std::string mine = db::textOf(id, "ID").value_or("0");
+  id.closeCursor();
+  db::Connection holder, admin;
+  ASSERT_TRUE(holder.connect(db::Connection::defaultConnectionString()) &&
+              holder.execute("LOCK TABLES pjob_foj WRITE"));
+  ASSERT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+  std::thread server([&] {
+    for (int i = 0; i < 3000; ++i) {
+      db::Statement waiting(admin);
+      if (waiting.run("SELECT COUNT(*) AS N FROM information_schema.PROCESSLIST WHERE ID = ? AND INFO LIKE "
+                      "'%pjob_foj%'",
+                      {std::stoll(mine)}) &&
+          waiting.fetch() && db::textOf(waiting, "N").value_or("0") != "0")
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(admin.execute("KILL CONNECTION " + mine));
+    EXPECT_TRUE(holder.execute("UNLOCK TABLES"));
+  });
+  script.answerAlways("Error", Button::Ok);
+  const auto outcome = schedulePermanentJobs(monday(), nullptr);
+  server.join();
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.created, 1);
+  EXPECT_EQ(outcome.notCreated, 1);
+  EXPECT_EQ(bookedTemplates("2026-03-09"), "2");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_foj"), 0);
+  const auto messages = script.messages();
+  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(script.messages().front().text);
+  EXPECT_EQ(messages[0].caption, "Error");
+  EXPECT_EQ(
+      messages[0].text,
+      "Permanent Job number 1 for ACME not created. Book manually|The connection to the database server "
+      "was lost; nothing of this work was saved.");
 }
 
 TEST_F(PjobTest, CheckHelpers) {

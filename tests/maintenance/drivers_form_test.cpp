@@ -103,28 +103,37 @@ TEST_F(DriverForm, UntickingVoluntaryAgreementClearsTheTaxRate) {
             (V{"0|0.00"}));
 }
 
+// The percentages take what their rules take (at most 100), and a refusal names the field
+// as the form shows it with that range.
 TEST_F(DriverForm, PercentagesAboveAHundredAreRefused) {
   struct Case {
     const char* field;
     const char* typed;
-    bool refused;
+    const char* said;  // nullptr: taken
   };
-  for (Case c : {Case{"DRV:COMM_RATE", "100", false}, Case{"DRV:COMM_RATE", "100.01", true},
-                 Case{"DRV:TT_VIP_PER", "99.5", false}, Case{"DRV:TT_VIP_PER", "150", true}}) {
+  for (Case c :
+       {Case{"DRV:COMM_RATE", "100", nullptr},
+        Case{"DRV:COMM_RATE", "100.01", "Commission Rate Percentage (%) must be a number from 0 to 100."},
+        Case{"DRV:TT_VIP_PER", "99.5", nullptr},
+        Case{"DRV:TT_VIP_PER", "150", "% on VIP Taxi Truck must be a number from 0 to 100."}}) {
     SCOPED_TRACE(std::string(c.field) + " " + c.typed);
     ScriptedEventSource s;
     s.type(c.field, c.typed);
-    if (c.refused)
-      s.answer("Range Error", Button::Ok)
+    if (c.said)
+      s.answer("Invalid Entry", Button::Ok)
           .check([&c](Window& w) { EXPECT_EQ(w.focus, w[c.field].id); })
-          .press("&OK")  // the save stops at the same rule
-          .answer("Range Error", Button::Ok)
+          .press("&OK")  // OK stops at the same entry
+          .answer("Invalid Entry", Button::Ok)
           .press("&Cancel")
           .answer("Save Record", Button::No);
     else
       s.press("&OK");
     run(s);
-    EXPECT_EQ(GLOBALRESPONSE, c.refused ? response::Cancelled : response::Completed);
+    EXPECT_EQ(GLOBALRESPONSE, c.said ? response::Cancelled : response::Completed);
+    if (c.said) {
+      ASSERT_FALSE(s.messages().empty());
+      EXPECT_EQ(s.messages().front().text, c.said);
+    }
   }
   EXPECT_EQ(stored("SELECT COMM_RATE, TT_VIP_PER FROM drivfile WHERE DRIVER_CODE = 7"), (V{"100.00|99.50"}));
 }

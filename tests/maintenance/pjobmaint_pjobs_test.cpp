@@ -154,10 +154,10 @@ TEST_F(Pjobs, ChannelMustLieFromZeroToFour) {
     ScriptedEventSource s;
     s.press("&Edit").expectWindow("Changing a Permanent Job").type("PJ:DEFAULT_CHANNEL_NUM", c.typed);
     if (c.refused)
-      s.answer("Range Error", Button::Ok)
+      s.answer("Invalid Entry", Button::Ok)
           .check([](Window& w) { EXPECT_EQ(w.focus, w["PJ:DEFAULT_CHANNEL_NUM"].id); })
           .press("&OK")
-          .answer("Range Error", Button::Ok)
+          .answer("Invalid Entry", Button::Ok)
           .press("&Cancel")
           .answer("Save Record", Button::No);
     else
@@ -192,7 +192,7 @@ TEST_F(Pjobs, AStoredChannelBeyondTheRangeIsToldOnSaveAndMended) {
   BrowsePJOB();
   expectCleanRun();
   ASSERT_FALSE(script.messages().empty());
-  EXPECT_EQ(script.messages().front().text, "The value of DEFAULT_CHANNEL_NUM must be in range 0 .. 4.");
+  EXPECT_EQ(script.messages().front().text, "The value of Assign to channel number must be in range 0 .. 4.");
   EXPECT_EQ(pjobRows("SELECT CONCAT(REFERENCE, '|', DEFAULT_CHANNEL_NUM) FROM pjob"), (V{"R-2|2"}));
 }
 

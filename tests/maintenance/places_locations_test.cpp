@@ -77,7 +77,7 @@ TEST_F(Locations, AddWithDropListsChannelRangeAndDuplicateName) {
       .type("LOC:GRID_NO", "7")
       .type("LOC:SHORT_LIST", "Y")
       .type("LOC:CHANNEL_NUM", "5")
-      .answer("Range Error", Button::Ok)
+      .answer("Invalid Entry", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.focus, w["LOC:CHANNEL_NUM"].id); })
       .type("LOC:CHANNEL_NUM", "4")
       .press("OK")

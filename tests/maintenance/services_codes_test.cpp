@@ -105,6 +105,8 @@ TEST_F(ServiceCodes, ListShowsItsColumnsAndTheFormStoresWhatWasEntered) {
   EXPECT_EQ(sent.lists(), (V{"|SERVICE|", "|SERVICE|", "|SERVICE|"}));
 }
 
+// The commission and the channels take what their fields' rules take, and a refusal
+// names the field as the form shows it and the rule's range.
 TEST_F(ServiceCodes, CommissionAndChannelsAreCheckedWhenAccepted) {
   struct Case {
     const char* field;
@@ -114,14 +116,14 @@ TEST_F(ServiceCodes, CommissionAndChannelsAreCheckedWhenAccepted) {
   const Case cases[] = {
       {"SER:COMM_PAY_PER", "100.00", ""},
       {"SER:COMM_PAY_PER", "0", ""},
-      {"SER:COMM_PAY_PER", "100.01", "The value of COMM_PAY_PER must be in range 0 .. 100."},
+      {"SER:COMM_PAY_PER", "100.01", "Commission % to pay is must be a number from 0 to 100."},
       {"SER:CHANNEL_NUM1", "4", ""},
-      {"SER:CHANNEL_NUM1", "5",
-       "The value of send jobs with this service to channel number must be in range 0 .. 4."},
+      {"SER:CHANNEL_NUM1", "5", "are sent to channel must be a whole number from 0 to 4."},
       {"SER:CHANNEL_NUM2", "4", ""},
-      {"SER:CHANNEL_NUM2", "5", "The value of CHANNEL_NUM2 must be in range 0 .. 4."},
+      {"SER:CHANNEL_NUM2", "5", "are sent to channel must be a whole number from 0 to 4."},
       {"SER:CHANNEL_NUM3", "4", ""},
-      {"SER:CHANNEL_NUM3", "5", "The value of CHANNEL_NUM3 must be in range 0 .. 4."},
+      {"SER:CHANNEL_NUM3", "5",
+       "All other jobs for this service are assigned to channel must be a whole number from 0 to 4."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.value);
@@ -131,10 +133,10 @@ TEST_F(ServiceCodes, CommissionAndChannelsAreCheckedWhenAccepted) {
     const bool refused = *c.message != '\0';
     s.type("SER:SERVICE", "CHK").type(c.field, c.value);
     if (refused) {
-      s.answer("Range Error", Button::Ok)
+      s.answer("Invalid Entry", Button::Ok)
           .check([&c](Window& w) { EXPECT_EQ(w.focus, w[c.field].id); })
-          .press("&OK")  // the pass on OK stops at the field again
-          .answer("Range Error", Button::Ok)
+          .press("&OK")  // OK stops at the field again
+          .answer("Invalid Entry", Button::Ok)
           .type(c.field, "0");
     }
     s.press("&OK");

@@ -78,7 +78,7 @@ TEST_F(PayExceptions, LookupsFillTheCodesAndTheRecordIsChecked) {
       })
       .type("CPX:SERVICE", "OVX")  // a service: no selection
       .type("CPX:PERCENTAGE_RATE", "100.01")
-      .answer("Range Error", Button::Ok)
+      .answer("Invalid Entry", Button::Ok)
       .check([](Window& w) { EXPECT_EQ(w.focus, w["CPX:PERCENTAGE_RATE"].id); })
       .type("CPX:PERCENTAGE_RATE", "100")
       .type("CPX:DOLLAR_AMT", "2.5")
@@ -98,7 +98,7 @@ TEST_F(PayExceptions, LookupsFillTheCodesAndTheRecordIsChecked) {
   expectCleanRun();
   const auto shown = script.messages();
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[0].text, "The value of PERCENTAGE_RATE must be lower than 100.");
+  EXPECT_EQ(shown[0].text, "% Rate to Pay Driver must be a number from 0 to 100.");
   EXPECT_EQ(stored(),
             (V{"ACME LOC 10.00 0.00", "ACORN OVX 100.00 2.50", "BETA OVN 0.00 25.00", "ZED LOC 5.00 1.00"}));
   EXPECT_EQ(sent.lists(), (V{"|CUSTPAYX|", "|CUSTPAYX|"}));  // the save and the refused one

@@ -644,3 +644,57 @@ TEST_F(WindowShape, AWindowItsProgramClosesLeavesTheOperatorsWindowInFrontWithIt
   ASSERT_NE(report, nullptr);
   EXPECT_TRUE(report->isEnabled()) << "the window that opened the closed one takes input again";
 }
+
+// The window whose child its program closed while it stood behind: the operator brings it
+// in front and types into its entry; what is typed stays, and reaches its variable when
+// the entry is left.
+TEST_F(WindowShape, TextTypedIntoAWindowWhoseChildClosedBehindItStays) {
+  auto finish = std::make_shared<std::atomic<bool>>(false);
+  std::function<void(Window&, Control&)> openProgress = [finish](Window&, Control& c) {
+    if (c.name != "Open") return;
+    Window w("Progress", {0, 0, 120, 40});
+    w.timer = 5;
+    w.button("Stop", "Stop");
+    struct Manager : WindowManager {
+      Manager(Window& w, std::shared_ptr<std::atomic<bool>> finish)
+          : WindowManager("ProgressProbe", w), finish_(std::move(finish)) {}
+      int takeTimer() override {
+        if (*finish_) closeWindow(ui::response::Completed);
+        return Level::Benign;
+      }
+      std::shared_ptr<std::atomic<bool>> finish_;
+    } manager(w, finish);
+    manager.setRememberPosition(false);
+    manager.run();
+  };
+  auto note = std::make_shared<std::string>();
+  auto typed = std::make_shared<std::string>();
+  EndsProcedures end{*this};
+  open(
+      "Report", {0, 0, 160, 80},
+      [note](Window& w) {
+        w.entry("Note", Binding::local(*note), "@s20");
+        w.button("Open", "Open");
+      },
+      openProgress);
+  click(renderer->window("Report")->widget("Open"));
+  ASSERT_NE(windowTitled("Progress"), nullptr);
+  qt::WindowView* form = open("Job Form", {0, 0, 160, 80},
+                              [typed](Window& w) { w.entry("Name", Binding::local(*typed), "@s20"); });
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(waitFor([&] { return renderer->area().activeSubWindow() == childOf(form); }));
+  QApplication::setActiveWindow(&renderer->frame());
+  *finish = true;
+  ASSERT_TRUE(waitFor([&] { return renderer->window("Progress") == nullptr; }));
+  waitFor([] { return false; }, 300);
+
+  qt::WindowView* report = renderer->window("Report");
+  ASSERT_NE(report, nullptr);
+  renderer->area().setActiveSubWindow(childOf(report));
+  QWidget* entry = report->widget("Note");
+  entry->setFocus(Qt::MouseFocusReason);
+  typeInto(entry, "Urgent");
+  waitFor([] { return false; }, 500);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(entry)->text(), "Urgent");
+  EXPECT_EQ(QApplication::focusWidget(), entry);
+}

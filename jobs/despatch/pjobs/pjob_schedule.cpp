@@ -96,13 +96,15 @@ void fillJob(const dict::PJOB_Record& t, std::uint32_t jobNo, Date jobDate) {
 }
 
 // The template's legs in their order, as job legs at positions 5, 10, 15, ... False when
-// a leg could not be written.
+// a leg could not be written, or the legs could not be read because the connection was
+// lost (the job's work has failed with it, and that is what the clerk is told).
 bool addLegs(const dict::PJOB_Record& t) {
   std::vector<dict::PJOB_FOJ_Record> legs;
   using TemplateLeg = dict::PJOB_FOJ_Record;
   table::Rows<TemplateLeg> templateLegs;
   templateLegs.where(table::eq(&TemplateLeg::REC_NO, t.REC_NO)).orderBy(&TemplateLeg::POSITION);
   for (TemplateLeg leg; templateLegs.next(leg);) legs.push_back(leg);
+  if (templateLegs.failed() && db::connectionLost(db::Connection::forThread().lastError())) return false;
   if (templateLegs.failed() && legs.empty()) {
     ui::message(
         "SQL error retrieving extra job legs on permanent job record number " + std::to_string(t.REC_NO),
@@ -209,6 +211,13 @@ Booked bookJob(const dict::PJOB_Record& t, Date jobDate, const db::DatabaseLock&
   });
   if (done) return Booked::Yes;
   if (already) return Booked::Already;
+  // A lost connection is told as one, not as the step it cut short.
+  if (why.empty() && done.connectionLost()) why = done.message;
+  // A failure says nothing of what another run did meanwhile: a connection lost part-way
+  // lets another run take the lock and book the template. What is booked is read again,
+  // and a template found booked is not told as missing (a clerk would book it twice).
+  booked = readBooked(jobDate, lock);
+  if (booked.marks.count(markOfTemplate(t.REC_NO))) return Booked::Already;
   return numbered ? Booked::Failed : Booked::NoNumber;
 }
 
