@@ -24,6 +24,8 @@ using namespace vok;
 using test::Browser;
 namespace fixture = test::jobs;
 
+// A namespace of its own: the unity batch holds other files' helpers of the same names.
+namespace portal_outage_http {
 namespace {
 
 test::PrivateDatabase database;
@@ -125,3 +127,4 @@ TEST_F(PortalOutageTest, ADeleteWhoseConnectionIsLostTellsTheLostConnection) {
 }
 
 }  // namespace
+}  // namespace portal_outage_http
