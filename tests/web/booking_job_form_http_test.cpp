@@ -1267,7 +1267,10 @@ TEST_F(BookingJobFormTest, ADeleteThatIsNotCommittedKeepsTheJobWhole) {
   db::setCommitWatchForTests(nullptr);
   EXPECT_EQ(cut.load(), 1);
   EXPECT_EQ(refused.status, 200);
-  EXPECT_EQ(alertOf(refused.body), "The record could not be deleted.");
+  // Told as the lost connection it was, not as a delete the job refused.
+  EXPECT_EQ(alertOf(refused.body),
+            "The connection to the database server was lost as the work was being committed; whether the "
+            "server saved it could not be found out.");
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = 600"), "1");
   EXPECT_EQ(linesUnder("600", docs()), "1|1|1") << "the legs, the container and the document stay";
   EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv_can"), "0");
