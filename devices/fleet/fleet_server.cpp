@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -407,14 +408,14 @@ struct FleetLink::Impl {
         (Time::now().value() - it->second.time.value()) / 100 < server.delayBetweenJobs)
       return false;
     bool failed = false;
-    std::string sent;
-    if (!sendClaimedRow(server, row, driver, failed, &sent)) return false;
     // A GPP device may miss one cancel: it gets the same text again a second later.
-    if (row.type == jobs::kDeviceUnallocate && driver.mdtType == "GPP") {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      (void)server.deliver(row.recId, row.driver, sent);
-    }
-    return true;
+    std::function<void(const std::string&)> again;
+    if (row.type == jobs::kDeviceUnallocate && driver.mdtType == "GPP")
+      again = [this, row](const std::string& sent) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        (void)server.deliver(row.recId, row.driver, sent);
+      };
+    return sendClaimedRow(server, work, row, driver, failed, std::move(again));
   }
 
   // RetryUnconfirmedMessages: unconfirmed rows sent before the delay are sent again, a
@@ -480,6 +481,7 @@ FleetLink::FleetLink(DeviceServer& server, std::string settingsPath) : impl_(std
   server.deliver = [impl](std::uint32_t, std::int16_t, const std::string& text) {
     return impl->send(text, true);
   };
+  server.deliversOutside = true;
 }
 
 FleetLink::~FleetLink() {

@@ -123,6 +123,9 @@ class DeviceServer {
 
   // Where a row's message goes (set by the program; table variants write WS_MESSAGE_OUT).
   Deliver deliver;
+  // True when `deliver` sends outside the database (the fleet link): a message is then
+  // sent once the work that marked its row committed.
+  bool deliversOutside = false;
 
   std::uint64_t cycleCount = 0;
   int timeZoneCounter = 0;

@@ -13,6 +13,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
 #include "services/documents/job_file_list.h"
@@ -115,7 +116,7 @@ std::string signatureImagePath(const DeviceServer& server, std::uint32_t jobNo, 
       .string();
 }
 
-Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values) {
+Outcome saveBinaryFile(DeviceServer& server, db::Work& work, const DeviceValues& values) {
   std::uint64_t job = 0;
   if (!digitsValue(values.jobId, 0xFFFFFFFFull, job) || job == 0) {
     return server.refuse("Picture or signature", "the job id is not a job number");
@@ -143,16 +144,28 @@ Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values) {
   }
   std::string name = std::to_string(jobNo) + "_" + threeDigitText(values.atPos);
   if (picture) {
-    const std::string stamp = hms(Time::now());
-    name += "_" + stamp.substr(0, 2) + stamp.substr(3, 2) + stamp.substr(6, 2);
+    // Named by the time it is written, so a picture written by a try the server undid
+    // would stay beside the next try's: it is written, and the job's list made again,
+    // once the reply's work has committed.
+    work.afterCommit([&server, folder, jobNo, base = std::move(name), ext, content = *bytes] {
+      const std::string stamp = hms(Time::now());
+      const fs::path path =
+          folder / (base + "_" + stamp.substr(0, 2) + stamp.substr(3, 2) + stamp.substr(6, 2) + "." + ext);
+      if (!writeWhole(path, content)) {
+        server.warn("Could not write " + path.string());
+        return;
+      }
+      UPDATE_JOB_IMAGE_LIST(jobNo);
+    });
+    return Outcome::Done;
   }
+  // A signature is named by its stop: written again by a try that is run again, it
+  // replaces itself.
   if (!writeWhole(folder / (name + "." + ext), *bytes)) {
     server.warn("Could not write " + (folder / (name + "." + ext)).string());
     return Outcome::Failed;
   }
-  if (picture) {
-    UPDATE_JOB_IMAGE_LIST(jobNo);
-  } else if (server.isMsglane()) {
+  if (server.isMsglane()) {
     if (!ensureJobCheckRow(server, jobNo)) return Outcome::Failed;
   } else {
     UPDATE_JOB_SIGNATURE_LIST(jobNo);

@@ -8,6 +8,7 @@
 
 #include "devices/messages/device_message.h"
 #include "devices/server/device_server.h"
+#include "platform/db/work.h"
 
 namespace vok::devices {
 
@@ -22,7 +23,8 @@ std::string allowedExtension(std::string_view ext);
 // SaveBinaryFile: the BINARY message's file written under the picture or signature
 // folder of its job; refused (nothing written) for a job id that is not digits, a
 // position outside 0..999, an extension not on the list, or content that is not base64.
-Outcome saveBinaryFile(DeviceServer& server, const DeviceValues& values);
+// A picture is written once `work` has committed.
+Outcome saveBinaryFile(DeviceServer& server, db::Work& work, const DeviceValues& values);
 
 struct JobCompletion {
   bool ok = true;  // false: a statement failed (the caller rolls back)

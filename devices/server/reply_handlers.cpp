@@ -662,7 +662,7 @@ Outcome dispatchMessage(DeviceServer& server, db::Work& w, const DeviceValues& v
   if (t == "M") return driverMessage(server, w, v);
   if (t == "SYSINFO") return deviceVersion(server, w, v);
   if (t == "MSGREAD") return messageRead(server, w, v);
-  if (t == "BINARY") return saveBinaryFile(server, v);
+  if (t == "BINARY") return saveBinaryFile(server, w, v);
   if (t == "TIMESYNC") return timeRequest(server, w, v);
   if (t == "MSGSTATUS" && variant != Variant::Tarn) {
     if (refId == 0) return refuse(server, v, "the report names no queue row");

@@ -174,15 +174,71 @@ DriverInfo readDriverInfo(std::int16_t driver) {
   return d;
 }
 
-bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo& driver, bool& failed,
-                    std::string* sent) {
+namespace {
+
+// The marks of a claimed row as they stood before it was marked sent.
+struct RowMarks {
+  std::string status, statusText;
+  Date sentDate;
+  Time sentTime;
+  int retries = 0;
+};
+
+// A message the link did not take after its row was marked sent and committed: the row
+// waits unsent again, as it stood, for the next pass.
+void putBack(DeviceServer& server, long long recId, const RowMarks& was) {
+  db::Work work;
+  if (!work.ok()) return;
+  (void)run(
+      server,
+      "UPDATE mdtxout SET MSG_SENT_FLAG = 'N', MSG_STATUS = ?, MSG_STATUS_DESCR = ?, MSG_SENT_DATE = ?, "
+      "MSG_SENT_TIME = ?, RETRY_COUNT = ? WHERE REC_ID = ?",
+      {was.status, was.statusText, db::Param::textOrNull(was.sentDate.toSql()),
+       db::Param::textOrNull(was.sentTime.toSql()), was.retries, recId});
+  if (const db::Outcome o = work.finish(); !o)
+    server.sqlFailed("COMMIT of a row put back", o.error.describe());
+}
+
+}  // namespace
+
+bool sendClaimedRow(DeviceServer& server, db::Work& work, const QueueRow& row, const DriverInfo& driver,
+                    bool& failed, std::function<void(const std::string&)> afterSent) {
   failed = false;
+  const RowMarks was{MDTXOUT.MSG_STATUS.clip(), MDTXOUT.MSG_STATUS_DESCR.clip(), MDTXOUT.MSG_SENT_DATE,
+                     MDTXOUT.MSG_SENT_TIME, MDTXOUT.RETRY_COUNT};
   std::string version;
   if (row.type == jobs::kDeviceVersionRequest) (void)loggedOnToday(server, row.driver, version);
   const BuiltMessage built = buildMessage(server.variant(), row, driver, version);
   if (built.text.empty()) return false;
   if (!server.isTarn() && utf8Length(built.text) > kSendGatewayWidth)
     return refuseTooLong(server, row, built, failed);
+  if (server.deliversOutside) {
+    // The link is no part of the transaction, and a message it took cannot be taken
+    // back: the row is marked inside the work and the message sent once the work
+    // committed (an undone work sends nothing). A send that fails then puts the row back
+    // unsent; a stop between the commit and the send leaves it marked sent but never
+    // confirmed, which the retry pass sends again.
+    BuiltMessage mark = built;
+    mark.deleteAfter = false;  // a row that goes once delivered goes after the send
+    if (!markSent(server, row, mark)) {
+      failed = true;
+      return false;
+    }
+    work.afterCommit([&server, row, built, was, afterSent = std::move(afterSent)] {
+      if (!server.deliver(row.recId, row.driver, built.text)) {
+        putBack(server, row.recId, was);
+        return;
+      }
+      if (built.deleteAfter) {
+        db::Work gone;
+        if (gone.ok() && change(server, table::deleteWhere(table::eq(&Queue::REC_ID, row.recId))))
+          (void)gone.finish();
+      }
+      if (server.isTarn()) server.sendList[row.mdtId] = {row.driver, Date::today(), Time::now()};
+      if (afterSent) afterSent(built.text);
+    });
+    return true;
+  }
   if (!server.deliver(row.recId, row.driver, built.text)) {
     failed = true;
     return false;
@@ -192,7 +248,7 @@ bool sendClaimedRow(DeviceServer& server, const QueueRow& row, const DriverInfo&
     return false;
   }
   if (server.isTarn()) server.sendList[row.mdtId] = {row.driver, Date::today(), Time::now()};
-  if (sent) *sent = built.text;
+  if (afterSent) afterSent(built.text);
   return true;
 }
 
@@ -355,7 +411,7 @@ void sendChunk(DeviceServer& server, const std::vector<long long>& chunk,
       if (row.type != "FYIMSG" && throttled(server, row.mdtId)) continue;
       auto known = drivers.find(row.driver);
       if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
-      (void)sendClaimedRow(server, row, known->second, failed);
+      (void)sendClaimedRow(server, work, row, known->second, failed);
       if (failed) break;
     }
   } else {

@@ -649,8 +649,10 @@ bool PartnerImport::milestonePass() {
     const table::Outcome found = ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY);
     if (found != 0 && ACCESS_INV.dbError().failed() && isDatabaseAway(ACCESS_INV.dbError())) return false;
     bool consume = found != 0;
+    std::filesystem::path written;
     if (found == 0) {
       const MilestoneResult m = WriteMilestone(r.action, settings.exportDir);
+      written = m.written;
       if (!m.problem.empty()) logLine(m.problem);
       if (m.noFormat)
         logLine("The job event " + std::to_string(r.id) + " (" + r.action + ") of job " +
@@ -668,6 +670,10 @@ bool PartnerImport::milestonePass() {
     if (!removeJobEvent(r.id, error) || !tx.finish()) {
       const db::DbError& why = error.failed() ? error : tx.failure().error;
       logLine("The job event " + std::to_string(r.id) + " cannot be removed: " + why.describe());
+      // The event stays queued and is written again by a later cycle (its file is named by
+      // the time it is written): the file of this undone try goes, so the event has one.
+      std::error_code ec;
+      if (!written.empty()) std::filesystem::remove(written, ec);
       if (isDatabaseAway(why)) return false;
     }
   }

@@ -171,7 +171,7 @@ bool TriggerService::cycle(const std::function<bool()>& stopping) {
     }
     if (!claim.event) break;
     after = claim.event->id;
-    if (handle(*claim.event) == Handled::DatabaseAway) return false;
+    if (handle(tx, *claim.event) == Handled::DatabaseAway) return false;
     db::DbError error;
     if (!removeJobEvent(claim.event->id, error) || !tx.finish()) {
       const db::DbError& why = error.failed() ? error : tx.failure().error;
@@ -187,7 +187,7 @@ bool TriggerService::cycle(const std::function<bool()>& stopping) {
   return true;
 }
 
-TriggerService::Handled TriggerService::handle(const JobEvent& event) {
+TriggerService::Handled TriggerService::handle(db::Work& work, const JobEvent& event) {
   INV = {};
   INV.JOB_NO = event.jobNo;
   if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0) {
@@ -202,42 +202,47 @@ TriggerService::Handled TriggerService::handle(const JobEvent& event) {
             " cannot be read: " + error.describe());
     return isDatabaseAway(error) ? Handled::DatabaseAway : Handled::Done;
   }
-  const std::string job = std::to_string(INV.JOB_NO);
-  for (const Rule& rule : rules) {
-    const std::string start = "<START><Time: " + clockText(Time::now()) + "><Job No: " + job +
-                              "><Client: " + rule.clientCode + "><Action: " + event.action +
-                              "><Service: " + INV.SERVICE.clip() + ">";
-    logLine(start);
-    screen.putInFront(start + "\r\n");
-    logLine("FORMAT: " + rule.format);
-    logLine("TO: (" + rule.addressType + ") " + rule.address);
-    const std::string recipient = rule.addressType == "EM" ? rule.address : "";
-    const std::string subject = !rule.subject.empty()
-                                    ? rule.subject
-                                    : event.action + ": Job No. " + job + " from " + settings.companyName;
-    const std::string name =
-        notificationFileName(rule.format, event.action, rule.params, INV.JOB_NO, Date::today(), Time::now());
-    const bool producing = event.action == "DELIVERY" && !name.empty();
-    // The name is claimed before anything is written, so two outputs of one second
-    // (or of two copies of the service) never replace one another.
-    fs::path path = producing ? claimUniqueFile(settings.outputFolder, name) : fs::path();
-    logLine("File Name: " + (name.empty() ? std::string()
-                             : producing && !path.empty()
-                                 ? path.string()
-                                 : (fs::path(settings.outputFolder) / name).string()));
-    std::string written;
-    if (producing && path.empty())
-      logLine("The file " + name + " cannot be made in " + settings.outputFolder);
-    else if (producing)
-      written = produce(rule.format, rule.params, rule.imageOnDoc, path);
-    logLine("<END><Time: " + clockText(Time::now()) + ">");
-    logLine("");
-    if (recipient.empty() || written.empty()) continue;
-    mail::fillBlockForFile(written, subject, recipient);
-    GLO.EMAILMESSAGETEXT = rule.format == "PDF" ? "Delivery Information attached." : "";
-    const auto sent = mail::sendBlockUnattended();
-    if (!sent) logLine("The e-mail to " + recipient + " could not be sent: " + mail::describeFailure(sent));
-  }
+  // The files and mails are made once the event's removal has committed: the server may
+  // undo the work, and the next cycle would then make them again for the same event.
+  work.afterCommit([this, job = INV, action = event.action, rules = std::move(rules)] {
+    INV = job;
+    const std::string jobText = std::to_string(INV.JOB_NO);
+    for (const Rule& rule : rules) {
+      const std::string start = "<START><Time: " + clockText(Time::now()) + "><Job No: " + jobText +
+                                "><Client: " + rule.clientCode + "><Action: " + action +
+                                "><Service: " + INV.SERVICE.clip() + ">";
+      logLine(start);
+      screen.putInFront(start + "\r\n");
+      logLine("FORMAT: " + rule.format);
+      logLine("TO: (" + rule.addressType + ") " + rule.address);
+      const std::string recipient = rule.addressType == "EM" ? rule.address : "";
+      const std::string subject = !rule.subject.empty()
+                                      ? rule.subject
+                                      : action + ": Job No. " + jobText + " from " + settings.companyName;
+      const std::string name =
+          notificationFileName(rule.format, action, rule.params, INV.JOB_NO, Date::today(), Time::now());
+      const bool producing = action == "DELIVERY" && !name.empty();
+      // The name is claimed before anything is written, so two outputs of one second
+      // (or of two copies of the service) never replace one another.
+      fs::path path = producing ? claimUniqueFile(settings.outputFolder, name) : fs::path();
+      logLine("File Name: " + (name.empty() ? std::string()
+                               : producing && !path.empty()
+                                   ? path.string()
+                                   : (fs::path(settings.outputFolder) / name).string()));
+      std::string written;
+      if (producing && path.empty())
+        logLine("The file " + name + " cannot be made in " + settings.outputFolder);
+      else if (producing)
+        written = produce(rule.format, rule.params, rule.imageOnDoc, path);
+      logLine("<END><Time: " + clockText(Time::now()) + ">");
+      logLine("");
+      if (recipient.empty() || written.empty()) continue;
+      mail::fillBlockForFile(written, subject, recipient);
+      GLO.EMAILMESSAGETEXT = rule.format == "PDF" ? "Delivery Information attached." : "";
+      const auto sent = mail::sendBlockUnattended();
+      if (!sent) logLine("The e-mail to " + recipient + " could not be sent: " + mail::describeFailure(sent));
+    }
+  });
   return Handled::Done;
 }
 

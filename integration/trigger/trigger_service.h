@@ -4,8 +4,9 @@
 // (`NOTIFY`) for the event and the job's service, and for a "DELIVERY" event writes each
 // rule's output (partner status XML, delivery line, delivery PDF) into the
 // "Milestone Files Folder" and e-mails it to a rule addressed by e-mail. Each event is
-// one transaction: claimed, handled and removed together, so a copy that stops
-// part-way leaves it for the next cycle and two copies never handle one event.
+// one transaction: claimed, read and removed together, so a copy that stops part-way
+// leaves it for the next cycle and two copies never handle one event; its files and
+// mails are made once that transaction has committed (never for a try the server undid).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "integration/library/import_record.h"
 #include "integration/library/job_events.h"
+#include "platform/db/work.h"
 
 namespace vok::integration {
 
@@ -39,7 +41,7 @@ class TriggerService {
 
  private:
   enum class Handled { Done, DatabaseAway };
-  Handled handle(const JobEvent& event);
+  Handled handle(db::Work& work, const JobEvent& event);
   std::string produce(const std::string& format, const std::string& params, const std::string& imageOnDoc,
                       const std::filesystem::path& path);
 };

@@ -73,15 +73,17 @@ ClientDeleteResult deleteClient() {
     return ClientDeleteResult::Declined;
 
   // The dependent rows and the client row go together: when the relation object refuses
-  // the client (or any statement fails) the dependent rows are put back.
-  db::Work work;
-  for (const char* table : kDependents)
-    if (!work.run(std::string("DELETE FROM ") + table + " WHERE CLIENT_CODE = ?", {code})) break;
-  if (!work.ok()) {
-    message(work.failure().error.message, "Error", Icon::Exclamation);
-    return ClientDeleteResult::Declined;  // the work is undone as it leaves
-  }
-  if (RELATE_CUSTFILE.deleteRecord(false) != Level::Benign || !work.finish().done)
-    return ClientDeleteResult::Declined;
-  return ClientDeleteResult::Deleted;
+  // the client (or any statement fails) the dependent rows are put back. The clerk
+  // confirmed the delete, so a delete that did not happen is told, once: by the relation
+  // object in its own words, or here.
+  bool toldByRelation = false;
+  const db::Outcome done = db::runWork([&](db::Work& work) {
+    toldByRelation = false;
+    for (const char* table : kDependents)
+      if (!work.run(std::string("DELETE FROM ") + table + " WHERE CLIENT_CODE = ?", {code})) return;
+    toldByRelation = !work.step(RELATE_CUSTFILE.deleteRecord(false) == Level::Benign);
+  });
+  if (done) return ClientDeleteResult::Deleted;
+  if (!toldByRelation) message(done.message, done.caption, Icon::Exclamation);
+  return ClientDeleteResult::Declined;
 }

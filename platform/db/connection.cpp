@@ -406,6 +406,7 @@ bool Connection::begin() {
   }
   inTransaction_ = true;
   undoneBy_.clear();
+  afterCommit_.clear();
   error_.clear();
   return true;
 }
@@ -464,9 +465,28 @@ TransactionEnded setTransactionEndObserver(TransactionEnded observer) {
   return endObserver.exchange(observer);
 }
 
-bool Connection::commit() { return toldEnded(endTransaction(true)); }
+void Connection::afterCommit(std::function<void()> action) {
+  if (!action) return;
+  if (inTransaction_ || transactionLost_)
+    afterCommit_.push_back(std::move(action));
+  else
+    action();
+}
 
-bool Connection::rollback() { return toldEnded(endTransaction(false)); }
+bool Connection::commit() {
+  std::vector<std::function<void()>> actions;
+  actions.swap(afterCommit_);
+  const bool committed = endTransaction(true);
+  // Done before the held messages are shown: what they tell may be about it.
+  if (committed)
+    for (const auto& action : actions) action();
+  return toldEnded(committed);
+}
+
+bool Connection::rollback() {
+  afterCommit_.clear();
+  return toldEnded(endTransaction(false));
+}
 
 // Savepoint statements are sent as they stand: each name is used once, so preparing
 // them would only add a round trip.

@@ -19,6 +19,7 @@
 // go of the lost lock, unless the lock's taker said how it is told (then only that work
 // stops, see takeNamedLock). One taken back says nothing of the gap: another may have
 // held it and let it go meanwhile, so what was read before the loss is read again.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,6 +133,14 @@ class Connection {
   // it did not). Statements the caller sent after it ran outside what it began, so a
   // unit of work never commits them (see work.h). Forgotten when a transaction begins.
   const DbError& undoneBy() const { return undoneBy_; }
+  // What is done once the open transaction commits: a mail, a file, a device message or
+  // a printed page, which the server cannot take back. Dropped when the transaction is
+  // undone or its commit fails; done at once when no transaction is open.
+  void afterCommit(std::function<void()> action);
+  // True while a unit of work ends a try that it runs again (the server undid it as a
+  // deadlock's victim): what the layers above held for that try goes with it.
+  bool endingTryRunsAgain() const { return tryRunsAgain_; }
+  void setEndingTryRunsAgain(bool again) { tryRunsAgain_ = again; }
   void clearError() { error_.clear(); }
   // The text of the statement that failed last on this connection (for a unit of work's
   // report of its first failure).
@@ -167,6 +176,8 @@ class Connection {
   bool inTransaction_ = false;
   bool transactionLost_ = false;
   DbError undoneBy_;
+  std::vector<std::function<void()>> afterCommit_;
+  bool tryRunsAgain_ = false;
   bool told_ = false;          // the operator was asked; not again until a connect works
   bool triedQuietly_ = false;  // this operation tried its one quiet connect
   bool connecting_ = false;

@@ -36,6 +36,11 @@ inline bool undoesTransaction(const DbError& e) {
   return e.kind == ErrorKind::Deadlock && (e.nativeCode == 1213 || e.sqlState == "40001");
 }
 
+// True for a lock wait that timed out (InnoDB undid only the statement that waited).
+inline bool lockWaitTimedOut(const DbError& e) {
+  return e.kind == ErrorKind::Deadlock && e.nativeCode == 1205;
+}
+
 // True when the connection itself is gone (server stopped or restarted, socket reset,
 // not connected), so that the thread must connect again; false for a refused login or
 // an unknown database, which connecting again does not cure.

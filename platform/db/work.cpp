@@ -31,6 +31,8 @@ std::string plainReason(const DbError& e) {
     case ErrorKind::Connection:
       return "The connection to the database server was lost; nothing of this work was saved.";
     case ErrorKind::Deadlock:
+      if (lockWaitTimedOut(e))
+        return "Another user holds this record; nothing of this work was saved. Please try again.";
       return "Other users were changing the same records at the same time.";
     case ErrorKind::LockTaken:
       return "The connection to the database server was lost, and what this work held is held by another "
@@ -114,6 +116,10 @@ bool Work::refuse(std::string caption, std::string message) {
   return false;
 }
 
+void Work::afterCommit(std::function<void()> action) {
+  if (action) afterCommit_.push_back(std::move(action));
+}
+
 Outcome Work::finish() {
   if (finished_) return failure_.caption.empty() ? Outcome::ok() : failure_;
   finished_ = true;
@@ -123,6 +129,9 @@ Outcome Work::finish() {
     CommitWatch watch;
     if (!joined()) watch = commitWatch();
     if (watch) (void)watch(connection_, false);
+    // Done by the connection once its transaction commits, and dropped with it.
+    if (!joined())
+      for (const auto& action : afterCommit_) connection_.afterCommit(action);
     bool committed = tx_.commit();
     DbError error = tx_.error();
     if (committed && watch && watch(connection_, true)) {
@@ -130,21 +139,32 @@ Outcome Work::finish() {
       connection_.lose(error);
       committed = false;
     }
-    if (committed) return Outcome::ok();
+    if (committed) {
+      // Part of the caller's transaction now: done when it commits.
+      if (joined())
+        for (auto& action : afterCommit_) connection_.afterCommit(std::move(action));
+      return Outcome::ok();
+    }
     if (error.kind == ErrorKind::Connection && !joined()) return afterLostCommit(error);
     keep(Outcome::failed(error, joined() ? "RELEASE SAVEPOINT" : "COMMIT"));
     return failure_;
   }
   // Ending the transaction also ends one the lost connection left behind: the
-  // connection then begins afresh for the thread's next work.
+  // connection then begins afresh for the thread's next work. A try that runs again
+  // takes what was held for it along (see runWork).
+  connection_.setEndingTryRunsAgain(runsAgainWhenUndone_ && !joined() && failure_.undone());
   tx_.rollback();
+  connection_.setEndingTryRunsAgain(false);
   return failure_;
 }
 
 Outcome Work::afterLostCommit(const DbError& error) {
   Outcome o = Outcome::failed(error, "COMMIT");
   const Landing landing = commitLostProbe_ ? commitLostProbe_() : Landing::Unknown;
-  if (landing == Landing::Landed) return Outcome::ok();
+  if (landing == Landing::Landed) {
+    for (const auto& action : afterCommit_) action();
+    return Outcome::ok();
+  }
   if (landing == Landing::NotLanded) {
     o.message =
         "The connection to the database server was lost before the work was committed; nothing of this "
@@ -163,9 +183,10 @@ Outcome runWork(const std::function<void(Work&)>& body, int tries) {
   Outcome last;
   for (int attempt = 0; attempt < tries; ++attempt) {
     Work work;
+    work.runsAgainWhenUndone_ = attempt + 1 < tries;
     if (work.ok()) body(work);
     last = work.finish();
-    if (last.done || !last.deadlocked() || work.joined()) return last;
+    if (last.done || !last.undone() || work.joined()) return last;
   }
   return last;
 }

@@ -10,10 +10,16 @@
 //
 // `runWork` runs a body as one work and runs it again, whole, when the server picked it
 // as the victim of a deadlock (the server undid all of it, so running it again is safe).
+// A lock wait that timed out is not run again: the server undid only the statement that
+// waited, and a person would wait as long again for a record another user holds.
 // The body starts each try afresh: it reads again what it works on and keeps nothing of
 // a try undone. What it tells the operator is shown once the work has ended (a message
 // would wait for a person while the work's locks are held; ui::message holds it, and
-// forgets it for a try the server undid).
+// forgets it for a try that is run again, so the last try's words are told once).
+//
+// What the server cannot take back (a mail, a file, a device message, a printed page) is
+// handed to `afterCommit`: it is done once the work is committed, and never for a try
+// that was undone.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +56,8 @@ struct Outcome {
 
   explicit operator bool() const { return done; }
   bool deadlocked() const { return error.kind == ErrorKind::Deadlock; }
+  // The server undid the whole work (a deadlock's victim): it may be run again.
+  bool undone() const { return undoesTransaction(error); }
   bool connectionLost() const { return error.kind == ErrorKind::Connection; }
 };
 
@@ -101,6 +109,10 @@ class Work {
   // it is not known (Outcome::mayHaveLanded). Not used for a work joined to its caller's.
   void whenCommitLost(std::function<Landing()> probe) { commitLostProbe_ = std::move(probe); }
 
+  // Done once the work is committed (with the caller's transaction, when joined), in the
+  // order given; dropped when it is undone. For what the server cannot take back.
+  void afterCommit(std::function<void()> action);
+
   // Commits when every step went through (the savepoint is released when joined);
   // otherwise, or when the commit is refused, everything of it is undone. Call once.
   // A work whose transaction the server undid as a deadlock's victim fails as that
@@ -119,8 +131,11 @@ class Work {
   Outcome failure_;
   bool finished_ = false;
   std::function<Landing()> commitLostProbe_;
+  std::vector<std::function<void()>> afterCommit_;
+  bool runsAgainWhenUndone_ = false;  // set by runWork while tries are left
 
   Outcome afterLostCommit(const DbError& error);
+  friend Outcome runWork(const std::function<void(Work&)>& body, int tries);
 };
 
 // For tests of lost commits: called just before a work's own COMMIT is sent (`sent`
@@ -130,8 +145,9 @@ using CommitWatch = std::function<bool(Connection& connection, bool sent)>;
 void setCommitWatchForTests(CommitWatch watch);
 
 // Runs `body` as one unit of work and finishes it; a work the server undid as a deadlock
-// victim runs again, up to `tries` times in all. A work joined to its caller's
-// transaction never runs again: the deadlock undid the caller's work too.
+// victim runs again, up to `tries` times in all (a lock wait that timed out does not). A
+// work joined to its caller's transaction never runs again: the deadlock undid the
+// caller's work too.
 Outcome runWork(const std::function<void(Work&)>& body, int tries = 3);
 
 }  // namespace vok::db

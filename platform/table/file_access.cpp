@@ -594,6 +594,13 @@ int FileAccess::primeAutoInc(bool show) {
       e->setFile(meta_.label);
       e->setKey(k.messageName);
       e->setErrorText(errorText());
+      // "Try Again?" waits for a person: asked inside the thread's transaction it would
+      // hold the work's locks meanwhile. There the failure is told (once the work has
+      // ended) and the work decides.
+      if (db::Connection::forThread().inTransaction()) {
+        e->throwMessage(Msg::DriverError);
+        return Level::Notify;
+      }
       if (e->throwMessage(Msg::AutoIncFailed) != Level::User) return Level::Notify;
     }
   }

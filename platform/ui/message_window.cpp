@@ -21,14 +21,15 @@ unsigned show(const MessageRequest& r) {
 }
 
 // A transaction has ended on this thread: once its own has, what it held is shown, unless
-// the server undid it as a deadlock's victim (a try that is run again, or fails whole).
+// it was a try that its work runs again (the next try tells what it meets). A try that is
+// not run again, committed or undone for whatever reason, tells its own words once.
 void showHeld() {
   if (heldInWork.empty()) return;
   const db::Connection& connection = db::Connection::forThread();
   if (connection.inTransaction()) return;  // another connection's
   std::vector<MessageRequest> held;
   held.swap(heldInWork);
-  if (connection.undoneBy().failed()) return;
+  if (connection.endingTryRunsAgain()) return;
   for (const MessageRequest& r : held) (void)show(r);
 }
 

@@ -169,13 +169,25 @@ bool ScriptedEventSource::finished() const {
 
 void ScriptedEventSource::problem(std::string text) { problems_.push_back(std::move(text)); }
 
+namespace {
+// A window, a question or a file dialog waits for a person: opened while the thread's
+// transaction is open it would hold the work's locks, and every road waiting for them,
+// until someone answers.
+bool insideWork() {
+  const db::Connection& connection = db::Connection::forThread();
+  return connection.inTransaction() && !connection.transactionLost();
+}
+}  // namespace
+
 void ScriptedEventSource::windowOpened(Window& w) {
   std::string procedure = procedureOfActive();
+  const bool inside = insideWork();
   {
     std::lock_guard lock(shownMutex);
     shownWindows.push_back({&w, currentThreadNo(), ++windowsOpened, !w.menu.empty(), w.title});
   }
   std::lock_guard lock(mutex_);
+  if (inside) problem("window opened inside a database transaction \"" + w.title + "\"");
   opened_.push_back(snapshot(w, procedure));
 }
 
@@ -469,13 +481,9 @@ bool ScriptedEventSource::matches(const std::string& pattern, const MessageReque
 
 unsigned ScriptedEventSource::message(const MessageRequest& r) {
   MessageRecord rec{r.caption, r.text, r.icon, r.buttons, r.defaultButton, frontWindow()};
-  // A message waits for a person: shown inside a transaction it would hold the work's
-  // locks, and every road waiting for them, until someone answers.
-  const db::Connection& connection = db::Connection::forThread();
-  const bool insideWork = connection.inTransaction() && !connection.transactionLost();
+  const bool inside = insideWork();
   std::lock_guard lock(mutex_);
-  if (insideWork)
-    problem("message shown inside a database transaction \"" + r.caption + ": " + r.text + "\"");
+  if (inside) problem("message shown inside a database transaction \"" + r.caption + ": " + r.text + "\"");
   if (!steps_.empty() && steps_.front().kind == StepKind::Answer && matches(steps_.front().text, r)) {
     rec.answer = steps_.front().button;
     steps_.pop_front();
@@ -494,7 +502,9 @@ unsigned ScriptedEventSource::message(const MessageRequest& r) {
 }
 
 std::optional<std::string> ScriptedEventSource::fileDialog(const FileDialogRequest& r) {
+  const bool inside = insideWork();
   std::lock_guard lock(mutex_);
+  if (inside) problem("file dialog opened inside a database transaction \"" + r.title + "\"");
   if (!steps_.empty() && steps_.front().kind == StepKind::AnswerFile) {
     auto file = steps_.front().file;
     steps_.pop_front();

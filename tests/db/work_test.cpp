@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/fault_injection.h"
@@ -266,3 +267,77 @@ TEST_F(WorkTest, AReadAndAStepInTheCallersWordsKeepTheFirstFailure) {
 }
 
 }  // namespace
+
+// What the server cannot take back waits for the commit: an undone try does nothing of
+// it, the try that commits does it once; a work joined to its caller's does it when the
+// caller's commits, and nothing when the caller's is undone. The server undoes the first
+// try for real (a trigger that raises the deadlock error stands in for a deadlock).
+TEST_F(WorkTest, WhatFollowsTheCommitIsDoneOnceAndNeverForAnUndoneTry) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute("CREATE TABLE undo_left (n INT) ENGINE=MyISAM"));  // kept by an undone try
+  ASSERT_TRUE(c.execute("INSERT INTO undo_left VALUES (1)"));
+  ASSERT_TRUE(c.execute(
+      "CREATE TRIGGER w_undone BEFORE INSERT ON w FOR EACH ROW BEGIN IF (SELECT n FROM undo_left) > 0 THEN "
+      "UPDATE undo_left SET n = n - 1; SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = "
+      "'Deadlock found when trying to get lock'; END IF; END"));
+  std::vector<std::string> done;
+  int runs = 0;
+  const db::Outcome o = db::runWork([&](db::Work& work) {
+    ++runs;
+    work.afterCommit([&, runs] { done.push_back("mail of try " + std::to_string(runs)); });
+    work.run("INSERT INTO w VALUES (1, 'a')");
+  });
+  EXPECT_TRUE(o.done) << o.message;
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(done, std::vector<std::string>{"mail of try 2"});
+  EXPECT_EQ(committed(), "1");
+
+  done.clear();
+  for (const bool callerCommits : {false, true}) {
+    SCOPED_TRACE(callerCommits ? "caller commits" : "caller undone");
+    db::Work outer;
+    ASSERT_TRUE(outer.run("INSERT INTO w VALUES (?, 'o')", {callerCommits ? 11 : 10}));
+    const db::Outcome inner = db::runWork([&](db::Work& work) {
+      work.afterCommit([&] { done.push_back("inner"); });
+      work.run("INSERT INTO w VALUES (?, 'i')", {callerCommits ? 21 : 20});
+    });
+    EXPECT_TRUE(inner.done) << inner.message;
+    EXPECT_EQ(done, std::vector<std::string>{}) << "not before the caller's commit";
+    if (!callerCommits) outer.refuse("Error", "no");
+    EXPECT_EQ(bool(outer.finish()), callerCommits);
+    EXPECT_EQ(done, callerCommits ? std::vector<std::string>{"inner"} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(committed(), "1,11,21");
+  ASSERT_TRUE(c.execute("DROP TRIGGER w_undone"));
+  ASSERT_TRUE(c.execute("DROP TABLE undo_left"));
+}
+
+// A lock wait that timed out is not run again: the server undid only the statement that
+// waited, and the record is another user's still. The work waits once and says so.
+TEST_F(WorkTest, ALockWaitIsNotRunAgainAndSaysAnotherUserHoldsTheRecord) {
+  auto& c = db::Connection::forThread();
+  ASSERT_TRUE(c.execute("INSERT INTO w VALUES (1, 'a')"));
+  ASSERT_TRUE(c.execute("SET SESSION innodb_lock_wait_timeout = 1"));
+  db::Connection other;
+  ASSERT_TRUE(other.connect(database->connectionString()) && other.begin());
+  {
+    db::Statement hold(other);
+    ASSERT_TRUE(hold.run("SELECT id FROM w WHERE id = 1 FOR UPDATE"));
+  }
+  int runs = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const db::Outcome o = db::runWork([&](db::Work& work) {
+    ++runs;
+    work.run("INSERT INTO w VALUES (2, 'b')");
+    work.run("UPDATE w SET note = 'x' WHERE id = 1");
+  });
+  const auto waited = std::chrono::steady_clock::now() - start;
+  (void)other.rollback();
+  ASSERT_TRUE(c.execute("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+  EXPECT_FALSE(o.done);
+  EXPECT_EQ(runs, 1);
+  EXPECT_LT(waited, std::chrono::milliseconds(2500)) << "one wait";
+  EXPECT_EQ(o.error.nativeCode, 1205);
+  EXPECT_EQ(o.message, "Another user holds this record; nothing of this work was saved. Please try again.");
+  EXPECT_EQ(committed(), "1") << "nothing of the work is kept";
+}

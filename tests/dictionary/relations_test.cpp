@@ -21,6 +21,7 @@
 #include "dictionary/tables/stock_item.h"
 #include "platform/base/error_object.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/field_value.h"
 #include "tests/support/dictionary_db.h"
 
@@ -238,6 +239,34 @@ TEST_F(Relations, AutoNumberingUnderTwoThreadsGivesDistinctPositions) {
   EXPECT_EQ(positions.size(), 40u);
   EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_detail WHERE JOB_NO = 500"), 40);
   EXPECT_EQ(countRows("SELECT MAX(POSITION) FROM inv_detail WHERE JOB_NO = 500"), 40);
+}
+
+// A number that cannot be had (every try collides: a trigger refuses the job's lines as
+// duplicates) is put to the user as "Try Again?" only outside a transaction: inside one
+// the question would wait with the work's locks held, so the failure is told and the
+// work decides.
+TEST_F(Relations, AFailedAutoNumberAsksToTryAgainOnlyOutsideAWork) {
+  addJob(700);
+  ASSERT_TRUE(db::Connection::forThread().execute("DROP TRIGGER IF EXISTS inv_detail_taken"));
+  ASSERT_TRUE(db::Connection::forThread().execute(
+      "CREATE TRIGGER inv_detail_taken BEFORE INSERT ON inv_detail FOR EACH ROW IF NEW.JOB_NO = 700 THEN "
+      "SIGNAL SQLSTATE '23000' SET MYSQL_ERRNO = 1062, MESSAGE_TEXT = 'Duplicate entry for key PRIMARY'; "
+      "END IF"));
+  log_.answer = Button::No;
+  ACCESS_INV_DETAIL.open();
+  INV_DETAIL.JOB_NO = 700;
+  EXPECT_NE(ACCESS_INV_DETAIL.primeRecord(true), Level::Benign);
+  EXPECT_EQ(log_.captions, std::vector<std::string>{"Auto Increment Error"});
+  log_.captions.clear();
+  {
+    db::Work work;
+    INV_DETAIL.JOB_NO = 700;
+    EXPECT_NE(ACCESS_INV_DETAIL.primeRecord(true), Level::Benign);
+  }
+  ACCESS_INV_DETAIL.close();
+  ASSERT_TRUE(db::Connection::forThread().execute("DROP TRIGGER inv_detail_taken"));
+  EXPECT_EQ(log_.captions, std::vector<std::string>{"Database Error"});
+  EXPECT_EQ(countRows("SELECT COUNT(*) FROM inv_detail WHERE JOB_NO = 700"), 0);
 }
 
 TEST_F(Relations, EachThreadHasItsOwnBuffers) {

@@ -554,6 +554,26 @@ TEST_F(MilestoneTest, EventOfAJobGoneIsDroppedAndAMissingFolderKeepsTheEvent) {
   EXPECT_EQ(namesIn(tree.path / "gone" / "deeper").size(), 1u);
 }
 
+// The server undoes the event's work after its file was written (the event's removal
+// raises the deadlock error, standing in for a deadlock): the event stays queued and the
+// undone try's file goes with it, so the cycle whose removal commits leaves the one file.
+TEST_F(MilestoneTest, AnEventWhoseRemovalTheServerUndidLeavesOneFile) {
+  format("JX");
+  queue("ETD");
+  runOk("DROP TRIGGER IF EXISTS inv_triggers_undone");
+  runOk(
+      "CREATE TRIGGER inv_triggers_undone BEFORE DELETE ON inv_triggers FOR EACH ROW SIGNAL SQLSTATE '40001' "
+      "SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock'");
+  (void)service.cycle();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 1);
+  EXPECT_EQ(namesIn(out), std::vector<std::string>{}) << "the undone try's file is gone";
+  runOk("DROP TRIGGER inv_triggers_undone");
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0);
+  EXPECT_EQ(namesIn(out).size(), 1u);
+  EXPECT_FALSE(written("EPD", ".xml").empty());
+}
+
 TEST_F(MilestoneTest, ImportedShipmentReachesItsClientsMilestoneFolder) {
   runOk("DELETE FROM inv");
   runOk("DELETE FROM inv_misc");

@@ -288,6 +288,29 @@ TEST_F(TriggerServiceTest, OutputsOfOneSecondKeepTheirOwnNames) {
   EXPECT_EQ(smtp().received().size(), 4u);
 }
 
+// The server undoes an event's work after its output was decided (the event's removal
+// raises the deadlock error on two cycles, standing in for real deadlocks): no file is
+// written and no mail sent for a try that did not happen, and the cycle whose removal
+// commits writes and mails once.
+TEST_F(TriggerServiceTest, AnEventWhoseWorkTheServerUndidIsMailedOnceWhenItCommits) {
+  rule("DELIVERY", "", "BRQ", "EM", "edi@network.test", "A");
+  ASSERT_TRUE(service.start());
+  queue("DELIVERY");
+  runOk("DROP TRIGGER IF EXISTS inv_triggers_undone");
+  runOk(
+      "CREATE TRIGGER inv_triggers_undone BEFORE DELETE ON inv_triggers FOR EACH ROW SIGNAL SQLSTATE '40001' "
+      "SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock'");
+  for (int i = 0; i < 2; ++i) (void)service.cycle();
+  EXPECT_EQ(queued(), "DELIVERY");
+  EXPECT_EQ(smtp().received().size(), 0u);
+  EXPECT_EQ(namesIn(out), std::vector<std::string>{});
+  runOk("DROP TRIGGER inv_triggers_undone");
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(queued(), "");
+  EXPECT_EQ(smtp().received().size(), 1u);
+  EXPECT_EQ(namesIn(out).size(), 1u);
+}
+
 TEST_F(TriggerServiceTest, EventNamesAreComparedExactly) {
   rule("DELIVERY", "", "BRQ", "EM", "edi@network.test", "A");
   rule("Delivery", "", "BRQ", "EM", "mixed@network.test", "M");

@@ -98,6 +98,7 @@ TEST_F(ClientDelete, RefusesDeclinesOrDeletesWithTheDependentRows) {
     unsigned answer;    // to "Confirm Delete", 0 when not asked
     ClientDeleteResult result;
     const char* message;  // the refusal shown, or null
+    int undone = 0;       // tries the server undoes (a trigger raising the deadlock error)
   };
   const Case cases[] = {
       {"brought-forward balance", "UPDATE custfile SET BFWD = 0.01 WHERE CLIENT_CODE = 'ACME'", 0,
@@ -112,11 +113,25 @@ TEST_F(ClientDelete, RefusesDeclinesOrDeletesWithTheDependentRows) {
        Button::Yes, ClientDeleteResult::Declined, "Referential Integrity Delete Error"},
       {"only quotes", "INSERT INTO inv (JOB_NO, CLIENT_CODE, STATUS) VALUES (1, 'ACME', 'Q')", Button::Yes,
        ClientDeleteResult::Deleted, nullptr},
+      // The delete the clerk confirmed is run again when the server undoes it, and told
+      // once, in plain words, when it undoes every try.
+      {"undone once", nullptr, Button::Yes, ClientDeleteResult::Deleted, nullptr, 1},
+      {"undone on every try", nullptr, Button::Yes, ClientDeleteResult::Declined,
+       "Other users were changing the same records at the same time.", 3},
   };
+  test::exec("DROP TABLE IF EXISTS undo_left");
+  test::exec("CREATE TABLE undo_left (n INT) ENGINE=MyISAM");  // kept by undone tries
+  test::exec("INSERT INTO undo_left VALUES (0)");
+  test::exec("DROP TRIGGER IF EXISTS webusera_undone");
+  test::exec(
+      "CREATE TRIGGER webusera_undone BEFORE DELETE ON webusera FOR EACH ROW BEGIN IF (SELECT n FROM "
+      "undo_left) > 0 THEN UPDATE undo_left SET n = n - 1; SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
+      "MESSAGE_TEXT = 'Deadlock found when trying to get lock'; END IF; END");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     if (c.setup) test::exec(c.setup);
+    test::exec("UPDATE undo_left SET n = ?", {c.undone});
     ScriptedEventSource s;
     setEventSource(&s);
     if (c.answer) s.answer("Confirm Delete", c.answer);
@@ -135,7 +150,12 @@ TEST_F(ClientDelete, RefusesDeclinesOrDeletesWithTheDependentRows) {
       EXPECT_EQ(left(), (V{"ACME 0 0", "OTHER 1 6"}));
     else
       EXPECT_EQ(left(), (V{"ACME 1 6", "OTHER 1 6"}));
+    db::Statement undone;
+    ASSERT_TRUE(undone.run("SELECT n FROM undo_left") && undone.fetch());
+    EXPECT_EQ(undone.integer(1), 0) << "every undo was used";
   }
+  test::exec("DROP TRIGGER webusera_undone");
+  test::exec("DROP TABLE undo_left");
 }
 
 }  // namespace

@@ -202,6 +202,56 @@ TEST_F(Kilometres, AFailingReversePairLeavesTheRowUnsavedAndSaysSo) {
   EXPECT_NE(script.messages()[0].text.find("Please try again."), std::string::npos);
 }
 
+// The row and its reverse pair are one unit of work, run again whole when the server
+// undoes it (a trigger raising the deadlock error stands in for a deadlock): a reverse
+// undone once is written with its row by the next try, and nothing is told; a row undone
+// on every try is not saved, and the last try's own message is told once.
+TEST_F(Kilometres, ARowAndItsReverseUndoneByTheServerAreRunAgainOrToldOnce) {
+  struct Case {
+    const char* what;
+    int undoneGrid;  // the FR_GRID_NO whose insert the server undoes
+    int undone;      // how many times
+    Grid after;
+    std::vector<std::string> told;  // captions
+  };
+  const std::vector<Case> cases = {
+      {"the reverse undone once", 99, 1, {{{5, 99}, 8}, {{99, 5}, 8}}, {}},
+      {"the row undone on every try", 5, 3, {}, {"Database Error"}},
+  };
+  execDistanceSql("DROP TABLE IF EXISTS undo_left");
+  execDistanceSql("CREATE TABLE undo_left (grid INT, n INT) ENGINE=MyISAM");  // kept by undone tries
+  execDistanceSql("DROP TRIGGER IF EXISTS distfile_undone");
+  execDistanceSql(
+      "CREATE TRIGGER distfile_undone BEFORE INSERT ON distfile FOR EACH ROW BEGIN IF (SELECT n FROM "
+      "undo_left WHERE grid = NEW.FR_GRID_NO) > 0 THEN UPDATE undo_left SET n = n - 1; SIGNAL SQLSTATE "
+      "'40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock'; END IF; END");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setGrid({});
+    execDistanceSql("DELETE FROM undo_left");
+    execDistanceSql("INSERT INTO undo_left VALUES (?, ?)", {c.undoneGrid, c.undone});
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.type("DIS:FR_GRID_NO", "5").type("DIS:TO_GRID_NO", "99").type("DIS:KM", "8").press("OK");
+    for (const std::string& caption : c.told) s.answer(caption, Button::Ok);
+    if (!c.told.empty()) s.press("Cancel").answer("Save Record", Button::No);
+    runForm(request::Insert, 0, 0);
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(storedGrid(), c.after);
+    std::vector<std::string> told;
+    for (const auto& m : s.messages())
+      if (m.caption != "Save Record") told.push_back(m.caption);  // the Cancel's own question
+    EXPECT_EQ(told, c.told);
+    db::Statement left;
+    ASSERT_TRUE(left.run("SELECT n FROM undo_left") && left.fetch());
+    EXPECT_EQ(left.integer(1), 0) << "every undo was used";
+  }
+  execDistanceSql("DROP TRIGGER distfile_undone");
+  execDistanceSql("DROP TABLE undo_left");
+  setEventSource(&script);
+}
+
 TEST_F(Kilometres, GetRecordsListsTheRowsOfTheFromLocationsGrid) {
   test::emptyTables({"LOCFILE"});
   addPlace("ALPHA", 5);

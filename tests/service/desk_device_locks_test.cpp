@@ -33,6 +33,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* kLineRefused =
+    "Job could not be allocated to driver as update failed. Please try again.";
 constexpr const char* kAllocationFailed =
     "Some records could not be updated. Allocation has failed. Please try again.";
 
@@ -329,8 +331,8 @@ TEST_F(DeskDeviceLocks, APreAllocationRunHoldsOnlyItsMarkedJobs) {
 // The desk's allocation of job 600 meets a session that holds the place of its driver line
 // and then asks for the job: the server undoes the allocation as the deadlock's victim.
 // Run again, it goes through whole: one line, one split, one device row, one audit row,
-// nothing told. Undone on each of its tries, it is told once that it failed, and nothing
-// of it is stored.
+// nothing told. Undone on each of its tries, it is told once, in the last try's words
+// (its refused line, then the allocation's failure), and nothing of it is stored.
 TEST_F(DeskDeviceLocks, AnAllocationUndoneAsADeadlocksVictimIsRunAgain) {
   struct Case {
     const char* name;
@@ -347,6 +349,7 @@ TEST_F(DeskDeviceLocks, AnAllocationUndoneAsADeadlocksVictimIsRunAgain) {
     const long long before = deadlocksSoFar();
     const std::size_t told = script.messages().size();
     script.answerAlways(kAllocationFailed, Button::Ok);
+    script.answerAlways(kLineRefused, Button::Ok);
     Deadlocker other(no, "SELECT * FROM inv_driv WHERE JOB_NO = " + std::to_string(no) + " FOR UPDATE",
                      "INSERT INTO inv_driv%", c.rounds);
     other.start();
@@ -358,7 +361,10 @@ TEST_F(DeskDeviceLocks, AnAllocationUndoneAsADeadlocksVictimIsRunAgain) {
     EXPECT_EQ(allocated, c.stands);
     const std::vector<std::string> all = messageTexts();
     const std::vector<std::string> shown(all.begin() + static_cast<long>(told), all.end());
-    EXPECT_EQ(shown, c.stands ? std::vector<std::string>{} : std::vector<std::string>{kAllocationFailed});
+    // Undone on every try: the last try's refused line, then the allocation's failure.
+    const std::vector<std::string> expected =
+        c.stands ? std::vector<std::string>{} : std::vector<std::string>{kLineRefused, kAllocationFailed};
+    EXPECT_EQ(shown, expected);
     EXPECT_EQ(holding(no), c.stands ? "0|despatched|9=90.00" : "0|-|no line");
     EXPECT_EQ(jobRows(no, 9), c.stands ? 1 : 0);
     EXPECT_EQ(number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ?", {static_cast<long long>(no)}),

@@ -122,3 +122,37 @@ TEST_F(DriverReplies, PictureIsStoredInTheJobsImagesFolderAndListed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture whose reply's work the server undoes once, a second after the picture was
+// decided (the reply's removal pauses and then raises the deadlock error, standing in
+// for a deadlock's wait): the work runs again in a later second, and the picture is
+// written once, by the try that committed, and listed.
+TEST_F(DriverReplies, APictureIsWrittenOnceWhenItsReplyIsUndoneAndRunAgain) {
+  putTodaysJob(1002);
+  runOk("DROP TABLE IF EXISTS undo_left");
+  runOk("CREATE TABLE undo_left (n INT) ENGINE=MyISAM");  // kept by the undone try
+  runOk("INSERT INTO undo_left VALUES (1)");
+  runOk("DROP TRIGGER IF EXISTS ws_in_undone");
+  runOk(
+      "CREATE TRIGGER ws_in_undone BEFORE DELETE ON ws_message_in FOR EACH ROW BEGIN IF (SELECT n FROM "
+      "undo_left) > 0 THEN UPDATE undo_left SET n = n - 1; SET @slept = SLEEP(1.1); SIGNAL SQLSTATE '40001' "
+      "SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock'; END IF; END");
+  reply("MsgType=BINARY\nJobID=1002\nAtPos=1\nFileType=PICTURE\nFileExt=jpg\nContent=/9j/4AAQSkZJRgAB/9k=");
+  const long long left = number("SELECT n FROM undo_left");
+  runOk("DROP TRIGGER ws_in_undone");
+  runOk("DROP TABLE undo_left");
+  EXPECT_EQ(left, 0) << "the first try was undone";
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path / "images" / "0" / "1", ec))
+    names.push_back(e.path().filename());
+  ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0].rfind("1002_001_", 0), 0u) << names[0];
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', RECORD_TYPE, DATA1, NULLIF(DATA2, '')) FROM inv_misc WHERE JOB_NO = 1002"),
+      "IMAGES|" + names[0]);
+}
+
+}  // namespace

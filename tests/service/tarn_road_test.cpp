@@ -303,3 +303,56 @@ TEST_F(TarnRoad, PacketsOnABilledJobAreSetAsideAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server undoes the send step's work on two cycles (the job row's sent mark raises
+// the deadlock error, standing in for real deadlocks): the row stays unsent and the
+// fleet system has nothing from those tries; the cycle whose mark commits sends the job
+// once.
+TEST_F(TarnRoad, AJobIsSentOnceByTheCycleWhoseMarkCommits) {
+  putDeviceDriver(7, "GPP");
+  putTodaysJob(1005);
+  loadJob(1005);
+  ASSERT_TRUE(despatch::allocateJobToDriver(1005, 7, Date::today(), Time::now()));
+  const long long jobRow = number("SELECT REC_ID FROM mdtxout WHERE JOB_NO = 1005 AND MSG_TYPE = 'JOB'");
+  runOk("DROP TABLE IF EXISTS undo_left");
+  runOk("CREATE TABLE undo_left (n INT) ENGINE=MyISAM");  // kept by the undone tries
+  runOk("INSERT INTO undo_left VALUES (2)");
+  runOk("DROP TRIGGER IF EXISTS job_row_undone");
+  runOk(
+      "CREATE TRIGGER job_row_undone BEFORE UPDATE ON mdtxout FOR EACH ROW BEGIN IF OLD.MSG_TYPE = 'JOB' AND "
+      "NEW.MSG_SENT_FLAG = 'Y' AND (SELECT n FROM undo_left) > 0 THEN UPDATE undo_left SET n = n - 1; SIGNAL "
+      "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock'; END "
+      "IF; END");
+
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  FleetLink link(server, writeSettings(fleet.port()));
+  cycle(link);
+  ASSERT_TRUE(link.connected());
+  ASSERT_TRUE(fleet.accept());
+  (void)fleet.lines();
+  fleet.send("UNIT7,2S,01\\l\r\n");
+  ASSERT_TRUE(link.waitForData(5000));
+  const std::string jobPrefix = "20,UNIT7,2,T+" + std::to_string(jobRow) + "+2+MsgType=J|JobID=1005|";
+  std::vector<int> sentPerCycle;
+  for (int i = 0; i < 3; ++i) {
+    cycle(link);
+    const auto lines = fleet.lines(500);
+    sentPerCycle.push_back(static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(jobPrefix, 0) == 0; })));
+  }
+  const long long left = number("SELECT n FROM undo_left");
+  runOk("DROP TRIGGER job_row_undone");
+  runOk("DROP TABLE undo_left");
+  EXPECT_EQ(left, 0) << "two tries were undone";
+  EXPECT_EQ(sentPerCycle, (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(text("SELECT CONCAT(MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR) FROM mdtxout WHERE REC_ID = ?",
+                 {jobRow}),
+            "YXJob sent to MDT");
+}
+
+}  // namespace

@@ -11,9 +11,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/fault_injection.h"
 #include "platform/db/work.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_manager.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace vok;
@@ -47,6 +50,8 @@ class MessagesInWork : public ::testing::Test {
 };
 
 const db::DbError kDeadlock{"40001", 1213, "Deadlock found when trying to get lock", db::ErrorKind::Deadlock};
+const db::DbError kLockWait{"HY000", 1205, "Lock wait timeout exceeded; try restarting transaction",
+                            db::ErrorKind::Deadlock};
 
 TEST_F(MessagesInWork, AMessageToldInsideAWorkIsShownOnceItHasEnded) {
   struct Case {
@@ -83,7 +88,8 @@ TEST_F(MessagesInWork, ATryTheServerUndidTellsNothingAndTheWorkThatRunsAgainTell
   EXPECT_EQ(tries, 2);
   EXPECT_EQ(script.seen, V{"try 2"});
 
-  // Undone on every try: nothing of any try is told; the caller tells the failure.
+  // Undone on every try: the last try's own words are told, once; those of the tries
+  // run again are not.
   script.seen.clear();
   tries = 0;
   const db::Outcome failed = db::runWork([&](db::Work& work) {
@@ -94,8 +100,37 @@ TEST_F(MessagesInWork, ATryTheServerUndidTellsNothingAndTheWorkThatRunsAgainTell
   });
   EXPECT_TRUE(failed.deadlocked());
   EXPECT_EQ(tries, 3);
-  EXPECT_EQ(script.seen, V{});
+  EXPECT_EQ(script.seen, V{"try 3"});
+
+  // A lock wait that timed out is not run again: its try tells its words once.
+  script.seen.clear();
+  tries = 0;
+  const db::Outcome waited = db::runWork([&](db::Work& work) {
+    ++tries;
+    message("try " + std::to_string(tries), "Warning");
+    db::failNextCall("execute failed", kLockWait);
+    work.run("SET @probe = 1");
+  });
+  EXPECT_FALSE(waited.done);
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(script.seen, V{"try 1"});
   EXPECT_EQ(script.problems(), V{});
+}
+
+// A window or a file dialog waits for a person as a question does: opened inside a work,
+// the scripted source records it as a problem.
+TEST_F(MessagesInWork, AWindowOrAFileDialogInsideAWorkIsAProblem) {
+  script.close().answerFile("/tmp/x.pdf");
+  {
+    db::Work work;
+    ASSERT_TRUE(work.run("SET @probe = 1"));
+    Window w("Inside");
+    WindowManager m("Inside", w);
+    m.run();
+    EXPECT_EQ(askFile({"Save As", "/tmp", "PDF files|*.pdf", true}), "/tmp/x.pdf");
+  }
+  EXPECT_EQ(script.problems(), (V{"window opened inside a database transaction \"Inside\"",
+                                  "file dialog opened inside a database transaction \"Save As\""}));
 }
 
 TEST_F(MessagesInWork, AQuestionInsideAWorkIsAProblem) {

@@ -4,8 +4,14 @@
 // location reserved for another client and emptying one not chosen.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/orders_in.h"
 #include "dictionary/tables/product.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/ui/ui_test_support.h"
@@ -215,6 +221,75 @@ TEST_F(Windows, ARefusedQuantityKeepsTheLineUnsaved) {
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[0].caption, "Invalid Entry");
   EXPECT_EQ(said[1].text, said[0].text);
+}
+
+// A line's date into the warehouse goes into its put-away records in the line's own
+// work. While another user holds those records the work waits once (a short lock wait on
+// the session), tells that another user holds the record and stores nothing, the line's
+// date included; with the put-aways' update undone once by the server (a trigger raising
+// the deadlock error), the work runs again and stores both, telling nothing.
+TEST_F(Windows, ALineAndItsPutAwaysAreSavedTogetherOrNotAtAll) {
+  const auto o = order("Stock In");
+  const auto l = lineIn(o, "P1", 2, 40, 0);
+  ASSERT_TRUE(vok::wh::createPutAway(l, Date::fromYmd(2026, 12, 1), "T"));
+  auto changeDate = [&](const char* typed, const std::function<void()>& thenAnswer) {
+    ASSERT_EQ(ACCESS_ORDERS_IN.open(), 0);
+    ORDERS_IN.ID = l;
+    ASSERT_EQ(ACCESS_ORDERS_IN.fetch(ORDERS_IN.PRIMARY_KEY), 0);
+    GLOBALREQUEST = request::Change;
+    script.type("ORDI:DATE_INTO_WH", typed).press("OK");
+    thenAnswer();
+    UpdateORDERS_IN(o, "ACME", "", "");
+    ACCESS_ORDERS_IN.close();
+  };
+  auto dates = [&] {
+    return one("SELECT COALESCE(DATE_INTO_WH, '-') FROM orders_in WHERE ID = ?", {l}) + " " +
+           one("SELECT GROUP_CONCAT(DISTINCT COALESCE(DATE_INTO_WH, '-')) FROM stock_item WHERE ORDER_IN_ID "
+               "= ?",
+               {l});
+  };
+  const std::string before = dates();
+
+  db::Connection other;
+  ASSERT_TRUE(other.connect(db::Connection::defaultConnectionString()) && other.begin());
+  {
+    db::Statement hold(other);
+    ASSERT_TRUE(hold.run("SELECT ID FROM stock_item WHERE ORDER_IN_ID = ? FOR UPDATE", {l}));
+  }
+  exec("SET SESSION innodb_lock_wait_timeout = 1");
+  const auto start = std::chrono::steady_clock::now();
+  changeDate("07/12/2026", [&] {
+    script.answer("Another user holds this record", Button::Ok)
+        .press("Cancel")
+        .answer("Are you sure", Button::Yes);
+  });
+  const auto waited = std::chrono::steady_clock::now() - start;
+  (void)other.rollback();
+  exec("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+  expectCleanRun();
+  EXPECT_LT(waited, std::chrono::milliseconds(2500)) << "one wait";
+  EXPECT_EQ(dates(), before) << "nothing of the work is stored";
+  ASSERT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(script.messages()[0].text,
+            "Another user holds this record; nothing of this work was saved. Please try again.");
+
+  exec("DROP TABLE IF EXISTS undo_left");
+  exec("CREATE TABLE undo_left (n INT) ENGINE=MyISAM");  // kept by the undone try
+  exec("INSERT INTO undo_left VALUES (1)");
+  exec("DROP TRIGGER IF EXISTS stock_item_undone");
+  exec(
+      "CREATE TRIGGER stock_item_undone BEFORE UPDATE ON stock_item FOR EACH ROW BEGIN IF (SELECT n FROM "
+      "undo_left) > 0 THEN UPDATE undo_left SET n = n - 1; SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
+      "MESSAGE_TEXT = 'Deadlock found when trying to get lock'; END IF; END");
+  const std::size_t told = script.messages().size();
+  changeDate("08/12/2026", [] {});
+  const std::string left = one("SELECT n FROM undo_left");
+  exec("DROP TRIGGER stock_item_undone");
+  exec("DROP TABLE undo_left");
+  expectCleanRun();
+  EXPECT_EQ(left, "0") << "the first try was undone";
+  EXPECT_EQ(script.messages().size(), told) << "nothing told";
+  EXPECT_EQ(dates(), "2026-12-08 2026-12-08");
 }
 
 TEST_F(Windows, PutAwayRefusesALocationReservedForAnotherClient) {

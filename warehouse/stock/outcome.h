@@ -25,7 +25,8 @@ inline Outcome stockStepFailed(db::Work& work) {
 
 // Runs `body` as one unit of work: what it returns not done is its refusal, and the work
 // is undone; a deadlock victim runs again whole (up to five times in all). A database
-// failure the body did not put in words of its own is told as `transactionFailed()`.
+// failure the body did not put in words of its own is told as `transactionFailed()`, a
+// lock wait that timed out as another user holding the record.
 Outcome runStockWork(const std::function<Outcome(db::Work&)>& body);
 
 }  // namespace vok::wh

@@ -58,8 +58,8 @@ std::string alreadyOnText(std::int16_t driver, std::uint32_t jobNo) {
 
 // The steps of one allocation inside its work. A failure is kept by the work as it
 // happens (its error decides whether the work runs again); what the despatcher is told
-// is shown once the work has ended (ui::message holds it, and forgets it for a try the
-// server undid). True when the work was refused, told in its own words.
+// is shown once the work has ended (ui::message holds it, and forgets it for a try that
+// is run again). True when the work was refused, told in its own words.
 bool allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t driver, Date date, Time time) {
   // The job is read again and held, so that its line, split and despatch agree with
   // what is stored now, and a job cancelled, billed or moved to accounts meanwhile gets no

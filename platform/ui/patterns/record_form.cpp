@@ -249,10 +249,13 @@ int RecordForm::guarded(const std::function<int()>& write, bool rowWritten) {
     if (work.step(level == Level::Benign) && after && !afterWrite_(work)) work.step(false);
   });
   if (done) return level;
-  // The write's own refusal was told by the access layer, as without a guard.
+  // The write's own refusal was told by the access layer, as without a guard (the last
+  // try's words: those of a try run again are forgotten with it).
   if (written && level != Level::Benign) return level;
   refused_ = true;
-  message(done.message, done.caption.empty() ? "Error" : done.caption, Icon::Exclamation);
+  // A record another user held past the lock wait is told as such, whatever step waited.
+  message(db::lockWaitTimedOut(done.error) ? db::plainReason(done.error) : done.message,
+          done.caption.empty() ? "Error" : done.caption, Icon::Exclamation);
   return Level::Notify;
 }
 
