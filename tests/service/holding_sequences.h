@@ -2,14 +2,21 @@
 // Generated sequences against the holding model of the device roads (docs/architecture.md,
 // "Who holds a job"). Each sequence, drawn from a seed, mixes the despatch desk's moves
 // (allocation, also by a desktop whose clock runs behind, taking off, the three hand-overs,
-// the pre-allocation mark and run, a driver allocated again), the devices' events (log-on
-// and log-off, each delivery report of each row, the confirmation of a withdrawal among
-// them, unreachable reports up to and past the limit, acceptance, pick-up and delivery,
-// late replies of a driver taken off) and the server's own steps (reading replies, the
-// send step, tarnCon's retry pass after its delay, the purge), all through the functions
-// the desk's windows and the servers call. The checker (holding_model.h) reads the tables
-// after every step. A broken invariant prints the seed and the sequence as text; the
-// sequences found that way are kept in kFound as fixed cases, run on every road.
+// the pre-allocation mark and run, a driver allocated again, "Remove Job from MDT only",
+// the driver line form's add, delete and revenue percentage, the job form's save that
+// sends a changed job again, the move to accounts), the devices' events (log-on and
+// log-off, each delivery report of each row: the latest, an older one, one never sent,
+// the same twice; the confirmation of a withdrawal among them, unreachable reports up to
+// and past the limit, acceptance, pick-up and delivery, late replies of a driver taken
+// off) and the server's own steps (reading replies, the send step with a small batch,
+// tarnCon's retry pass after its delay, the purge), all through the functions the desk's
+// windows and the servers call. Driver 10 works without a device; the jobs' charges and
+// the lines' percentages give the split's own cases. The checker (holding_model.h) reads
+// the tables after every step and follows every message each device really received; at
+// the end the queue is drained (every device logged on, every row sent and confirmed)
+// and each device's last message about a job must agree with whether its driver holds
+// it. A broken invariant prints the seed and the sequence as text; the sequences found
+// that way are kept in kFound as fixed cases, run on every road.
 //
 // VOK_HOLDING_SEQUENCES (sequences per road), VOK_HOLDING_FIRST_SEED and VOK_HOLDING_STEPS
 // run more by hand; VOK_HOLDING_REPLAY runs one printed sequence instead. One test file per
@@ -17,20 +24,35 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/fleet/fleet_server.h"
+#include "dictionary/library/glo.h"
+#include "dictionary/tables/drivlog.h"
+#include "dictionary/tables/inv_driv.h"
+#include "jobs/booking/job_opening.h"
+#include "jobs/booking/job_save.h"
+#include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
+#include "jobs/despatch/joblists/job_move.h"
 #include "platform/service/stop_signal.h"
+#include "platform/ui/request.h"
+#include "platform/ui/scripted_event_source.h"
+#include "platform/ui/thread_context.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
 #include "tests/service/fleet_settings.h"
@@ -52,6 +74,12 @@ enum class Op {
   Mark,
   Run,
   RunBehind,
+  RemoveFromDevice,  // "Remove Job from MDT only"
+  LineAdd,           // the driver line form: a line added
+  LineDelete,        // the driver line form: a line deleted
+  Percent,           // the driver line form: the line's revenue percentage changed
+  JobFormResend,     // the job form saved with a change the device must get again
+  ToAccounts,
   LogOn,
   LogOff,
   Report,
@@ -63,8 +91,9 @@ enum class Op {
   Send,
   Delay,  // the delay between retries passes (tarnCon's retry pass), then a cycle
   Purge,
+  Drain,  // every device logged on, every row sent and confirmed, every reply read
 };
-enum class Args { None, Driver, JobDriver, JobDrivers, DriverJob, Report };
+enum class Args { None, Job, Driver, JobDriver, JobDriverValue, JobDrivers, DriverJob, Report };
 struct OpText {
   Op op;
   const char* name;
@@ -80,6 +109,12 @@ constexpr OpText kOps[] = {
     {Op::Mark, "mark", Args::JobDriver},
     {Op::Run, "run", Args::Driver},
     {Op::RunBehind, "run-behind", Args::Driver},
+    {Op::RemoveFromDevice, "remove-from-device", Args::JobDriver},
+    {Op::LineAdd, "line-add", Args::JobDriver},
+    {Op::LineDelete, "line-delete", Args::JobDriver},
+    {Op::Percent, "percent", Args::JobDriverValue},
+    {Op::JobFormResend, "job-form-resend", Args::Job},
+    {Op::ToAccounts, "to-accounts", Args::Job},
     {Op::LogOn, "log-on", Args::Driver},
     {Op::LogOff, "log-off", Args::Driver},
     {Op::Report, "report", Args::Report},
@@ -91,6 +126,7 @@ constexpr OpText kOps[] = {
     {Op::Send, "send", Args::None},
     {Op::Delay, "delay", Args::None},
     {Op::Purge, "purge", Args::None},
+    {Op::Drain, "drain", Args::None},
 };
 inline const OpText& textOf(Op op) {
   for (const OpText& t : kOps)
@@ -98,19 +134,25 @@ inline const OpText& textOf(Op op) {
   return kOps[0];
 }
 
-// The rows a report is about, and the report.
+// The rows a report is about, which of them, and the report.
 enum class RowKind { Job, Withdrawal, Message, Control };
 constexpr const char* kRowKinds[] = {"job", "withdrawal", "message", "control"};
 enum class Word { InServer, InPda, Unreachable };
 constexpr const char* kWords[] = {"in-server", "in-pda", "unreachable"};
+// The latest sent row of the kind; an older sent one (a late report); the latest row not
+// sent (a report of a row never sent); the latest sent one reported twice.
+enum class Which { Latest, Older, NeverSent, Twice };
+constexpr const char* kWhich[] = {"", "older", "never-sent", "twice"};
 
 struct Step {
   Op op = Op::Read;
   int job = 0;  // 1 or 2
   int driver = 0;
   int other = 0;  // the new driver of a hand-over
+  int value = 0;  // a revenue percentage
   RowKind row = RowKind::Job;
   Word word = Word::InPda;
+  Which which = Which::Latest;
 };
 
 inline std::string stepText(const Step& s) {
@@ -120,11 +162,17 @@ inline std::string stepText(const Step& s) {
   switch (t.args) {
     case Args::None:
       break;
+    case Args::Job:
+      out += j;
+      break;
     case Args::Driver:
       out += d;
       break;
     case Args::JobDriver:
       out += j + d;
+      break;
+    case Args::JobDriverValue:
+      out += j + d + " " + std::to_string(s.value);
       break;
     case Args::JobDrivers:
       out += j + d + " D" + std::to_string(s.other);
@@ -134,6 +182,7 @@ inline std::string stepText(const Step& s) {
       break;
     case Args::Report:
       out += d + j + " " + kRowKinds[static_cast<int>(s.row)] + " " + kWords[static_cast<int>(s.word)];
+      if (s.which != Which::Latest) out += std::string(" ") + kWhich[static_cast<int>(s.which)];
       break;
   }
   return out;
@@ -170,11 +219,18 @@ inline std::optional<std::vector<Step>> parseSequence(const std::string& text) {
     switch (t->args) {
       case Args::None:
         break;
+      case Args::Job:
+        ok = number(1, 'J', s.job);
+        break;
       case Args::Driver:
         ok = number(1, 'D', s.driver);
         break;
       case Args::JobDriver:
         ok = number(1, 'J', s.job) && number(2, 'D', s.driver);
+        break;
+      case Args::JobDriverValue:
+        ok = number(1, 'J', s.job) && number(2, 'D', s.driver) && w.size() == 4;
+        if (ok) s.value = std::atoi(w[3].c_str());
         break;
       case Args::JobDrivers:
         ok = number(1, 'J', s.job) && number(2, 'D', s.driver) && number(3, 'D', s.other);
@@ -183,13 +239,15 @@ inline std::optional<std::vector<Step>> parseSequence(const std::string& text) {
         ok = number(1, 'D', s.driver) && number(2, 'J', s.job);
         break;
       case Args::Report: {
-        ok = number(1, 'D', s.driver) && number(2, 'J', s.job) && w.size() == 5;
-        bool kind = false, word = false;
+        ok = number(1, 'D', s.driver) && number(2, 'J', s.job) && (w.size() == 5 || w.size() == 6);
+        bool kind = false, word = false, which = w.size() == 5;
         for (int i = 0; ok && i < 4; ++i)
           if (w[3] == kRowKinds[i]) s.row = static_cast<RowKind>(i), kind = true;
         for (int i = 0; ok && i < 3; ++i)
           if (w[4] == kWords[i]) s.word = static_cast<Word>(i), word = true;
-        ok = ok && kind && word;
+        for (int i = 1; ok && !which && i < 4; ++i)
+          if (w[5] == kWhich[i]) s.which = static_cast<Which>(i), which = true;
+        ok = ok && kind && word && which;
         break;
       }
     }
@@ -238,6 +296,12 @@ class ClockBehind {
 
 // ---- the roads ----
 
+// A row the server handed to a device: its queue row and driver.
+struct Handed {
+  long long rec = 0;
+  int driver = 0;
+};
+
 // How the devices reach one server and how its cycle's steps are run.
 class Road {
  public:
@@ -251,6 +315,8 @@ class Road {
   virtual void send() = 0;
   virtual void delay() = 0;
   virtual void purge() = 0;
+  // The rows handed to the devices since the last call, in the order they went.
+  virtual std::vector<Handed> handed() = 0;
   // Between sequences: what the peers still hold is dropped.
   virtual void drain() = 0;
 };
@@ -268,12 +334,14 @@ class TableRoad : public Road {
   void logOn(int driver) override { gateway_.reply(form("MsgType=LOGON|UID=" + std::to_string(driver))); }
   void logOff(int driver) override { gateway_.reply(form("MsgType=LOGOFF|UID=" + std::to_string(driver))); }
   void read() override { readDeviceMessages(server_); }
-  void send() override {
-    sendPendingMessages(server_);
-    (void)gateway_.take();
-  }
+  void send() override { sendPendingMessages(server_); }
   void delay() override { send(); }
   void purge() override { purgeSentMessages(server_); }
+  std::vector<Handed> handed() override {
+    std::vector<Handed> out;
+    for (const GatewayRow& g : gateway_.take()) out.push_back({g.refId, static_cast<int>(g.driver)});
+    return out;
+  }
   void drain() override {
     runOkHere("DELETE FROM ws_message_in");
     (void)gateway_.take();
@@ -296,11 +364,19 @@ class TableRoad : public Road {
 };
 
 // tarnCon: the fleet system of our own on loopback; what it sends is applied by the next
-// cycle, which also sends, retries and purges.
+// cycle, which also sends, retries and purges. What the server hands the fleet system is
+// taken where it leaves the server (its deliver function).
 class FleetRoad : public Road {
  public:
   FleetRoad(DeviceServer& server, FakeFleetPeer& fleet, FleetLink& link)
-      : server_(server), fleet_(fleet), link_(link) {}
+      : server_(server), fleet_(fleet), link_(link) {
+    auto inner = server_.deliver;
+    server_.deliver = [this, inner](std::uint32_t rec, std::int16_t driver, const std::string& text) {
+      const bool ok = inner(rec, driver, text);
+      if (ok) handed_.push_back({static_cast<long long>(rec), driver});
+      return ok;
+    };
+  }
   void deviceMessage(int, const std::string& bar) override { packet(",2" + bar); }
   void report(int driver, long long rec, Word word) override {
     static constexpr const char* kCode[] = {"05", "06", "-1"};
@@ -319,9 +395,11 @@ class FleetRoad : public Road {
     cycle();
   }
   void purge() override { cycle(); }
+  std::vector<Handed> handed() override { return std::exchange(handed_, {}); }
   void drain() override {
     cycle();
     (void)fleet_.lines(0);
+    handed_.clear();
   }
 
  private:
@@ -332,16 +410,28 @@ class FleetRoad : public Road {
   void cycle() {
     service::CycleSteps steps;
     link_.cycle(steps);
+    (void)fleet_.lines(0);  // what reached the fleet system is known from `handed_`
   }
   DeviceServer& server_;
   FakeFleetPeer& fleet_;
   FleetLink& link_;
+  std::vector<Handed> handed_;
 };
 
 // ---- the test ----
 
+// Sequences per road in the CI run, and their steps.
+constexpr int kSequencesInCi = 300;
+constexpr int kStepsInCi = 60;
+
 constexpr long long kFirstJob = 3000;  // jobs J1 and J2 are 3001 and 3002
-const std::vector<int> kDrivers{7, 8, 9};
+const std::vector<int> kDrivers{7, 8, 9, 10};
+const std::set<int> kWithDevice{7, 8, 9};  // driver 10 works without a device
+// The charges of J1 and J2 and the percentages a line may be given: with them the split
+// meets its own cases (200.00 over 50 and 30 percent and two without; 100.00 over 60 and
+// 50 percent and one without, or three without; percentages adding up to 90).
+constexpr int kCharges[] = {200, 100};
+constexpr int kPercents[] = {0, 30, 50, 60, 90};
 
 class HoldingSequences : public DeviceServerTest {
  protected:
@@ -349,11 +439,12 @@ class HoldingSequences : public DeviceServerTest {
     DeviceServerTest::SetUp();
     service::StopSignal::reset();
     for (const int d : kDrivers) putDeviceDriver(static_cast<std::int16_t>(d));
+    runOk("UPDATE drivfile SET MDT_FLAG = 'N', MDT_TYPE = '', MDT_ID = '' WHERE DRIVER_CODE = 10");
   }
   static long long jobNo(int j) { return kFirstJob + j; }
 
-  // A sequence starts from two jobs of today on the board, charge 90.00, and drivers 7, 8
-  // and 9 logged on at the office for today, their devices not yet.
+  // A sequence starts from two jobs of today on the board, and drivers 7 to 10 logged on
+  // at the office for today, their devices not yet.
   void freshSequence(Road& road, DeviceServer& server) {
     road.drain();
     for (const char* t : {"mdtxout", "ws_message_in", "ws_message_out", "inv_driv", "inv_foj", "inv_audit",
@@ -364,28 +455,45 @@ class HoldingSequences : public DeviceServerTest {
       runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE) VALUES (?, CURDATE())", {d});
     for (const int j : {1, 2}) {
       putTodaysJob(static_cast<std::uint32_t>(jobNo(j)));
-      runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {jobNo(j)});
+      runOk("UPDATE inv SET INV_CHG = ? WHERE JOB_NO = ?", {kCharges[j - 1], jobNo(j)});
     }
     server.replyFailures.clear();
     server.sendList.clear();
     sink.said.clear();
-    shows.clear();
+    devices.clear();
     model.reset();
+    known.clear();
+    std::vector<std::string> ignored;
+    model.read(ignored);
   }
 
+  const HoldingModel::Job& jobOf(int job) {
+    static const HoldingModel::Job none;
+    const auto it = model.tables().jobs.find(jobNo(job));
+    return it == model.tables().jobs.end() ? none : it->second;
+  }
   std::vector<int> linesOf(int job) {
     std::vector<int> out;
-    db::Statement st;
-    EXPECT_TRUE(
-        st.run("SELECT DRIVER_CODE FROM inv_driv WHERE JOB_NO = ? ORDER BY DRIVER_CODE", {jobNo(job)}));
-    while (st.fetch()) out.push_back(static_cast<int>(st.integer(1).value_or(0)));
+    const auto it = model.tables().jobs.find(jobNo(job));
+    if (it != model.tables().jobs.end())
+      for (const auto& [d, line] : it->second.lines) out.push_back(d);
     return out;
   }
+  const std::vector<HoldingModel::Row>& rowsOf(int job) {
+    static const std::vector<HoldingModel::Row> none;
+    const auto it = model.tables().rows.find(jobNo(job));
+    return it == model.tables().rows.end() ? none : it->second;
+  }
+  static RowKind kindOf(const std::string& type) {
+    return type == "JOB" ? RowKind::Job : type == "UNALLOCATE" ? RowKind::Withdrawal : RowKind::Message;
+  }
 
-  // The next step of a sequence, drawn from `rng` with the jobs' driver lines in view.
+  // The next step of a sequence, drawn from `rng` with the jobs' driver lines, queue rows
+  // and the devices in view.
   Step draw(std::mt19937_64& rng) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
-    auto anyDriver = [&] { return kDrivers[static_cast<std::size_t>(pick(3))]; };
+    auto anyDriver = [&] { return kDrivers[static_cast<std::size_t>(pick(static_cast<int>(kDrivers.size())))]; };
+    auto anyDevice = [&] { return 7 + pick(3); };
     Step s;
     s.job = 1 + pick(2);
     s.driver = anyDriver();
@@ -405,11 +513,13 @@ class HoldingSequences : public DeviceServerTest {
       int weight;
     };
     static constexpr Weighted kWeights[] = {
-        {Op::Read, 12},      {Op::Send, 14},          {Op::Delay, 5},   {Op::Purge, 2},
-        {Op::Allocate, 9},   {Op::AllocateBehind, 4}, {Op::TakeOff, 8}, {Op::HandAfter, 3},
-        {Op::HandBefore, 4}, {Op::HandMessage, 3},    {Op::Mark, 3},    {Op::Run, 3},
-        {Op::RunBehind, 1},  {Op::LogOn, 5},          {Op::LogOff, 1},  {Op::Report, 14},
-        {Op::PastLimit, 4},  {Op::Accept, 3},         {Op::PickUp, 1},  {Op::Deliver, 1},
+        {Op::Read, 12},      {Op::Send, 14},          {Op::Delay, 5},        {Op::Purge, 2},
+        {Op::Allocate, 9},   {Op::AllocateBehind, 4}, {Op::TakeOff, 8},      {Op::HandAfter, 3},
+        {Op::HandBefore, 4}, {Op::HandMessage, 3},    {Op::Mark, 3},         {Op::Run, 3},
+        {Op::RunBehind, 1},  {Op::RemoveFromDevice, 2}, {Op::LineAdd, 2},    {Op::LineDelete, 2},
+        {Op::Percent, 2},    {Op::JobFormResend, 2},  {Op::ToAccounts, 1},   {Op::LogOn, 5},
+        {Op::LogOff, 1},     {Op::Report, 16},        {Op::PastLimit, 4},    {Op::Accept, 3},
+        {Op::PickUp, 2},     {Op::Deliver, 2},
     };
     int total = 0;
     for (const Weighted& w : kWeights) total += w.weight;
@@ -423,7 +533,9 @@ class HoldingSequences : public DeviceServerTest {
     }
     // A report or an unreachable run is mostly about a row that was sent: one of the job's
     // sent rows, its driver and kind, when there is one.
-    const std::vector<std::pair<int, RowKind>> sent = sentRowsOf(s.job);
+    std::vector<std::pair<int, RowKind>> sent;
+    for (const HoldingModel::Row& r : rowsOf(s.job))
+      if (r.sent) sent.emplace_back(r.driver, kindOf(r.type));
     auto sentOne = [&](bool jobRowsOnly) -> const std::pair<int, RowKind>* {
       std::vector<const std::pair<int, RowKind>*> fit;
       for (const auto& r : sent)
@@ -438,11 +550,29 @@ class HoldingSequences : public DeviceServerTest {
         else
           s.driver = onJob();
         break;
-      case Op::TakeOff:
       case Op::Accept:
       case Op::PickUp:
-      case Op::Deliver:
+      case Op::Deliver: {
+        // A device answers about a job it got (later, perhaps, than its driver was taken
+        // off); now and then about one it never got.
+        std::vector<int> had;
+        for (const int d : kWithDevice)
+          if (devices.everHad(d, jobNo(s.job))) had.push_back(d);
+        s.driver = had.empty() || pick(8) == 0 ? anyDevice()
+                                               : had[static_cast<std::size_t>(pick(static_cast<int>(had.size())))];
+        break;
+      }
+      case Op::TakeOff:
+      case Op::RemoveFromDevice:
+      case Op::LineDelete:
         s.driver = onJob();
+        break;
+      case Op::Percent:
+        s.driver = onJob();
+        s.value = kPercents[pick(5)];
+        break;
+      case Op::LineAdd:
+        s.driver = notOnJob();
         break;
       case Op::HandAfter:
       case Op::HandBefore:
@@ -450,18 +580,25 @@ class HoldingSequences : public DeviceServerTest {
         s.driver = onJob();
         s.other = notOnJob();
         break;
+      case Op::LogOn:
+      case Op::LogOff:
+        s.driver = anyDevice();
+        break;
       case Op::Report: {
         const int kind = pick(20);
         s.row = kind < 9    ? RowKind::Job
                 : kind < 16 ? RowKind::Withdrawal
                 : kind < 18 ? RowKind::Message
                             : RowKind::Control;
+        s.driver = anyDevice();
         if (const auto* r = s.row == RowKind::Control ? nullptr : sentOne(false)) {
           s.driver = r->first;
           s.row = r->second;
         }
         const int word = pick(20);
         s.word = word < 11 ? Word::InPda : word < 14 ? Word::InServer : Word::Unreachable;
+        const int which = pick(12);
+        s.which = which < 8 ? Which::Latest : which < 10 ? Which::Older : which < 11 ? Which::NeverSent : Which::Twice;
         break;
       }
       default:
@@ -470,136 +607,306 @@ class HoldingSequences : public DeviceServerTest {
     return s;
   }
 
-  // The drivers and kinds of the job's rows that were sent (job messages, withdrawals and
-  // messages), in REC_ID order.
-  std::vector<std::pair<int, RowKind>> sentRowsOf(int job) {
-    std::vector<std::pair<int, RowKind>> out;
-    db::Statement st;
-    EXPECT_TRUE(
-        st.run("SELECT DRIVER, MSG_TYPE FROM mdtxout WHERE JOB_NO = ? AND MSG_SENT_FLAG = 'Y' AND "
-               "MSG_TYPE IN ('JOB', 'UNALLOCATE', 'MESSAGE') ORDER BY REC_ID",
-               {jobNo(job)}));
-    while (st.fetch()) {
-      const std::string type = clip(st.text(2).value_or(""));
-      out.emplace_back(static_cast<int>(st.integer(1).value_or(0)), type == "JOB" ? RowKind::Job
-                                                                    : type == "UNALLOCATE"
-                                                                        ? RowKind::Withdrawal
-                                                                        : RowKind::Message);
+  // The row of the driver for the job (control rows: his rows of no job) of the kind that
+  // the report names; 0 when there is none.
+  long long reportedRow(int driver, int job, RowKind kind, Which which) {
+    if (kind == RowKind::Control)
+      return number(
+          "SELECT IFNULL(MAX(REC_ID), 0) FROM mdtxout WHERE DRIVER = ? AND JOB_NO = 0 AND MSG_SENT_FLAG = 'Y' "
+          "AND MSG_TYPE IN ('SYSTEM', 'LOGON', 'CLEARMDT', 'FYIMSG')",
+          {driver});
+    long long latest = 0, oldest = 0, unsent = 0;
+    for (const HoldingModel::Row& r : rowsOf(job)) {
+      if (r.driver != driver || kindOf(r.type) != kind) continue;
+      if (!r.sent) {
+        unsent = r.rec;
+        continue;
+      }
+      latest = r.rec;
+      if (oldest == 0) oldest = r.rec;
     }
-    return out;
+    return which == Which::NeverSent ? unsent : which == Which::Older ? oldest : latest;
   }
 
-  // The latest row of the driver sent for the job (control rows: his rows of no job) of
-  // the kind; 0 when there is none.
-  long long sentRow(int driver, int job, RowKind kind) {
-    static constexpr const char* kTypes[] = {"MSG_TYPE = 'JOB'", "MSG_TYPE = 'UNALLOCATE'",
-                                             "MSG_TYPE = 'MESSAGE'",
-                                             "MSG_TYPE IN ('SYSTEM', 'LOGON', 'CLEARMDT', 'FYIMSG')"};
-    return number(
-        std::string("SELECT IFNULL(MAX(REC_ID), 0) FROM mdtxout WHERE DRIVER = ? AND JOB_NO = ? AND "
-                    "MSG_SENT_FLAG = 'Y' AND ") +
-            kTypes[static_cast<int>(kind)],
-        {driver, kind == RowKind::Control ? 0LL : jobNo(job)});
+  // Runs a desk window on this thread with `script` answering it; every message is answered
+  // with its default.
+  template <class Prepare, class Call>
+  void onWindow(Prepare prepare, Call call) {
+    ui::ScriptedEventSource script;
+    prepare(script);
+    ui::EventSource* previous = ui::setEventSource(&script);
+    call();
+    ui::setEventSource(previous);
   }
 
-  void run(const Step& s, Road& road, DeviceServer& server) {
+  // Reads the job line of `driver` into INV_DRIV (and the job into INV): false when the
+  // driver has no line on the job.
+  bool loadLine(std::uint32_t no, std::int16_t driver) {
+    loadJob(no);
+    db::Statement st;
+    if (!st.run("SELECT TRUCK_REG FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
+                {static_cast<long long>(no), static_cast<int>(driver)}) ||
+        !st.fetch())
+      return false;
+    INV_DRIV = {};
+    INV_DRIV.JOB_NO = no;
+    INV_DRIV.DRIVER_CODE = driver;
+    INV_DRIV.TRUCK_REG = clip(db::textOf(st, "TRUCK_REG").value_or(""));
+    st.closeCursor();
+    return ACCESS_INV_DRIV.tryFetch(dict::INV_DRIV_Record::JOB_NO_KEY) == 0;
+  }
+
+  bool hasLine(int job, int driver) {
+    return number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {jobNo(job), driver}) != 0;
+  }
+
+  // Runs one step; what it may clear of the job's recorded progress. The desk's moves that
+  // succeeded tell the model who holds the job.
+  HoldingModel::Clears run(const Step& s, Road& road, DeviceServer& server) {
+    using Clears = HoldingModel::Clears;
+    using Role = HoldingModel::Role;
     const auto no = static_cast<std::uint32_t>(jobNo(s.job));
+    const long long job = jobNo(s.job);
     const auto driver = static_cast<std::int16_t>(s.driver);
     const std::string bar = "|JobID=" + std::to_string(no) + "|UID=" + std::to_string(s.driver);
     const std::string today = Date::today().toSql();
     auto handOver = [&](const char* kind) {
       loadJob(no);
-      (void)despatch::handJobToDriver(
-          {no, driver, static_cast<std::int16_t>(s.other), kind, "Ring the office"});
+      return despatch::handJobToDriver({no, driver, static_cast<std::int16_t>(s.other), kind, "Ring the office"});
     };
     switch (s.op) {
       case Op::Allocate:
-        loadJob(no);
-        (void)despatch::allocateJobToDriver(no, driver, Date::today(), Time::fromHms(8, 0, 0));
-        break;
       case Op::AllocateBehind: {
         loadJob(no);
         const Date day = Date::today();
-        ClockBehind behind;
-        (void)despatch::allocateJobToDriver(no, driver, day, Time::fromHms(8, 0, 0));
-        break;
+        std::optional<ClockBehind> behind;
+        if (s.op == Op::AllocateBehind) behind.emplace();
+        if (despatch::allocateJobToDriver(no, driver, day, Time::fromHms(8, 0, 0))) {
+          model.gave(job, s.driver, Role::Holder);
+          model.splitDone(job);
+        }
+        return Clears::None;
       }
       case Op::TakeOff:
-        (void)despatch::takeDriverOffJob(no, driver);
-        break;
+        if (despatch::takeDriverOffJob(no, driver) == despatch::DeskWrite::Done) {
+          model.splitDone(job);
+          return Clears::TakeOff;
+        }
+        return Clears::None;
       case Op::HandAfter:
-        handOver("After Pickup");
-        break;
       case Op::HandBefore:
-        handOver("Before Pickup");
-        break;
+        if (handOver(s.op == Op::HandAfter ? "After Pickup" : "Before Pickup")) {
+          model.gave(job, s.other, Role::Holder);
+          model.gave(job, s.driver, Role::HandedFrom);
+          model.splitDone(job);
+        }
+        return s.op == Op::HandAfter ? Clears::Delivery : Clears::Progress;
       case Op::HandMessage:
-        handOver("Message Only");
-        break;
+        if (handOver("Message Only")) {
+          model.gave(job, s.other, Role::MessageOnly);
+          model.splitDone(job);
+        }
+        return Clears::None;
       case Op::Mark:
         (void)despatch::markPreAllocation(no, driver);
-        break;
+        return Clears::None;
       case Op::Run:
-        (void)despatch::allocatePreAllocatedJobs(driver, Time::fromHms(9, 0, 0));
-        break;
       case Op::RunBehind: {
-        ClockBehind behind;
+        const bool had[] = {hasLine(1, s.driver), hasLine(2, s.driver)};
+        std::optional<ClockBehind> behind;
+        if (s.op == Op::RunBehind) behind.emplace();
         (void)despatch::allocatePreAllocatedJobs(driver, Time::fromHms(9, 0, 0));
-        break;
+        behind.reset();
+        for (const int j : {1, 2})
+          if (!had[j - 1] && hasLine(j, s.driver)) {
+            model.gave(jobNo(j), s.driver, Role::Holder);
+            model.splitDone(jobNo(j));
+          }
+        return Clears::None;
       }
+      case Op::RemoveFromDevice: {
+        if (!hasLine(s.job, s.driver)) return Clears::None;
+        (void)loadLine(no, driver);
+        (void)despatch::readDriverLog(driver, Date::today());
+        onWindow([](ui::ScriptedEventSource& script) { script.press("&OK"); },
+                 [&] { RemoveJobFromMDTonly(no); });
+        // The job is still held for him; only his device loses it (his newest row is the
+        // withdrawal).
+        return Clears::None;
+      }
+      case Op::LineAdd: {
+        // A line written on a despatched job (a job on the board is not given a driver here).
+        if (!jobOf(s.job).despatched || hasLine(s.job, s.driver)) return Clears::None;
+        loadJob(no);
+        (void)ACCESS_INV_DRIV.tryPrimeRecord();
+        GLOBALREQUEST = ui::request::Insert;
+        onWindow(
+            [&](ui::ScriptedEventSource& script) {
+              script.type("INVD:DRIVER_CODE", std::to_string(s.driver)).press("&OK");
+            },
+            [] { UpdateINV_DRIV(); });
+        if (hasLine(s.job, s.driver)) {
+          // He holds it; the form sends nothing to his device.
+          model.gave(job, s.driver, Role::Holder);
+          model.splitStale(job);
+        }
+        return Clears::None;
+      }
+      case Op::LineDelete:
+        if (!loadLine(no, driver)) return Clears::None;
+        GLOBALREQUEST = ui::request::Delete;
+        onWindow([](ui::ScriptedEventSource& script) { script.answer("Confirm Delete", Button::Yes); },
+                 [] { UpdateINV_DRIV(); });
+        if (hasLine(s.job, s.driver)) return Clears::None;
+        model.splitStale(job);
+        return Clears::LineDelete;
+      case Op::Percent:
+        if (!loadLine(no, driver)) return Clears::None;
+        GLOBALREQUEST = ui::request::Change;
+        onWindow(
+            [&](ui::ScriptedEventSource& script) {
+              script.type("INVD:JOB_REVENUE_PERCENT", std::to_string(s.value)).press("&OK");
+            },
+            [] { UpdateINV_DRIV(); });
+        model.splitStale(job);
+        return Clears::None;
+      case Op::JobFormResend: {
+        loadJob(no);
+        booking::JobFormState form;
+        form.request = booking::Request::Change;
+        const dict::INV_Record asRead = INV;
+        booking::mirrorJobTimes(INV);
+        booking::takeOpeningCopy(form, asRead);
+        INV.DRIVER_INSTR = INV.DRIVER_INSTR.clip() == "Ring the bell" ? "Ring twice" : "Ring the bell";
+        ui::ScriptedEventSource script;
+        script.answerAlways("", Button::Yes);
+        ui::EventSource* previous = ui::setEventSource(&script);
+        if (booking::okJob(form, INV.INV_CHG.value()) == booking::SaveOutcome::Saved) model.splitDone(job);
+        ui::setEventSource(previous);
+        return Clears::None;
+      }
+      case Op::ToAccounts:
+        if (jobOf(s.job).status.empty()) (void)despatch::moveJobBetweenOpsAndAccts(no);
+        return Clears::None;
       case Op::LogOn:
         road.logOn(s.driver);
-        break;
+        return Clears::None;
       case Op::LogOff:
         road.logOff(s.driver);
-        break;
+        return Clears::None;
       case Op::Report: {
-        const long long rec = sentRow(s.driver, s.job, s.row);
-        if (rec == 0) break;
-        road.report(s.driver, rec, s.word);
-        // The device has what it confirmed.
-        if (s.word == Word::InPda && s.row == RowKind::Job) shows.confirmed(s.driver, jobNo(s.job), rec, 'J');
-        if (s.word == Word::InPda && s.row == RowKind::Withdrawal)
-          shows.confirmed(s.driver, jobNo(s.job), rec, 'C');
-        break;
+        const long long rec = reportedRow(s.driver, s.job, s.row, s.which);
+        if (rec == 0) return Clears::None;
+        for (int i = 0; i < (s.which == Which::Twice ? 2 : 1); ++i) road.report(s.driver, rec, s.word);
+        devices.reported(s.driver, rec, s.word != Word::Unreachable);
+        return Clears::None;
       }
       case Op::PastLimit: {
-        const long long rec = sentRow(s.driver, s.job, RowKind::Job);
-        if (rec == 0) break;
+        const long long rec = reportedRow(s.driver, s.job, RowKind::Job, Which::Latest);
+        if (rec == 0) return Clears::None;
         for (int i = 0; i <= server.retryLimit + 1; ++i) road.report(s.driver, rec, Word::Unreachable);
+        devices.reported(s.driver, rec, false);
         road.read();
-        break;
+        return Clears::None;
       }
       case Op::Accept:
-        // What the device shows is what it confirmed: an acceptance may come from a device
-        // the gateway reported unreachable, or late, after its withdrawal.
-        road.deviceMessage(s.driver, "MsgType=A" + bar);
-        break;
       case Op::PickUp:
-        road.deviceMessage(s.driver, "MsgType=P" + bar + "|AtPos=1|Date=" + today + "|Time=10:15:00");
-        break;
       case Op::Deliver:
-        road.deviceMessage(s.driver,
-                           "MsgType=D" + bar + "|AtPos=2|Date=" + today + "|Time=11:30:00|POD=SMITH");
-        break;
+        // A device that got the job answers about it: it has what it got.
+        if (devices.everHad(s.driver, job)) devices.answered(s.driver, job);
+        road.deviceMessage(s.driver, s.op == Op::Accept   ? "MsgType=A" + bar
+                                     : s.op == Op::PickUp ? "MsgType=P" + bar + "|AtPos=1|Date=" + today +
+                                                                "|Time=10:15:00"
+                                                          : "MsgType=D" + bar + "|AtPos=2|Date=" + today +
+                                                                "|Time=11:30:00|POD=SMITH");
+        return Clears::None;
       case Op::Read:
         road.read();
-        break;
+        return Clears::None;
       case Op::Send:
         road.send();
-        break;
+        return Clears::None;
       case Op::Delay:
         road.delay();
-        break;
+        return Clears::None;
       case Op::Purge:
         road.purge();
-        break;
+        return Clears::None;
+      case Op::Drain:
+        return Clears::None;  // run by `drainQueue`
     }
+    return Clears::None;
+  }
+
+  // What the devices got in the step: each handed row with its job and kind, from the
+  // queue as the checker last read it (or as it is now, for a row written and sent in
+  // the step).
+  void collect(Road& road) {
+    for (const Handed& h : road.handed()) {
+      auto it = known.find(h.rec);
+      if (it == known.end()) {
+        db::Statement st;
+        std::pair<long long, char> info{0, 0};
+        if (st.run("SELECT JOB_NO, MSG_TYPE FROM mdtxout WHERE REC_ID = ?", {h.rec}) && st.fetch()) {
+          const std::string type = clip(db::textOf(st, "MSG_TYPE").value_or(""));
+          info = {db::integerOf(st, "JOB_NO").value_or(0),
+                  type == "JOB" ? 'J' : type == "UNALLOCATE" ? 'C' : type == "MESSAGE" ? 'M' : '\0'};
+        }
+        it = known.emplace(h.rec, info).first;
+      }
+      devices.delivered(h.driver, h.rec, it->second.first, it->second.second,
+                        model.newest(it->second.first, h.driver).first);
+    }
+  }
+  void learnRows() {
+    for (const auto& [job, rows] : model.tables().rows)
+      for (const HoldingModel::Row& r : rows)
+        known[r.rec] = {job, r.type == "JOB" ? 'J' : r.type == "UNALLOCATE" ? 'C' : 'M'};
+  }
+
+  std::vector<std::string> step(const Step& s, Road& road, DeviceServer& server) {
+    const HoldingModel::Clears clears = run(s, road, server);
+    collect(road);
+    auto broken = model.check(devices, clears, false);
+    learnRows();
+    return broken;
+  }
+
+  // The end of a sequence: every device logged on, every row sent and confirmed on its
+  // device, every reply read; then each device's last message about a job must agree with
+  // whether its driver holds it.
+  std::vector<std::string> drainQueue(Road& road, DeviceServer& server) {
+    for (const int d : kWithDevice) road.logOn(d);
+    road.read();
+    collect(road);
+    for (int round = 0; round < 6; ++round) {
+      road.send();
+      collect(road);
+      std::vector<std::string> broken = model.check(devices, HoldingModel::Clears::None, false);
+      learnRows();
+      if (!broken.empty()) return broken;
+      bool waiting = false;
+      for (const auto& [job, rows] : model.tables().rows)
+        for (const HoldingModel::Row& r : rows) {
+          if (!r.sent && r.status != "!") waiting = true;
+          if (r.sent && r.status == "X" && kWithDevice.count(r.driver)) {
+            road.report(r.driver, r.rec, Word::InPda);
+            devices.reported(r.driver, r.rec, true);
+            waiting = true;
+          }
+        }
+      road.read();
+      collect(road);
+      if (!waiting) break;
+      (void)server;
+    }
+    auto broken = model.check(devices, HoldingModel::Clears::None, true);
+    learnRows();
+    return broken;
   }
 
   // Runs the steps (drawn from `rng` while `planned` is empty, else `planned`), the
-  // checker after each, and the server's closing steps. The sequence run and what it
-  // broke, if anything.
+  // checker after each, and the drain. The sequence run and what it broke, if anything.
   struct Result {
     std::vector<Step> steps;
     std::vector<std::string> broken;
@@ -608,40 +915,31 @@ class HoldingSequences : public DeviceServerTest {
                   int length) {
     freshSequence(road, server);
     Result r;
-    std::vector<Step> steps = planned;
-    if (rng)
-      for (int i = 0; i < length; ++i) {
-        steps.push_back(draw(*rng));
-        run(steps.back(), road, server);
-        r.steps.push_back(steps.back());
-        r.broken = model.check(shows);
-        if (!r.broken.empty() || ::testing::Test::HasFatalFailure()) return r;
-      }
-    else
-      for (const Step& s : steps) {
-        run(s, road, server);
-        r.steps.push_back(s);
-        r.broken = model.check(shows);
-        if (!r.broken.empty()) return r;
-      }
-    // The servers' closing steps: every reply read and every row sent.
-    for (const Op op : {Op::Read, Op::Send, Op::Read, Op::Send}) {
-      Step s;
-      s.op = op;
-      run(s, road, server);
+    const int count = rng ? length : static_cast<int>(planned.size());
+    for (int i = 0; i < count; ++i) {
+      const Step s = rng ? draw(*rng) : planned[static_cast<std::size_t>(i)];
       r.steps.push_back(s);
-      r.broken = model.check(shows);
-      if (!r.broken.empty()) return r;
+      r.broken = s.op == Op::Drain ? drainQueue(road, server) : step(s, road, server);
+      if (!r.broken.empty() || ::testing::Test::HasFatalFailure()) return r;
     }
+    if (!r.steps.empty() && r.steps.back().op == Op::Drain) return r;
+    Step drain;
+    drain.op = Op::Drain;
+    r.steps.push_back(drain);
+    r.broken = drainQueue(road, server);
     return r;
   }
 
   // Which invariant a break names, in a word, for the tally.
   static const char* invariantOf(const std::string& broken) {
     if (broken.find("no driver holds it") != std::string::npos) return "unheld";
-    if (broken.find("was deleted") != std::string::npos) return "row-deleted";
-    if (broken.find("does not hold it") != std::string::npos) return "no-withdrawal";
+    if (broken.find("but not despatched") != std::string::npos) return "held-on-board";
+    if (broken.find("after his newer row") != std::string::npos) return "old-withdrawal";
+    if (broken.find("does not hold it") != std::string::npos) return "non-holder-has-it";
+    if (broken.find("neither has it") != std::string::npos) return "holder-lacks-it";
+    if (broken.find("still waiting") != std::string::npos) return "not-drained";
     if (broken.find("revenue") != std::string::npos) return "revenue";
+    if (broken.find("was cleared") != std::string::npos) return "stamp-cleared";
     return "other";
   }
 
@@ -652,7 +950,8 @@ class HoldingSequences : public DeviceServerTest {
   }
 
   // The generated sequences on one road: VOK_HOLDING_SEQUENCES of them (default `ci`) from
-  // VOK_HOLDING_FIRST_SEED, or the one VOK_HOLDING_REPLAY gives.
+  // VOK_HOLDING_FIRST_SEED, VOK_HOLDING_STEPS steps each, or the one VOK_HOLDING_REPLAY
+  // gives.
   void generated(Road& road, DeviceServer& server, int ci) {
     if (const char* replay = std::getenv("VOK_HOLDING_REPLAY"); replay && *replay) {
       const auto steps = parseSequence(replay);
@@ -663,7 +962,7 @@ class HoldingSequences : public DeviceServerTest {
     }
     const int count = envNumber("VOK_HOLDING_SEQUENCES", ci);
     const int first = envNumber("VOK_HOLDING_FIRST_SEED", 1);
-    const int length = envNumber("VOK_HOLDING_STEPS", 40);
+    const int length = envNumber("VOK_HOLDING_STEPS", kStepsInCi);
     int brokenCount = 0;
     std::map<std::string, int> byStep;  // the step that broke the model, by its kind
     const auto start = std::chrono::steady_clock::now();
@@ -700,20 +999,24 @@ class HoldingSequences : public DeviceServerTest {
     }
   }
 
-  DeviceShows shows;
-  HoldingModel model{{jobNo(1), jobNo(2)}, kDrivers};
+  Devices devices;
+  HoldingModel model{{jobNo(1), jobNo(2)}, kDrivers, kWithDevice};
+  std::map<long long, std::pair<long long, char>> known;  // queue row: its job and kind
 };
 
-// msglane and QuilloCon give a job up at their first unreachable report past one retry.
+// msglane and QuilloCon give a job up at their first unreachable report past one retry;
+// the send step reads three rows at a time, so a queue meets its batch edge.
 struct TableServer {
   explicit TableServer(Variant v) : server(v) {
     server.open();
     server.retryLimit = 1;
+    server.sendBatch = 3;
   }
   DeviceServer server;
 };
 
-// tarnCon logged in to the fleet system of our own, retrying once, no delay between jobs.
+// tarnCon logged in to the fleet system of our own, retrying once, no delay between jobs,
+// three rows a send pass.
 struct TarnServer {
   FakeFleetPeer fleet;
   DeviceServer server{Variant::Tarn};
@@ -727,6 +1030,7 @@ class HoldingOnTarn : public HoldingSequences {
     t.server.open();
     t.server.delayBetweenJobs = 0;
     t.server.retryLimit = 1;
+    t.server.sendBatch = 3;
     t.link.emplace(t.server, writeFleetSettings(dir.path, t.fleet.port()));
     service::CycleSteps steps;
     t.link->cycle(steps);
@@ -764,8 +1068,5 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; "
      "allocate J1 D7; take-off J1 D7; send"},
 };
-
-// Sequences per road in the CI run (30 to 60 seconds a road on the development machine).
-constexpr int kSequencesInCi = 100;
 
 }  // namespace vok::test::holding
