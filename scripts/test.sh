@@ -6,6 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 # The layers from the link graph: an include needs a link (the platform links nothing above it).
 python3 "$root/scripts/check-layers.py" "$root"
+# Who holds a job is the job rules' answer alone: a private copy of it is refused.
+python3 "$root/scripts/check-holding.py" "$root"
 # Sources as clang-format writes them.
 "$root/scripts/check-format.sh"
 # Hand-typed SQL above the platform: printed, and refused when it rises above its ceiling.

@@ -22,10 +22,12 @@
 #include "devices/server/reply_handlers.h"
 #include "devices/server/send_cycle.h"
 #include "dictionary/reads/inv.h"
+#include "dictionary/reads/mdtxout.h"
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/rules/device_stamps.h"
 #include "jobs/rules/job_events.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
@@ -262,8 +264,23 @@ struct FleetLink::Impl {
     const auto jobNo = static_cast<std::uint32_t>(job);
     const Date today = Date::today();
     const Time now = Time::fromSql(hms(Time::now()));
+    // The packet names no driver: it speaks for the drivers who hold the job, and acts on
+    // their rows only (a withdrawal of a driver taken off still goes to his device).
+    std::vector<std::int16_t> holders;
+    auto readHolders = [&] {
+      dict::INV_Record held;
+      if (!work.step(!jobrules::lockJob(jobNo, held).failed)) return false;
+      const auto drivers = jobrules::holdersOf(jobrules::Road::FleetPacket, jobNo);
+      if (!work.step(drivers.has_value())) return false;
+      holders = *drivers;
+      return true;
+    };
+    using Queue = dict::MDTXOUT_Record;
+    auto holdersRows = [&] { return table::eq(&Queue::JOB_NO, n) && table::in(&Queue::DRIVER, holders); };
     auto status = [&](const char* s, const char* text) {
-      work.run("UPDATE mdtxout SET MSG_STATUS = ?, MSG_STATUS_DESCR = ? WHERE JOB_NO = ?", {s, text, n});
+      if (!readHolders() || holders.empty()) return;
+      (void)work.step(table::updateWhere<Queue>(
+          {table::set(&Queue::MSG_STATUS, s), table::set(&Queue::MSG_STATUS_DESCR, text)}, holdersRows()));
     };
     const std::string& code = p.code;
     const bool negative = !code.empty() && code[0] == '-';
@@ -318,7 +335,7 @@ struct FleetLink::Impl {
             !work.step(!reread.found || jobrules::auditDelivery(stored, delivered, kFleetChanger)))
           return Outcome::Failed;
       }
-      work.run("DELETE FROM mdtxout WHERE JOB_NO = ?", {n});
+      if (readHolders() && !holders.empty()) (void)work.step(table::deleteWhere(holdersRows()));
     }
     return work.ok() ? Outcome::Done : Outcome::Failed;
   }
@@ -366,13 +383,15 @@ struct FleetLink::Impl {
   }
 
   // One unconfirmed row sent again inside `work`; false when nothing of it is kept (the
-  // work is then undone). A job message of a driver taken off the job since is not his to
-  // get again: its row is closed instead.
+  // work is then undone). A job message of a driver who no longer holds the job, or one a
+  // newer row of his outdates, is not his to get again, nor is a withdrawal his newer job
+  // message outdates: its row is closed instead.
   bool retryRow(db::Work& work, const QueueRow& row, const DriverInfo& driver) {
     const std::string& t = row.type;
     if (t != "JOB" && t != "UNALLOCATE" && t != "CLEARMDT" && t != "SYSTEM" && t != "LOGON") return false;
-    if (t == "JOB") {
-      switch (closeJobRowNotHeld(server, work, row.recId, row.jobNo, row.driver)) {
+    if (t == "JOB" || t == "UNALLOCATE") {
+      switch (t == "JOB" ? closeJobRowNotHeld(server, work, row.recId, row.jobNo, row.driver)
+                         : closeWithdrawalOutdated(server, work, row.recId, row.jobNo, row.driver)) {
         case RetriedJobRow::Failed:
           reportWorkFailure(server, work);
           return false;

@@ -11,6 +11,7 @@
 #include "jobs/despatch/devices/time_offset.h"
 #include "jobs/rules/device_stamps.h"
 #include "jobs/rules/job_events.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
@@ -37,6 +38,8 @@ bool change(db::Work& w, Change&& run) {
 }
 
 using Queue = dict::MDTXOUT_Record;
+
+constexpr std::string_view kOutdatedWithdrawal = "His job message for it is newer (allocated to him again).";
 
 // A read of the reply's work: column `column` of the first row, or nothing.
 std::optional<std::string> first(db::Work& w, std::string_view sql, const std::vector<db::Param>& params,
@@ -87,9 +90,9 @@ bool eventStamp(const DeviceValues& v, Date& day, Time& at) {
 
 // The job of a progress reply, read under the reply's lock into `stored`, and whether the
 // job's rules let the sender report `action` on it: a job of its stage, and when the reply
-// names its driver (UID; a reply is known by its job and stop alone), a driver the job
-// has. `driver` is the driver named, if any. Set when the reply is refused or its work
-// failed.
+// names its driver (UID; a reply is known by its job and stop alone), a driver who holds
+// the job (job_holders.h). `driver` is the driver named, if any. Set when the reply is
+// refused or its work failed.
 std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const DeviceValues& v,
                                        long long job, jobrules::Action action, dict::INV_Record& stored,
                                        std::optional<std::int16_t>& driver) {
@@ -106,7 +109,7 @@ std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const 
                   jobrules::check(jobrules::Road::DeviceReply, action, jobrules::Stage::Cancelled).message);
   std::optional<bool> onJob;
   if (driver) {
-    onJob = jobrules::driverHasJob(jobrules::Road::DeviceReply, jobNo, *driver);
+    onJob = jobrules::holdsJob(jobrules::Road::DeviceReply, jobNo, *driver);
     if (!w.step(onJob.has_value())) return Outcome::Failed;
   }
   if (const jobrules::Verdict verdict =
@@ -116,11 +119,26 @@ std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const 
   return std::nullopt;
 }
 
-void setJobRowsStatus(db::Work& w, long long job, std::string_view status, std::string_view text) {
+// The status a progress reply shows on the job's rows: its own driver's rows, or, from a
+// reply that names no driver, the rows of the drivers who hold the job. Another driver's
+// rows (one handed over from, or a new driver whose device has not had the job yet) keep
+// theirs, so their reports still count.
+void setJobRowsStatus(db::Work& w, long long job, std::string_view status, std::string_view text,
+                      std::optional<std::int16_t> driver) {
+  if (!w.ok()) return;
+  std::vector<std::int16_t> drivers;
+  if (driver) {
+    drivers.push_back(*driver);
+  } else {
+    const auto holders = jobrules::holdersOf(jobrules::Road::DeviceReply, static_cast<std::uint32_t>(job));
+    if (!w.step(holders.has_value())) return;
+    drivers = *holders;
+  }
+  if (drivers.empty()) return;
   (void)change(w, [&] {
     return table::updateWhere<Queue>(
         {table::set(&Queue::MSG_STATUS, status), table::set(&Queue::MSG_STATUS_DESCR, text)},
-        table::eq(&Queue::JOB_NO, job));
+        table::eq(&Queue::JOB_NO, job) && table::in(&Queue::DRIVER, drivers));
   });
 }
 
@@ -148,7 +166,7 @@ Outcome accepted(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::optional<std::int16_t> driver;
   if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::Accept, stored, driver))
     return *no;
-  setJobRowsStatus(w, job, "A", "Waiting for Pickup");
+  setJobRowsStatus(w, job, "A", "Waiting for Pickup", driver);
   const Time at = Time::fromSql(hms(acceptanceTime(server, v)));
   (void)jobrules::stampAccepted(w, static_cast<std::uint32_t>(job), Date::today(), at);
   return outcomeOf(w);
@@ -167,7 +185,7 @@ Outcome pickedUp(DeviceServer& server, db::Work& w, const DeviceValues& v) {
   std::optional<std::int16_t> driver;
   if (const auto no = refusedProgress(server, w, v, job, jobrules::Action::PickUp, stored, driver))
     return *no;
-  setJobRowsStatus(w, job, "A", "Waiting for Delivery");
+  setJobRowsStatus(w, job, "A", "Waiting for Delivery", driver);
   if (!jobrules::stampPickUpAtStop(w, static_cast<std::uint32_t>(job), v.atPos, day, at))
     return Outcome::Failed;
   if (!checkJobCompletion(server, static_cast<std::uint32_t>(job)).ok) return Outcome::Failed;
@@ -430,6 +448,40 @@ Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const 
   return outcomeOf(w);
 }
 
+namespace {
+
+// A device confirmed the job row `recId` of `driver`: when he no longer holds the job (taken
+// off, handed over from, given back) and no newer row of his outdates it (his withdrawal
+// still to come), his device has a job nobody will withdraw, and is sent the withdrawal.
+bool withdrawConfirmedJobNotHeld(db::Work& w, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
+  dict::INV_Record stored;
+  const jobrules::Holding holding = jobrules::holdingOf(w, jobNo, driver, stored);
+  if (holding == jobrules::Holding::Failed) return false;
+  if (holding != jobrules::Holding::NotHis) return true;
+  const std::optional<bool> outdated =
+      jobrules::deviceRowOutdated(jobrules::Road::DeviceReply, recId, jobNo, driver, true);
+  if (!w.step(outdated.has_value())) return false;
+  return *outdated || w.step(jobs::queueServerWithdrawal(driver, jobNo) != jobs::DeviceRow::Failed);
+}
+
+// A withdrawal reported unreachable: sent again, unless a newer job message of its driver
+// for the job outdates it (allocated to him again since), when it is closed: sent after
+// that job it would take the job off a device whose driver holds it.
+bool withdrawalOutdated(db::Work& w, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver,
+                        bool& outdated) {
+  outdated = false;
+  dict::INV_Record stored;
+  const table::RowRead job = jobrules::lockJob(jobNo, stored);
+  if (!w.step(!job.failed)) return false;
+  const std::optional<bool> newer =
+      jobrules::deviceRowOutdated(jobrules::Road::DeviceReply, recId, jobNo, driver, false);
+  if (!w.step(newer.has_value())) return false;
+  outdated = *newer;
+  return true;
+}
+
+}  // namespace
+
 Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, const std::string& word) {
   dict::MDTXOUT_Record row;
   // Held, so its status and retries are as committed now (what the job's rules read next is
@@ -437,6 +489,9 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   const table::RowRead read = dict::readRow(row, recId, table::ReadLock::ForUpdate);
   if (!w.step(!read.failed)) return Outcome::Failed;
   if (!read.found) return Outcome::Done;  // a report on a row that is gone changes nothing
+  // Nor does a report on a row not sent yet (a report repeated after the row was put back
+  // unsent, or one that names the wrong row): the row goes and is reported on again.
+  if (row.MSG_SENT_FLAG != "Y" && row.MSG_STATUS.clip().empty()) return Outcome::Done;
   const std::string status = row.MSG_STATUS.clip();
   const std::string type = row.MSG_TYPE.clip();
   const long long retries = row.RETRY_COUNT;
@@ -455,9 +510,10 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   if (word == "INSERVER") {
     (void)arrived(tarn ? "In Tracker" : "In Server");
   } else if (word == "INPDA") {
-    if (type == "JOB" || type == "MESSAGE" || (tarn && type == "FYIMSG"))
-      (void)arrived("In PDA");
-    else if (type == "UNALLOCATE" && !tarn && row.JOB_NO != 0)
+    if (type == "JOB" || type == "MESSAGE" || (tarn && type == "FYIMSG")) {
+      if (arrived("In PDA") && type == "JOB" && row.JOB_NO != 0)
+        (void)withdrawConfirmedJobNotHeld(w, recId, row.JOB_NO, row.DRIVER);
+    } else if (type == "UNALLOCATE" && !tarn && row.JOB_NO != 0)
       // The withdrawal and what it withdrew: its driver's rows of the job queued before it.
       // Another driver's rows, and this driver's newer ones (allocated again), stay.
       (void)change(w, [&] {
@@ -475,12 +531,23 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
     } else if (type == "JOB") {
       (void)put(w, "UPDATE mdtxout SET RETRY_COUNT = LEAST(RETRY_COUNT + 1, 255) WHERE REC_ID = ?", {rec});
     } else {
-      (void)change(w, [&] {
-        return table::updateWhere<Queue>(
-            {table::set(&Queue::MSG_STATUS, ""), table::set(&Queue::MSG_SENT_FLAG, "N"),
-             table::set(&Queue::MSG_STATUS_DESCR, "Reset Msg to NEW"), table::set(&Queue::RETRY_COUNT, 0)},
-            table::eq(&Queue::REC_ID, recId));
-      });
+      bool outdated = false;
+      if (type == "UNALLOCATE" && row.JOB_NO != 0 &&
+          !withdrawalOutdated(w, recId, row.JOB_NO, row.DRIVER, outdated))
+        return Outcome::Failed;
+      if (outdated) {
+        server.logLine("Withdrawal of job " + std::to_string(row.JOB_NO) + " from driver " +
+                       std::to_string(driver) + " not sent again: " + std::string(kOutdatedWithdrawal) +
+                       " Its queue row is closed.");
+        (void)change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); });
+      } else {
+        (void)change(w, [&] {
+          return table::updateWhere<Queue>(
+              {table::set(&Queue::MSG_STATUS, ""), table::set(&Queue::MSG_SENT_FLAG, "N"),
+               table::set(&Queue::MSG_STATUS_DESCR, "Reset Msg to NEW"), table::set(&Queue::RETRY_COUNT, 0)},
+              table::eq(&Queue::REC_ID, recId));
+        });
+      }
     }
   } else if (server.isMsglane()) {
     (void)arrived(utf8Cut(upper(word), 20));
@@ -489,21 +556,6 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
 }
 
 namespace {
-
-// A job message of `driver` that a newer row of his for the job outdates: a withdrawal (he
-// was taken off since) or another job message (allocated to it again). Read under the
-// job's lock, with a lock: the desk writes both rows in the work that holds the job.
-std::optional<bool> outdatedJobRow(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
-  table::Rows<Queue> newer;
-  newer
-      .where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
-             table::gt(&Queue::REC_ID, recId) &&
-             table::in(&Queue::MSG_TYPE, {jobs::kDeviceJob, jobs::kDeviceUnallocate}))
-      .forUpdate();
-  const table::RowRead r = newer.exists();
-  if (r.failed) return std::nullopt;
-  return r.found;
-}
 
 // Why the job row `recId` is not the driver's current message for the job: the job is not
 // his (taken off or handed over from), or a newer row of his outdates it. Empty: it is his
@@ -521,7 +573,8 @@ RowStanding standingOfJobRow(db::Work& w, std::uint32_t recId, std::uint32_t job
     case jobrules::Holding::Holds:
       break;
   }
-  const std::optional<bool> outdated = outdatedJobRow(recId, jobNo, driver);
+  const std::optional<bool> outdated =
+      jobrules::deviceRowOutdated(jobrules::Road::DeviceReply, recId, jobNo, driver, true);
   if (!w.step(outdated.has_value())) return RowStanding::Failed;
   return *outdated ? RowStanding::Outdated : RowStanding::Current;
 }
@@ -533,6 +586,10 @@ constexpr std::string_view kOutdatedRow =
 
 GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
                                 std::int16_t driver) {
+  Queue dead;
+  const table::RowRead read = dict::readRow(dead, recId, table::ReadLock::ForUpdate);
+  if (!w.step(!read.failed)) return GiveBack::Failed;
+  const bool sent = read.found && (dead.MSG_SENT_FLAG == "Y" || !dead.MSG_STATUS.clip().empty());
   if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
     return GiveBack::Failed;
   const std::string job = "Job " + std::to_string(jobNo);
@@ -556,7 +613,25 @@ GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t
   else if (done == GiveBack::Kept)
     server.warn(job + " not given back although " + who + " is unreachable: " + std::string(why) +
                 " Its driver lines and stamps are kept.");
+  // His device may have had the job after all (a confirmation still on its way): it is
+  // withdrawn, so that it never keeps a job he no longer holds.
+  if ((done == GiveBack::GivenBack || done == GiveBack::LineRemoved) && sent &&
+      !w.step(jobs::queueServerWithdrawal(driver, jobNo) != jobs::DeviceRow::Failed))
+    return GiveBack::Failed;
   return done;
+}
+
+RetriedJobRow closeWithdrawalOutdated(DeviceServer& server, db::Work& w, std::uint32_t recId,
+                                      std::uint32_t jobNo, std::int16_t driver) {
+  bool outdated = false;
+  if (jobNo == 0) return RetriedJobRow::Stands;
+  if (!withdrawalOutdated(w, recId, jobNo, driver, outdated)) return RetriedJobRow::Failed;
+  if (!outdated) return RetriedJobRow::Stands;
+  if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
+    return RetriedJobRow::Failed;
+  server.logLine("Withdrawal of job " + std::to_string(jobNo) + " from driver " + std::to_string(driver) +
+                 " not sent again: " + std::string(kOutdatedWithdrawal) + " Its queue row is closed.");
+  return RetriedJobRow::Closed;
 }
 
 RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,

@@ -61,8 +61,9 @@ Outcome deliveryReport(DeviceServer& server, db::Work& work, std::uint32_t recId
 // A job given back to the despatcher because its driver's device could not be reached
 // (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
 // deleted, and the job given back as the job rules give it (jobrules::giveBackUnreachable:
-// only while that driver still holds it and it waits for its pick-up; his line goes, and
-// when another driver's line stays the job stays with that driver). What was done, or why
+// only while that driver still holds it and it is not delivered; his line goes, and when
+// another driver holds it the job stays with that driver). When his line went and the row
+// had been sent, his device is sent the withdrawal (its confirmation may still come). What was done, or why
 // the job was kept, is logged. A row that a newer row of the driver's for the job outdates
 // (his withdrawal, or his job message after he was allocated to it again) gives nothing
 // back: it is closed and logged. Steps of the caller's work; Failed when a statement failed
@@ -79,5 +80,10 @@ GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint3
 enum class RetriedJobRow { Stands, Closed, Failed };
 RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& work, std::uint32_t recId,
                                  std::uint32_t jobNo, std::int16_t driver);
+// The same for a withdrawal: closed when a newer job message of
+// its driver for the job outdates it (jobrules::deviceRowOutdated), so it never follows
+// that job to his device.
+RetriedJobRow closeWithdrawalOutdated(DeviceServer& server, db::Work& work, std::uint32_t recId,
+                                      std::uint32_t jobNo, std::int16_t driver);
 
 }  // namespace vok::devices

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "devices/server/job_files.h"
 #include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
+#include "jobs/rules/job_holders.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -21,6 +23,12 @@ namespace vok::devices {
 namespace {
 
 constexpr std::size_t kSendGatewayWidth = 5999;
+
+// The order rows go in: by row id, the order the desk wrote them, whatever the writers'
+// clocks and wherever a batch ends, so no driver's older row follows his newer one. The
+// device's log-on rows (time, clearing and log-on answer, stamped on the fixed day
+// 2008-01-01 and numbered in their own order) go before everything waiting.
+constexpr std::string_view kSendingOrder = "MSG_DATE_CREATED <> '2008-01-01', REC_ID";
 
 // The REC_ID of every row the select finds.
 std::vector<long long> ids(std::string_view sql, const std::vector<db::Param>& params = {}) {
@@ -57,41 +65,16 @@ bool change(DeviceServer& server, const table::Changed& done) {
 
 using Queue = dict::MDTXOUT_Record;
 
-// A withdrawal whose job row was never sent: both go and the device never hears of the
-// job. A withdrawal after the job was sent: the job's older rows for the driver go and
-// the withdrawal is sent. Older is by row id, the order the desk wrote them, as the
-// replies tell a driver's current message (never by the writers' clocks: a job row of
-// the same hundredth, or from a desktop whose clock runs behind, that allocated him again
-// after the withdrawal stays his). A job row that the withdrawal cancels unsent is one
-// queued since his previous withdrawal of the job: that one, sent or not, still stands
-// until his device confirms it, so the cancelling takes only the rows after it.
+// Each waiting withdrawal, before the rows are sent, as the job rules resolve it
+// (jobrules::resolveWithdrawal): outdated, it goes alone; with his job row still unsent,
+// both go; otherwise his older rows of the job go and the withdrawal is sent.
 void resolveWithdrawals(DeviceServer& server) {
   for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
                              "'UNALLOCATE' ORDER BY REC_ID")) {
     db::Work work;
     if (!work.ok() || !claimRow(recId)) continue;
-    const auto hisRowsOfTheJob = table::eq(&Queue::JOB_NO, MDTXOUT.JOB_NO) &&
-                                 table::eq(&Queue::DRIVER, MDTXOUT.DRIVER) &&
-                                 table::le(&Queue::REC_ID, recId);
-    Queue previous;
-    table::Rows<Queue> withdrawals;
-    withdrawals
-        .where(hisRowsOfTheJob && table::eq(&Queue::MSG_TYPE, jobs::kDeviceUnallocate) &&
-               table::lt(&Queue::REC_ID, recId))
-        .orderBy(&Queue::REC_ID, true);
-    const table::RowRead withdrawnBefore = withdrawals.first(previous);
-    if (withdrawnBefore.failed) continue;
-    const auto sinceHisLastWithdrawal =
-        hisRowsOfTheJob && table::gt(&Queue::REC_ID, withdrawnBefore.found ? previous.REC_ID : 0u);
-    table::Rows<Queue> unsent;
-    unsent.where(sinceHisLastWithdrawal && table::eq(&Queue::MSG_TYPE, jobs::kDeviceJob) &&
-                 table::eq(&Queue::MSG_SENT_FLAG, "N"));
-    const table::RowRead waitingJob = unsent.exists();
-    if (waitingJob.failed) continue;
     const table::Changed gone =
-        waitingJob.found
-            ? table::deleteWhere(sinceHisLastWithdrawal)
-            : table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, jobs::kDeviceUnallocate));
+        jobrules::resolveWithdrawal(static_cast<std::uint32_t>(recId), MDTXOUT.JOB_NO, MDTXOUT.DRIVER);
     if (change(server, gone) && !work.finish())
       server.sqlFailed("COMMIT of a withdrawal", work.failure().error.describe());
   }
@@ -358,7 +341,7 @@ void sendChunk(DeviceServer& server, const std::vector<long long>& chunk,
     sql += i ? ",?" : "?";
     params.emplace_back(chunk[i]);
   }
-  sql += ") ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID FOR UPDATE SKIP LOCKED";
+  sql += ") ORDER BY " + std::string(kSendingOrder) + " FOR UPDATE SKIP LOCKED";
   std::vector<QueueRow> rows;
   if (ACCESS_MDTXOUT.sendSql(sql, params) != 0) {
     server.sqlFailed(sql, ACCESS_MDTXOUT.errorText());
@@ -401,8 +384,8 @@ void sendPendingMessages(DeviceServer& server) {
         "<> "
         "'JOBCHECK' "
         "AND NOT (MSG_TYPE = 'JOB' AND JOB_DATE IS NOT NULL AND JOB_DATE > ?) "
-        "ORDER BY MSG_DATE_CREATED, MSG_TIME_CREATED, REC_ID LIMIT " +
-        std::to_string(server.sendBatch);
+        "ORDER BY " +
+        std::string(kSendingOrder) + " LIMIT " + std::to_string(server.sendBatch);
     if (!st.run(sql, {Date::today().toSql()})) {
       server.sqlFailed(sql, st.error().describe());
       return;

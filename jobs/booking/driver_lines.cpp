@@ -1,11 +1,15 @@
 #include "jobs/booking/driver_lines.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_audit.h"
+#include "jobs/despatch/devices/device_queue.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -36,17 +40,22 @@ DriverCount checkJobDrivers(JobFormState& form, bool write) {
     return {};
   }
   DriverCount count{true, db::integerOf(st, "DRIVER_LINES").value_or(0)};
-  if (count.lines > 0) {
-    if (write) jobrules::splitJobRevenue(INV.JOB_NO, INV.INV_CHG);
-    settleDespatch(INV, count.lines);
-  } else if (settleDespatch(INV, 0)) {
-    form.cancelAllowed = false;
+  // The despatch follows the drivers who hold the job (job_holders.h), not every line.
+  const std::optional<std::vector<std::int16_t>> holders =
+      jobrules::holdersOf(jobrules::Road::JobForm, INV.JOB_NO);
+  if (!holders) {
+    tell("Cannot get correct driver information for this job. You should check this job again.", "Warning");
+    return {};
   }
+  const auto held = static_cast<long long>(holders->size());
+  if (count.lines > 0 && write) jobrules::splitJobRevenue(INV.JOB_NO, INV.INV_CHG);
+  if (settleDespatch(INV, held)) form.cancelAllowed = false;
   return count;
 }
 
 void checkHeldDrivers(JobFormState& form) {
-  settleDespatch(INV, static_cast<long long>(form.driverLines.size()));
+  settleDespatch(INV, std::count_if(form.driverLines.begin(), form.driverLines.end(),
+                                    [](const HeldDriverLine& h) { return jobrules::lineHolds(h.line); }));
 }
 
 bool settleDespatch(dict::INV_Record& job, long long lines) {
@@ -64,6 +73,26 @@ bool settleDespatch(dict::INV_Record& job, long long lines) {
   job.DATE_DELIVERED = Date();
   job.TIME_DELIVERED = Time();
   job.POD_NAME.clear();
+  return true;
+}
+
+bool takeLineOff(db::Work& work, std::uint32_t jobNo, std::int16_t driver) {
+  const auto newest = jobrules::newestDeviceRow(jobrules::Road::JobForm, jobNo, driver);
+  if (!work.step(newest.has_value())) return false;
+  if (newest->found && newest->job &&
+      !work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed))
+    return false;
+  const auto holders = jobrules::holdersOf(jobrules::Road::JobForm, jobNo);
+  if (!work.step(holders.has_value())) return false;
+  // Only the last holder's line puts the job back on the board.
+  const bool his = std::find(holders->begin(), holders->end(), driver) != holders->end();
+  if (!his || holders->size() > 1) return true;
+  std::vector<std::int16_t> removed;
+  if (!jobrules::returnToBoard(work, jobNo, removed)) return false;
+  for (const std::int16_t other : removed)
+    if (!work.step(
+            writeAuditRows(jobNo, {{"Delete Driver from Job", "Driver: " + std::to_string(other), ""}})))
+      return false;
   return true;
 }
 
@@ -85,6 +114,12 @@ HeldLinesWrite removeLine(const dict::INV_DRIV_Record& line) {
   // A line another user took off meanwhile is gone either way; only a real removal is audited.
   // (The audit row is built only on that path, never as a temporary of a condition.)
   if (st.rowsAffected() != 1) return HeldLinesWrite::Done;
+  // His device is sent the withdrawal when it has or will get the job.
+  const auto newest = jobrules::newestDeviceRow(jobrules::Road::JobForm, line.JOB_NO, line.DRIVER_CODE);
+  if (!newest) return HeldLinesWrite::Failed;
+  if (newest->found && newest->job &&
+      jobs::queueUnallocate(line.DRIVER_CODE, line.JOB_NO) == jobs::DeviceRow::Failed)
+    return HeldLinesWrite::Failed;
   const std::vector<AuditRow> removed = {{"Delete Driver from Job", driverText(line), ""}};
   return writeAuditRows(line.JOB_NO, removed) ? HeldLinesWrite::Done : HeldLinesWrite::Failed;
 }

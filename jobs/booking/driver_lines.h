@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "jobs/booking/job_form_state.h"
+#include "platform/db/work.h"
 
 namespace vok::booking {
 
@@ -22,11 +23,18 @@ DriverCount checkJobDrivers(JobFormState& form, bool write);
 // despatch times on the form follow the lines the operator has on it.
 void checkHeldDrivers(JobFormState& form);
 
-// Despatch times of `job` following its count of driver lines: a job with drivers and
-// no despatch time is despatched now (the date is left); a job without drivers loses
-// its despatch, acceptance, pick-up and delivery dates and times and its POD name.
-// True when the times were cleared.
+// Despatch times of `job` following its count of drivers who hold it (`lines`,
+// job_holders.h): a job with drivers and no despatch time is despatched now (the date is
+// left); a job without drivers loses its despatch, acceptance, pick-up and delivery dates
+// and times and its POD name. True when the times were cleared.
 bool settleDespatch(dict::INV_Record& job, long long lines);
+
+// The office's driver line form deletes `driver`'s line of the job, inside the delete's
+// `work` on the held job, before the line goes: his device is sent the withdrawal when it
+// has or will get the job (his newest device row for it is a job row), and when he was the
+// last driver who held the job it goes back to the despatchers' board as the desk's take-off of
+// its last holder leaves it (jobrules::returnToBoard). False when the work stopped.
+bool takeLineOff(db::Work& work, std::uint32_t jobNo, std::int16_t driver);
 
 enum class HeldLinesWrite { Done, Conflict, Failed };
 

@@ -8,6 +8,7 @@
 #include "dictionary/tables/inv_can.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/rules/job_cancellation.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
@@ -71,7 +72,10 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
       work.refuse("Information", std::string(verdict.message));
       return;
     }
-    const std::optional<bool> drivers = jobrules::anyDriverOnJob(jobrules::Road::JobForm, jobNo);
+    // A driver who holds the job keeps it from being cancelled; the lines of drivers who do
+    // not (handed over from, or only sent a message, left on a job given back) go with it
+    // (removeCancelledJobsRows).
+    const std::optional<bool> drivers = jobrules::anyDriverHoldsJob(jobrules::Road::JobForm, jobNo);
     if (!work.step(drivers.has_value(), "Warning", kDriverCheckText)) return;
     if (*drivers) {
       refusal = db::Outcome::refused("Warning", kRemoveDriversText);

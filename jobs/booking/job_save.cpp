@@ -17,6 +17,7 @@
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_pricing.h"
 #include "jobs/rules/job_events.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
@@ -77,7 +78,9 @@ bool stampRecorded(Date openedDate, Time openedTime, Date date, Time time) {
 // neither. Empty when the save may write them.
 std::string_view progressRefusal(const JobFormState& form, const dict::INV_Record& job) {
   const dict::INV_Record& opened = form.opening.job;
-  const jobrules::Stage stage = jobrules::stageOf(job, !form.driverLines.empty());
+  const bool held = std::any_of(form.driverLines.begin(), form.driverLines.end(),
+                                [](const HeldDriverLine& h) { return jobrules::lineHolds(h.line); });
+  const jobrules::Stage stage = jobrules::stageOf(job, held);
   const auto ask = [&](jobrules::Action action) {
     return jobrules::check(jobrules::Road::JobForm, action, stage).message;
   };
@@ -131,10 +134,14 @@ Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::IN
   }
   const auto lines = numberOf("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {job.JOB_NO});
   if (!lines) return Step::Failed;
+  // The despatch follows the drivers who hold the job (job_holders.h), not every line.
+  const auto holders = jobrules::holdersOf(jobrules::Road::JobForm, job.JOB_NO);
+  if (!holders) return Step::Failed;
+  const auto held = static_cast<long long>(holders->size());
   const dict::INV_Record unsettled = job;
-  settleDespatch(job, *lines);
+  settleDespatch(job, held);
   // The site edition despatches on today's date too.
-  if (form.siteEdition && *lines > 0 && job.DATE_DESPATCHED.empty() && !job.TIME_DESPATCHED.empty())
+  if (form.siteEdition && held > 0 && job.DATE_DESPATCHED.empty() && !job.TIME_DESPATCHED.empty())
     job.DATE_DESPATCHED = Date::today();
   if (form.request == Request::Change) {
     const auto rows =

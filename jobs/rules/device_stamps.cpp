@@ -42,15 +42,16 @@ bool stampOnce(db::Work& w, std::uint32_t jobNo, DayMember dayOf, TimeMember tim
   return true;
 }
 
-// Why a job at `stage` is not given back: it never went to a driver, or its driver's
-// work has begun, or it has left operations. A quote waiting for its pick-up is given
-// back like a job.
+// Why a job at `stage` is not given back: it never went to a driver, or it is delivered,
+// or it has left operations. A quote not yet delivered is given back like a job.
 Reason keptBy(Stage stage, const Job& stored) {
   switch (stage) {
     case Stage::Booked:
       return Reason::NotSent;
     case Stage::PickedUp:
-      return Reason::PickedUp;
+      // Picked up by a driver handed over from: the goods are on a truck, and the job
+      // goes back to the despatchers with its pick-up kept.
+      return Reason::Allowed;
     case Stage::Delivered:
       return Reason::Delivered;
     case Stage::InAccounts:
@@ -58,8 +59,7 @@ Reason keptBy(Stage stage, const Job& stored) {
     case Stage::Billed:
       return Reason::Billed;
     case Stage::Quote:
-      if (isDelivered(stored)) return Reason::Delivered;
-      return isPickedUp(stored) ? Reason::PickedUp : Reason::Allowed;
+      return isDelivered(stored) ? Reason::Delivered : Reason::Allowed;
     case Stage::Despatched:
       return Reason::Allowed;
     case Stage::Cancelled:
@@ -150,7 +150,7 @@ Holding holdingOf(db::Work& w, std::uint32_t jobNo, std::int16_t driver, Job& st
   const table::RowRead read = lockJob(jobNo, stored);
   if (!w.step(!read.failed)) return Holding::Failed;
   if (!read.found) return Holding::NoJob;
-  const std::optional<bool> his = driverHasJob(Road::DeviceReply, jobNo, driver);
+  const std::optional<bool> his = holdsJob(Road::DeviceReply, jobNo, driver);
   if (!w.step(his.has_value())) return Holding::Failed;
   return *his ? Holding::Holds : Holding::NotHis;
 }
@@ -186,12 +186,12 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
     // Another driver holds the job: its stamps are his. A driver left who was handed over
     // from or only sent a message stays on the job for his share, but nobody will do it:
     // it is given back as if he were not there.
-    const std::optional<bool> held = anyDriverHoldsJob(Road::DeviceReply, jobNo, true);
+    const std::optional<bool> held = anyDriverHoldsJob(Road::DeviceReply, jobNo);
     if (!w.step(held.has_value())) return GiveBack::Failed;
     if (*held) return GiveBack::LineRemoved;
   }
   // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again: the job
-  // is booked again, for him or another.
+  // is on the board again, for him or another; a pick-up recorded stays.
   const bool done = update<Job>(
       w,
       {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),

@@ -63,28 +63,29 @@ bool stampDelivered(db::Work& work, std::uint32_t jobNo, Date day, Time at, bool
 // Whether a leg of the job is still open (no TO_TIME); nullopt when the read failed.
 std::optional<bool> legStillOpen(std::uint32_t jobNo);
 
-// Whether `driver` still holds the job his device's message is about: the job's row is
-// held (lockJob, into `stored`) and his driver line is on it. A driver taken off the job
-// or handed over from (his line removed) holds it no longer: his job message is neither
-// sent again nor given back. NoJob: no row (cancelled); Failed: a read failed (the work
-// has stopped).
+// Whether `driver` still holds the job his device's message is about (job_holders.h):
+// the job's row is held (lockJob, into `stored`) and his line on it holds. A driver taken
+// off the job, handed over from or only sent a message holds it not: his job message is
+// neither sent again nor given back. NoJob: no row (cancelled); Failed: a read failed (the
+// work has stopped).
 enum class Holding : std::uint8_t { Holds, NotHis, NoJob, Failed };
 Holding holdingOf(db::Work& work, std::uint32_t jobNo, std::int16_t driver, dict::INV_Record& stored);
 
 // A job given back to the despatcher because its driver's device could not be reached
 // (the job message reported unreachable too often, or never confirmed). Only while that
-// driver still holds the job (holdingOf) and it waits for its pick-up in operations
-// (despatched, or a quote not yet picked up, as its locked row reads):
+// driver still holds the job (holdingOf) and it is not delivered, in operations
+// (despatched or picked up, or a quote not yet delivered, as its locked row reads):
 // - GivenBack: no other driver holds it (job_holders.h): no despatch or acceptance,
 //   `driver` kept as its pre-allocated driver, the class "Unreachable" and his line
 //   removed, so the boards offer it for allocation again, to him or another, and no reply
-//   of his device is taken for it. The line of a driver who stays on the job without
-//   holding it (handed over from, or only sent a message) stays, and the revenue is
-//   split again over the drivers left;
+//   of his device is taken for it. A pick-up recorded stays (the goods are on a truck, a
+//   driver handed over from picked them up). The line of a driver who stays on the job
+//   without holding it (handed over from, or only sent a message) stays, and the revenue
+//   is split again over the drivers left;
 // - LineRemoved: another driver holds it: only his line goes and the revenue is split
 //   again over the drivers left (as the desk's un-allocation does); the stamps stay.
 // Kept: nothing is written, and `why` tells what kept it: the driver no longer holds the
-// job, or its stage (picked up, delivered, in accounts, billed, cancelled).
+// job, or its stage (delivered, in accounts, billed, cancelled).
 enum class GiveBack : std::uint8_t { GivenBack, LineRemoved, Kept, Failed };
 GiveBack giveBackUnreachable(db::Work& work, std::uint32_t jobNo, std::int16_t driver, std::string_view& why);
 

@@ -2,6 +2,7 @@
 
 #include "dictionary/reads/inv_can.h"
 #include "dictionary/table_support.h"
+#include "jobs/rules/job_holders.h"
 #include "platform/table/field_value.h"
 #include "platform/table/row_query.h"
 
@@ -88,7 +89,12 @@ bool removeJobsRows(std::uint32_t jobNo, bool alsoKept) {
 
 }  // namespace
 
-bool removeCancelledJobsRows(std::uint32_t jobNo) { return removeJobsRows(jobNo, false); }
+bool removeCancelledJobsRows(std::uint32_t jobNo) {
+  // The lines of drivers who do not hold the job (job_holders.h) go with it; a holder's
+  // line keeps it, as the road's rules already refused.
+  std::vector<std::int16_t> notHolding;
+  return removeLinesNotHolding(jobNo, notHolding) && removeJobsRows(jobNo, false);
+}
 
 bool removeNewJobsRows(std::uint32_t jobNo) { return removeJobsRows(jobNo, true); }
 

@@ -44,8 +44,8 @@ struct JobRowTable {
 const std::vector<JobRowTable>& jobRowTables();
 
 // Removes the rows under a cancelled job's number from jobRowTables(), all but those a
-// restricting relation keeps (whose rows refuse the job's delete). False at the first
-// table the database refuses.
+// restricting relation keeps (whose rows refuse the job's delete), and the lines of drivers
+// who do not hold the job (job_holders.h). False at the first table the database refuses.
 bool removeCancelledJobsRows(std::uint32_t jobNo);
 
 // Removes every row under the number of a new job given up (never stored) from

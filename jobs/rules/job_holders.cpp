@@ -1,11 +1,9 @@
 #include "jobs/rules/job_holders.h"
 
-#include <vector>
-
-#include "dictionary/reads/drivfile.h"
+#include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
+#include "dictionary/reads/inv_foj.h"
 #include "dictionary/reads/mdtxout.h"
-#include "platform/table/row_query.h"
 
 namespace vok::jobrules {
 
@@ -13,50 +11,144 @@ namespace {
 
 using Line = dict::INV_DRIV_Record;
 using Queue = dict::MDTXOUT_Record;
-using Driver = dict::DRIVFILE_Record;
 
 // The out-queue's job message and withdrawal (jobs/despatch/devices/device_queue.h).
 constexpr std::string_view kJobMessage = "JOB";
 constexpr std::string_view kWithdrawal = "UNALLOCATE";
 
+// A road that writes driver lines took the job's lock first and reads plainly; every other
+// road reads with a lock (job_roads.h, lockJob).
+template <class Record>
+table::Rows<Record>& asRoadReads(Road road, table::Rows<Record>& rows) {
+  if (!writesDriverLines(road)) rows.forUpdate();
+  return rows;
+}
+
+const auto holding = [] { return table::eq(&Line::LINE_ROLE, ""); };
+
 }  // namespace
 
-std::optional<bool> holdsJob(Road road, std::uint32_t jobNo, std::int16_t driver, bool devicesInUse) {
-  if (!devicesInUse) return true;
-  const bool locked = !writesDriverLines(road);
+bool lineHolds(const Line& line) { return line.LINE_ROLE.clip().empty(); }
+
+std::optional<bool> holdsJob(Road road, std::uint32_t jobNo, std::int16_t driver) {
+  table::Rows<Line> lines;
+  lines.where(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver) && holding());
+  const table::RowRead r = asRoadReads(road, lines).exists();
+  if (r.failed) return std::nullopt;
+  return r.found;
+}
+
+std::optional<bool> anyDriverHoldsJob(Road road, std::uint32_t jobNo) {
+  table::Rows<Line> lines;
+  lines.where(table::eq(&Line::JOB_NO, jobNo) && holding());
+  const table::RowRead r = asRoadReads(road, lines).exists();
+  if (r.failed) return std::nullopt;
+  return r.found;
+}
+
+std::optional<std::vector<std::int16_t>> holdersOf(Road road, std::uint32_t jobNo) {
+  std::vector<std::int16_t> drivers;
+  table::Rows<Line> lines;
+  lines.where(table::eq(&Line::JOB_NO, jobNo) && holding()).orderBy(&Line::DRIVER_CODE);
+  asRoadReads(road, lines);
+  for (Line line; lines.next(line);) drivers.push_back(line.DRIVER_CODE);
+  if (lines.failed()) return std::nullopt;
+  return drivers;
+}
+
+table::Changed markNotHolding(std::uint32_t jobNo, std::int16_t driver, std::string_view role) {
+  return table::updateWhere<Line>({table::set(&Line::LINE_ROLE, role)},
+                                  table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver));
+}
+
+table::Changed removeLinesNotHolding(std::uint32_t jobNo, std::vector<std::int16_t>& removed) {
+  removed.clear();
+  const auto notHolding = table::eq(&Line::JOB_NO, jobNo) && table::ne(&Line::LINE_ROLE, "");
+  table::Rows<Line> lines;
+  lines.where(notHolding).orderBy(&Line::DRIVER_CODE);
+  for (Line line; lines.next(line);) removed.push_back(line.DRIVER_CODE);
+  if (lines.failed()) return {};
+  return table::deleteWhere(notHolding);
+}
+
+bool returnToBoard(db::Work& work, std::uint32_t jobNo, std::vector<std::int16_t>& removed) {
+  using Job = dict::INV_Record;
+  using Leg = dict::INV_FOJ_Record;
+  // Nothing of the despatch stays: no times, no receiver, on the job or its legs.
+  return work.step(removeLinesNotHolding(jobNo, removed)) &&
+         work.step(table::updateWhere<Job>(
+             {table::set(&Job::TIME_DESPATCHED, Time()), table::set(&Job::DATE_DESPATCHED, Date()),
+              table::set(&Job::TIME_ACCEPTED, Time()), table::set(&Job::DATE_ACCEPTED, Date()),
+              table::set(&Job::TIME_PICKED_UP, Time()), table::set(&Job::DATE_PICKED_UP, Date()),
+              table::set(&Job::DATE_DELIVERED, Date()), table::set(&Job::TIME_DELIVERED, Time()),
+              table::set(&Job::FR_DATE, Date()), table::set(&Job::FR_TIME, Time()),
+              table::set(&Job::TO_DATE, Date()), table::set(&Job::TO_TIME, Time()),
+              table::set(&Job::POD_NAME, "")},
+             table::eq(&Job::JOB_NO, jobNo))) &&
+         work.step(
+             table::updateWhere<Leg>({table::set(&Leg::TO_DATE, Date()), table::set(&Leg::TO_TIME, Time()),
+                                      table::set(&Leg::POD_NAME, "")},
+                                     table::eq(&Leg::JOB_NO, jobNo)));
+}
+
+std::optional<DeviceRow> newestDeviceRow(Road road, std::uint32_t jobNo, std::int16_t driver) {
   table::Rows<Queue> rows;
   rows.where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
              table::in(&Queue::MSG_TYPE, {kJobMessage, kWithdrawal}))
       .orderBy(&Queue::REC_ID, table::Descending)
       .limit(1);
-  if (locked) rows.forUpdate();
-  Queue current;
-  const table::RowRead newest = rows.first(current);
-  if (newest.failed) return std::nullopt;
-  if (newest.found) return current.MSG_TYPE.clip() == kJobMessage;
-  table::Rows<Driver> device;
-  device.where(table::eq(&Driver::DRIVER_CODE, driver) && table::isNull(&Driver::END_DATE) &&
-               table::eq(&Driver::MDT_FLAG, "Y"));
-  if (locked) device.forUpdate();
-  const table::RowRead withDevice = device.exists();
-  if (withDevice.failed) return std::nullopt;
-  return !withDevice.found;
+  Queue newest;
+  const table::RowRead r = asRoadReads(road, rows).first(newest);
+  if (r.failed) return std::nullopt;
+  DeviceRow row;
+  if (!r.found) return row;
+  row.found = true;
+  row.recId = newest.REC_ID;
+  row.job = newest.MSG_TYPE.clip() == kJobMessage;
+  row.sent = newest.MSG_SENT_FLAG == "Y" || !newest.MSG_STATUS.clip().empty();
+  return row;
 }
 
-std::optional<bool> anyDriverHoldsJob(Road road, std::uint32_t jobNo, bool devicesInUse) {
-  std::vector<std::int16_t> drivers;
-  {
-    table::Rows<Line> lines;
-    lines.where(table::eq(&Line::JOB_NO, jobNo));
-    if (!writesDriverLines(road)) lines.forUpdate();
-    for (Line line; lines.next(line);) drivers.push_back(line.DRIVER_CODE);
-    if (lines.failed()) return std::nullopt;
-  }
-  for (const std::int16_t driver : drivers) {
-    const std::optional<bool> holds = holdsJob(road, jobNo, driver, devicesInUse);
-    if (!holds || *holds) return holds;
-  }
-  return false;
+std::optional<bool> deviceMayHaveJob(Road road, std::uint32_t jobNo, std::int16_t driver) {
+  const std::optional<DeviceRow> newest = newestDeviceRow(road, jobNo, driver);
+  if (!newest) return std::nullopt;
+  return newest->found && newest->job;
+}
+
+std::optional<bool> deviceRowOutdated(Road road, std::uint32_t recId, std::uint32_t jobNo,
+                                      std::int16_t driver, bool jobRow) {
+  table::Rows<Queue> newer;
+  newer.where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
+              table::gt(&Queue::REC_ID, recId) &&
+              (jobRow ? table::in(&Queue::MSG_TYPE, {kJobMessage, kWithdrawal})
+                      : table::in(&Queue::MSG_TYPE, {kJobMessage})));
+  const table::RowRead r = asRoadReads(road, newer).exists();
+  if (r.failed) return std::nullopt;
+  return r.found;
+}
+
+table::Changed resolveWithdrawal(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
+  const std::optional<bool> outdated = deviceRowOutdated(Road::DeviceReply, recId, jobNo, driver, false);
+  if (!outdated) return {};
+  if (*outdated) return table::deleteWhere(table::eq(&Queue::REC_ID, recId));
+  const auto hisRowsOfTheJob = table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
+                               table::le(&Queue::REC_ID, recId);
+  Queue previous;
+  table::Rows<Queue> withdrawals;
+  withdrawals
+      .where(hisRowsOfTheJob && table::eq(&Queue::MSG_TYPE, kWithdrawal) && table::lt(&Queue::REC_ID, recId))
+      .orderBy(&Queue::REC_ID, table::Descending);
+  const table::RowRead withdrawnBefore = withdrawals.first(previous);
+  if (withdrawnBefore.failed) return {};
+  const auto sinceHisLastWithdrawal =
+      hisRowsOfTheJob && table::gt(&Queue::REC_ID, withdrawnBefore.found ? previous.REC_ID : 0u);
+  table::Rows<Queue> unsent;
+  unsent.where(sinceHisLastWithdrawal && table::eq(&Queue::MSG_TYPE, kJobMessage) &&
+               table::eq(&Queue::MSG_SENT_FLAG, "N"));
+  const table::RowRead waitingJob = unsent.exists();
+  if (waitingJob.failed) return {};
+  return waitingJob.found ? table::deleteWhere(sinceHisLastWithdrawal)
+                          : table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, kWithdrawal));
 }
 
 }  // namespace vok::jobrules

@@ -5,6 +5,7 @@
 
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
+#include "jobs/rules/job_holders.h"
 #include "platform/table/row_query.h"
 
 namespace vok::jobrules {
@@ -216,22 +217,24 @@ table::ReadLock lineLock(Road road) {
   return writesDriverLines(road) ? table::ReadLock::None : table::ReadLock::Shared;
 }
 
-bool lineHolds(std::uint32_t jobNo, table::ReadLock lock) {
-  const table::RowRead held =
-      table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo}, lock);
-  return held.failed || held.found;
+// Whether a driver holds the job (job_holders.h): a line of a driver who does not hold it
+// despatches nothing. A job whose lines cannot be read is taken as held.
+bool lineHolds(Road road, std::uint32_t jobNo) {
+  const std::optional<bool> held = anyDriverHoldsJob(road, jobNo);
+  return !held || *held;
 }
 
 Standing standingFor(Road road, const table::RowRead* read, const dict::INV_Record& stored) {
   if (read && !read->found) return {};
-  const bool line = lineHolds(stored.JOB_NO, lineLock(road));
+  const bool line = lineHolds(road, stored.JOB_NO);
   return {stageOf(stored, line), line};
 }
 
 }  // namespace
 
 Standing standingOf(const dict::INV_Record& stored) {
-  const bool line = lineHolds(stored.JOB_NO, table::ReadLock::Shared);
+  // Read with a lock, as a road that writes no driver lines reads.
+  const bool line = lineHolds(Road::BookingPortal, stored.JOB_NO);
   return {stageOf(stored, line), line};
 }
 

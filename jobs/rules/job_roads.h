@@ -82,8 +82,9 @@ inline constexpr std::string_view kBilledText = "The job has been billed: it can
 inline constexpr std::string_view kInvoicedMoveText =
     "This job has already been invoiced to the client. It is illegal to move it back to operations.";
 
-// A stored job as the rules read it: its stage, and whether a driver line holds it (a
-// line despatches a booked job, and stops the booking portal's delete at any stage).
+// A stored job as the rules read it: its stage, and whether a driver holds it
+// (job_holders.h: his line despatches a booked job, and stops the booking portal's delete
+// at any stage; a line of a driver who does not hold it does neither).
 struct Standing {
   Stage stage = Stage::Cancelled;
   bool driverLine = false;
@@ -101,7 +102,7 @@ Verdict check(Road road, Action action, Stage stage);
 Verdict check(Road road, Action action, const dict::INV_Record& stored);
 
 // A stored job as a road that writes no driver lines sees it (the booking portal): its
-// row, and whether a driver line holds it, a locking read (lockJob). A job whose lines
+// row, and whether a driver holds it, a locking read (lockJob). A job whose lines
 // cannot be read is taken as held: no road treats it as booked on a guess.
 Standing standingOf(const dict::INV_Record& stored);
 // The same for a read that may have found no row: Cancelled when it found none.
@@ -111,8 +112,8 @@ Stage storedStage(const table::RowRead& read, const dict::INV_Record& stored);
 
 // A device's reply on a job: the road's rule, then the sender the reply names.
 // `driverOnJob`: nullopt when the reply names no driver (a reply is known by its job and
-// stop alone), otherwise whether the named driver has a line on the job (driverHasJob):
-// a reply naming a driver who is not on the job is refused.
+// stop alone), otherwise whether the named driver holds the job (holdsJob,
+// job_holders.h): a reply naming a driver who does not hold it is refused.
 Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
                     std::optional<bool> driverOnJob);
 
@@ -124,7 +125,8 @@ Verdict checkDevice(Road road, Action action, const dict::INV_Record& stored,
 bool writesDriverLines(Road road);
 
 // Whether `driver` has a driver line on the job, read as `road` reads lines under the job's
-// lock (lockJob); nullopt when the read failed.
+// lock (lockJob); nullopt when the read failed. A line is not holding (job_holders.h): the
+// job rules alone ask these (scripts/check-holding.py).
 std::optional<bool> driverHasJob(Road road, std::uint32_t jobNo, std::int16_t driver);
 // Whether any driver has a line on the job, read as `road` reads lines; nullopt when the
 // read failed.

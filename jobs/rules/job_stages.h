@@ -22,11 +22,12 @@ bool isInAccounts(const dict::INV_Record& job);
 bool isInOperations(const dict::INV_Record& job);
 bool isDelivered(const dict::INV_Record& job);
 bool isPickedUp(const dict::INV_Record& job);
-// Allocated to a driver (the despatch stamp) or held by a driver line (`driverLine`: the
-// job has one): the desktop's driver-line form adds a driver to a job without stamping its
-// despatch and sends nothing to his device, yet the job is his all the same. A
-// pre-allocation mark alone is not a despatch: nothing was sent (a job given back as
-// unreachable carries one).
+// Allocated to a driver (the despatch stamp) or held by a driver (`driverLine`: a driver
+// holds it, job_holders.h): the desktop's driver-line form adds a driver to a job without
+// stamping its despatch and sends nothing to his device, yet the job is his all the same.
+// The line of a driver who does not hold the job (handed over from, or only sent a
+// message) despatches nothing. A pre-allocation mark alone is not a despatch: nothing was
+// sent (a job given back as unreachable carries one).
 bool isDespatched(const dict::INV_Record& job, bool driverLine);
 // Handed to an agent (a partner carrier), who records its milestones.
 bool isAgentJob(const dict::INV_Record& job);
@@ -42,8 +43,8 @@ enum class Stage : std::uint8_t {
   Cancelled
 };
 
-// The one stage of a stored job: the furthest its row has reached, a job held by a driver
-// line (`driverLine`) despatched at least. The roads read both under the job's lock
+// The one stage of a stored job: the furthest its row has reached, a job a driver holds
+// (`driverLine`) despatched at least. The roads read both under the job's lock
 // (jobrules::checkLocked, storedStage).
 Stage stageOf(const dict::INV_Record& job, bool driverLine);
 

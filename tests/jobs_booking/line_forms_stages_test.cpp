@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "dictionary/library/glo.h"
 #include "dictionary/tables/inv_addc.h"
 #include "dictionary/tables/inv_cont.h"
 #include "dictionary/tables/inv_detail.h"
@@ -15,6 +16,7 @@
 #include "dictionary/tables/inv_packid.h"
 #include "dictionary/tables/inv_refs.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/container_form.h"
 #include "jobs/subrecords/detail_line_form.h"
@@ -268,6 +270,34 @@ TEST_F(LineFormStages, ABilledJobsPricedLineFormsOpenWithOKDisabled) {
     expectCleanRun();
     EXPECT_EQ(lines(f, 790), 0);
   }
+}
+
+// The office deletes, on the driver line form, the line of the driver whose device has the
+// job (the desk allocated it to him): his device is sent the withdrawal, and a job left
+// with no driver who holds it is no longer despatched: it is back on the despatchers' board.
+TEST_F(LineFormStages, DeletingTheLineOfTheDriverWhoHoldsTheJobWithdrawsItFromHisDevice) {
+  GLO.MDT_SYSTEM = "Y";
+  runOk("UPDATE drivfile SET MDT_FLAG = 'Y', MDT_TYPE = 'ABC', MDT_ID = 'UNIT7' WHERE DRIVER_CODE = 7");
+  const std::uint32_t no = 795;
+  putAt(no, Stage::Booked);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  INV_DRIV = {};
+  INV_DRIV.JOB_NO = no;
+  INV_DRIV.DRIVER_CODE = 7;
+  ASSERT_TRUE(ACCESS_INV_DRIV.tryFetch(dict::INV_DRIV_Record::JOB_NO_KEY).done())
+      << ACCESS_INV_DRIV.errorText();
+  script.answer("Confirm Delete", Button::Yes);
+  GLOBALREQUEST = request::Delete;
+  UpdateINV_DRIV();
+  expectCleanRun();
+  GLO.MDT_SYSTEM.clear();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {static_cast<long long>(no)}), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ? AND DRIVER = 7 AND MSG_TYPE = 'UNALLOCATE'",
+                  {static_cast<long long>(no)}),
+            1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = ? AND TIME_DESPATCHED IS NULL",
+                  {static_cast<long long>(no)}),
+            1);
 }
 
 }  // namespace

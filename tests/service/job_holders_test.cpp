@@ -1,24 +1,29 @@
-// Who holds a job when its drivers' device messages run out: a job whose driver's message
-// is reported unreachable past the limit (QuilloCon) or never confirmed (tarnCon's retry
-// pass) stays despatched only while another driver on it really holds it (his device has
-// or will get the job). A driver handed over from (his withdrawal sent) or only sent a
-// message stays on the job for his share but holds nothing, so the job goes back to the
-// despatchers' board: no despatch or acceptance, pre-allocated to the driver whose message
-// ran out, class "Unreachable", and allocated again it goes to its driver's device.
-// A device's confirmation of its withdrawal takes that row and the rows it withdrew (its
-// driver's rows of the job queued before it), never another driver's or a newer one.
+// Who holds a job (jobs/rules/job_holders.h): a driver whose line holds it. A driver
+// handed over from or only sent a message stays on the job for his share but holds
+// nothing. A job whose driver's message is reported unreachable past the limit (QuilloCon)
+// or never confirmed (tarnCon's retry pass) stays despatched only while another driver
+// holds it; otherwise it goes back to the despatchers' board: no despatch or acceptance,
+// pre-allocated to the driver whose message ran out, class "Unreachable", a pick-up
+// recorded kept, and allocated again it goes to its driver's device. A device's
+// confirmation of its withdrawal takes that row and the rows it withdrew (its driver's rows
+// of the job queued before it), never another driver's or a newer one. Each road acts on
+// its own driver's rows, never sends a withdrawal after the driver's newer job message,
+// and withdraws a job from a device that may have it once its driver holds it no longer.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "devices/fleet/fleet_server.h"
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/despatch/boards/board_selection.h"
+#include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "platform/service/stop_signal.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
 #include "tests/service/fleet_settings.h"
+#include "tests/service/holding_sequences.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -42,6 +47,7 @@ struct Case {
   const char* after;           // class|mark|despatch|shares, as holdingState reads it
   bool aRunsOutFirst = false;  // A's own message reaches its limit first (closed as outdated)
   bool aConfirms = false;      // A's device confirms his withdrawal (his rows gone)
+  bool pickedUp = false;       // A picked the goods up before the desk's move (the desk's entry)
 };
 
 // The table every road runs.
@@ -54,6 +60,8 @@ const Case kCases[] = {
      Desk::HandsOverBeforePickup, kB, "Unreachable|9|-|7=90.00", false, true},
     {"after pick-up option, not picked up: the new driver's message runs out", Desk::HandsOverAfterPickup, kB,
      "Unreachable|9|-|7=90.00"},
+    {"picked up and handed over after pick-up: the new driver's message runs out, the pick-up stays",
+     Desk::HandsOverAfterPickup, kB, "Unreachable|9|-|7=90.00", false, false, true},
     {"message only: the driver who holds it runs out", Desk::MessageOnly, kA, "Unreachable|7|-|9=90.00"},
     {"two drivers hold it: the other keeps it", Desk::AllocatesB, kA, "|0|despatched|9=90.00"},
     {"the other works without a device: he keeps it", Desk::AllocatesNoDevice, kA, "|0|despatched|11=90.00"},
@@ -139,6 +147,9 @@ class JobHolders : public DeviceServerTest {
       const long long aRow = jobRowOf(no, kA);
       ASSERT_NE(aRow, 0);
       if (c.aRunsOutFirst) road.shortOfLimit(aRow);
+      if (c.pickedUp) {
+        ASSERT_TRUE(despatch::writePickup(no, Date::today(), Time::fromHms(8, 45, 0)));
+      }
       ASSERT_NO_FATAL_FAILURE(deskMove(c.desk, no));
       if (c.aRunsOutFirst) road.giveUp(aRow);
       road.send();
@@ -159,6 +170,10 @@ class JobHolders : public DeviceServerTest {
       EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {row}), 0) << "the dead row goes";
       const bool givenBack = std::string(c.after).rfind("Unreachable", 0) == 0;
       EXPECT_EQ(onTheBoard(no), givenBack);
+      EXPECT_EQ(
+          text("SELECT IFNULL(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
+          c.pickedUp ? "08:45:00.00" : "-")
+          << "a pick-up recorded stays";
       if (givenBack) {
         EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'JOB'",
                          {static_cast<long long>(no)}),
@@ -177,7 +192,8 @@ class JobHolders : public DeviceServerTest {
 
 // The desk takes a driver off a job: the job stays despatched only while a driver left on
 // it holds it; taken off its last holder, it goes back to the despatchers' board as from
-// its last driver, the drivers left keeping their lines and the whole revenue.
+// its last driver, and the drivers left who do not hold it (handed over from, or only sent
+// a message) go with it: none keeps the share of a job nobody despatched.
 TEST_F(JobHolders, TheDesksTakeOffOfTheLastHolderPutsTheJobBackOnTheBoard) {
   DeviceServer server(Variant::Quillo);
   server.open();
@@ -192,8 +208,8 @@ TEST_F(JobHolders, TheDesksTakeOffOfTheLastHolderPutsTheJobBackOnTheBoard) {
     const char* after;  // class|mark|despatch|shares
   } cases[] = {
       {"handed over before pick-up, the new driver taken off", Desk::HandsOverBeforePickup, kB,
-       "|0|-|7=90.00"},
-      {"message only, the driver who holds it taken off", Desk::MessageOnly, kA, "|0|-|9=90.00"},
+       "|0|-|no line"},
+      {"message only, the driver who holds it taken off", Desk::MessageOnly, kA, "|0|-|no line"},
       {"two drivers hold it, one taken off", Desk::AllocatesB, kB, "|0|despatched|7=90.00"},
       {"the other works without a device", Desk::AllocatesNoDevice, kA, "|0|despatched|11=90.00"},
   };
@@ -364,6 +380,278 @@ TEST_F(JobHolders, AJobGivenBackByTheRetryPassKeepsNoDriverWhoDoesNotHoldIt) {
     cycle();
   };
   expectHolders(3100, road);
+}
+
+// What a driver's device got about a job, oldest first, as the gateway took it: "job" or
+// "cancel" for each of his job rows and withdrawals.
+class DeviceLog {
+ public:
+  void take(const std::vector<GatewayRow>& rows, std::uint32_t no) {
+    for (const GatewayRow& r : rows) {
+      const auto it = types_.find(r.refId);
+      if (it != types_.end() && it->second.second == no) got_[r.driver].push_back(it->second.first);
+    }
+  }
+  // Every job row and withdrawal of the job in the queue now, by row id.
+  void learn(std::uint32_t no) {
+    db::Statement st;
+    ASSERT_TRUE(
+        st.run("SELECT REC_ID, MSG_TYPE FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE IN ('JOB', 'UNALLOCATE')",
+               {static_cast<long long>(no)}));
+    while (st.fetch())
+      types_[st.integer(1).value_or(0)] = {st.text(2).value_or("") == "JOB" ? "job" : "cancel", no};
+  }
+  std::string of(std::int16_t driver) const {
+    std::string out;
+    const auto it = got_.find(driver);
+    if (it == got_.end()) return out;
+    for (const std::string& m : it->second) out += (out.empty() ? "" : ",") + m;
+    return out;
+  }
+
+ private:
+  std::map<long long, std::pair<std::string, std::uint32_t>> types_;
+  std::map<long long, std::vector<std::string>> got_;
+};
+
+// QuilloCon: one server, its send step and the device's replies through the gateway.
+class QuilloHolders : public JobHolders {
+ protected:
+  void SetUp() override {
+    JobHolders::SetUp();
+    server.emplace(Variant::Quillo);
+    server->open();
+  }
+  void TearDown() override {
+    server.reset();
+    JobHolders::TearDown();
+  }
+  // The send step; what went to the devices about job `no` is logged.
+  void send(std::uint32_t no) {
+    log.learn(no);
+    sendPendingMessages(*server);
+    log.take(gateway.take(), no);
+  }
+  void reply(const std::string& message, long long row = 0) {
+    gateway.reply(message, row);
+    readDeviceMessages(*server);
+  }
+  long long newest(std::uint32_t no, std::int16_t driver, const char* type) {
+    return number(
+        "SELECT IFNULL(MAX(REC_ID), 0) FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE = ?",
+        {static_cast<long long>(no), static_cast<int>(driver), std::string(type)});
+  }
+  std::optional<DeviceServer> server;
+  DeviceLog log;
+};
+
+// A withdrawal reported unreachable is put back unsent; allocated to the driver again
+// meanwhile, his newer job message outdates it, and it is closed rather than sent after
+// that job (the device would end without the job its driver holds).
+TEST_F(QuilloHolders, AnUnreachableWithdrawalIsNotSentAfterTheDriversNewerJob) {
+  const std::uint32_t no = 3401;
+  putTodaysJob(no);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send(no);
+  ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+  send(no);
+  const long long withdrawal = newest(no, kA, "UNALLOCATE");
+  ASSERT_NE(withdrawal, 0);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(9, 0, 0)));
+  send(no);
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", withdrawal);
+  send(no);
+  EXPECT_EQ(log.of(kA), "job,cancel,job");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {withdrawal}), 0);
+}
+
+// The driver handed over from (before pick-up) holds the job no longer: his device's late
+// acceptance is refused and marks none of the new driver's rows, whose own reports still
+// count; the job stays unaccepted.
+TEST_F(QuilloHolders, ALateReplyOfTheDriverHandedOverFromActsOnNoRowOfTheNewDriver) {
+  const std::uint32_t no = 3402;
+  putTodaysJob(no);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send(no);
+  loadJob(no);
+  ASSERT_TRUE(despatch::handJobToDriver({no, kA, kB, "Before Pickup", ""}));
+  reply("MsgType=A|JobID=" + std::to_string(no) + "|UID=7");
+  const long long bRow = newest(no, kB, "JOB");
+  EXPECT_EQ(text("SELECT MSG_STATUS FROM mdtxout WHERE REC_ID = ?", {bRow}), "");
+  EXPECT_EQ(text("SELECT IFNULL(TIME_ACCEPTED, '-') FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
+            "-");
+  // B's device never had it: his message is sent, reported unreachable and counted.
+  send(no);
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", bRow);
+  EXPECT_EQ(number("SELECT RETRY_COUNT FROM mdtxout WHERE REC_ID = ?", {bRow}), 1);
+  // B's own acceptance acts.
+  reply("MsgType=A|JobID=" + std::to_string(no) + "|UID=9");
+  EXPECT_EQ(text("SELECT MSG_STATUS FROM mdtxout WHERE REC_ID = ?", {bRow}), "A");
+  EXPECT_NE(text("SELECT IFNULL(TIME_ACCEPTED, '-') FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
+            "-");
+}
+
+// Who holds a job rests on its lines, not on the out-queue: a driver whose job was removed
+// from his device only still holds it, so taking the other driver off a delivered job
+// keeps its pick-up, delivery and POD with him.
+TEST_F(QuilloHolders, TakingOneOfTwoHoldersOffKeepsTheJobWithTheOtherAfterARemovalFromHisDeviceOnly) {
+  const std::uint32_t no = 3403;
+  putTodaysJob(no);
+  runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kB, Date::today(), Time::fromHms(8, 5, 0)));
+  send(no);
+  // "Remove Job from MDT only" for B: the job stays his.
+  ASSERT_EQ(jobs::queueUnallocate(kB, no), jobs::DeviceRow::Added);
+  send(no);
+  ASSERT_TRUE(despatch::writePickup(no, Date::today(), Time::fromHms(8, 45, 0)));
+  ASSERT_TRUE(despatch::writeDelivery(no, Date::today(), Time::fromHms(9, 15, 0), "J SMITH"));
+  ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+  EXPECT_EQ(holdingState(no), "|0|despatched|9=90.00");
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', IFNULL(TIME_PICKED_UP, '-'), IFNULL(TIME_DELIVERED, '-'), POD_NAME) FROM "
+           "inv WHERE JOB_NO = ?",
+           {static_cast<long long>(no)}),
+      "08:45:00.00|09:15:00.00|J SMITH");
+  send(no);
+  EXPECT_EQ(log.of(kA), "job,cancel");
+  EXPECT_EQ(log.of(kB), "job,cancel") << "B's device is not sent another withdrawal";
+}
+
+// A job given back because its driver's message ran out may yet be on his device (its
+// confirmation late): he is sent the withdrawal, and allocated to another driver the job
+// is on one device only.
+TEST_F(QuilloHolders, AJobGivenBackIsWithdrawnFromTheDeviceThatMayHaveIt) {
+  server->retryLimit = 0;
+  const std::uint32_t no = 3404;
+  putTodaysJob(no);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send(no);
+  const long long row = newest(no, kA, "JOB");
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", row);
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", row);
+  ASSERT_TRUE(onTheBoard(no));
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kB, Date::today(), Time::fromHms(9, 0, 0)));
+  send(no);
+  EXPECT_EQ(log.of(kA), "job,cancel");
+  EXPECT_EQ(log.of(kB), "job");
+}
+
+// msglane: a report naming a withdrawal not sent yet (a repeated or stray report) changes
+// nothing: the withdrawal is still sent, and the device does not keep the job.
+TEST_F(JobHolders, AReportOnAWithdrawalNotSentYetChangesNothing) {
+  DeviceServer server(Variant::Msglane);
+  server.open();
+  DeviceLog log;
+  const std::uint32_t no = 3405;
+  auto send = [&] {
+    log.learn(no);
+    sendPendingMessages(server);
+    log.take(gateway.take(), no);
+  };
+  putTodaysJob(no);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send();
+  ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+  gateway.reply("MsgType=MSGSTATUS\nStatus=INPDA",
+                number("SELECT MAX(REC_ID) FROM mdtxout WHERE JOB_NO = ? AND MSG_TYPE = 'UNALLOCATE'",
+                       {static_cast<long long>(no)}));
+  readDeviceMessages(server);
+  send();
+  EXPECT_EQ(log.of(kA), "job,cancel");
+}
+
+// The send step's batch ends between a driver's withdrawal and his newer job message that
+// a desktop whose clock runs behind stamped earlier: the device still ends with the job he
+// holds (rows go by row id, and the outdated withdrawal is never sent).
+TEST_F(QuilloHolders, TheBatchLimitNeverSendsAWithdrawalAfterTheNewerJob) {
+  server->sendBatch = 1;
+  const std::uint32_t no = 3406;
+  putTodaysJob(no);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send(no);
+  ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+  {
+    const holding::ClockBehind behind;
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(9, 0, 0)));
+  }
+  for (int pass = 0; pass < 4; ++pass) send(no);
+  EXPECT_EQ(log.of(kA), "job,job");
+}
+
+// tarnCon: the retry pass never sends a withdrawal again after the driver's newer job
+// message; a job it gives back is withdrawn from the device that may have it; the fleet's
+// delivery of a job leaves another driver's withdrawal to go.
+TEST_F(JobHolders, TheFleetRoadActsOnlyOnRowsOfTheDriversItConcerns) {
+  FakeFleetPeer fleet;
+  DeviceServer server(Variant::Tarn);
+  server.open();
+  server.delayBetweenJobs = 0;
+  server.retryLimit = 3;
+  FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
+  auto cycle = [&] {
+    service::CycleSteps steps;
+    link.cycle(steps);
+    (void)fleet.lines(50);
+  };
+  auto packet = [&](const std::string& p) {
+    fleet.send(p + "\\l\r\n");
+    ASSERT_TRUE(link.waitForData(5000));
+    cycle();
+  };
+  auto rowOf = [&](std::uint32_t no, std::int16_t driver, const char* type) {
+    return number(
+        "SELECT IFNULL(MAX(REC_ID), 0) FROM mdtxout WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE = ?",
+        {static_cast<long long>(no), static_cast<int>(driver), std::string(type)});
+  };
+  cycle();
+  ASSERT_TRUE(fleet.accept());
+  {
+    SCOPED_TRACE("an unconfirmed withdrawal after the driver's newer job");
+    const std::uint32_t no = 3501;
+    putTodaysJob(no);
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+    cycle();
+    ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+    cycle();
+    const long long withdrawal = rowOf(no, kA, "UNALLOCATE");
+    ASSERT_NE(withdrawal, 0);
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(9, 0, 0)));
+    cycle();
+    packet("UNIT7,2T,06,,," + std::to_string(rowOf(no, kA, "JOB")));
+    runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {withdrawal});
+    cycle();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {withdrawal}), 0) << "closed, not sent";
+  }
+  {
+    SCOPED_TRACE("a job given back is withdrawn from the device that may have it");
+    const std::uint32_t no = 3502;
+    putTodaysJob(no);
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+    cycle();
+    const long long jobRow = rowOf(no, kA, "JOB");
+    // Never confirmed: sent again once, then given back.
+    server.retryLimit = 1;
+    for (int pass = 0; pass < 2; ++pass) {
+      runOk("UPDATE mdtxout SET MSG_SENT_DATE = CURDATE() - INTERVAL 1 DAY WHERE REC_ID = ?", {jobRow});
+      cycle();
+    }
+    server.retryLimit = 3;
+    ASSERT_EQ(rowOf(no, kA, "JOB"), 0);
+    EXPECT_NE(rowOf(no, kA, "UNALLOCATE"), 0) << "his device is sent the withdrawal";
+  }
+  {
+    SCOPED_TRACE("the fleet's delivery leaves the withdrawal of a driver taken off");
+    const std::uint32_t no = 3503;
+    putTodaysJob(no);
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kB, Date::today(), Time::fromHms(8, 5, 0)));
+    cycle();
+    ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+    packet("UNIT9,2J,04,,," + std::to_string(no) + ",2,J SMITH");
+    EXPECT_NE(rowOf(no, kA, "UNALLOCATE"), 0) << "A's withdrawal still goes";
+    EXPECT_EQ(rowOf(no, kB, "JOB"), 0) << "the holder's rows go with the delivery";
+  }
 }
 
 }  // namespace job_holders

@@ -5,6 +5,7 @@
 #include "dictionary/library/glo.h"
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/booking_sql.h"
+#include "jobs/booking/driver_lines.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
@@ -52,8 +53,10 @@ class DriverLineForm : public RecordForm {
     setActionWords("Adding a Job Driver Line", "Changing a Job Driver Line");
     // A line written at once is written only while its job, as stored, takes it.
     if (!held_)
-      setWriteGuard([](db::Work& work) {
-        return jobrules::allowDesktopLine(work, jobrules::Action::DriverLines, INV_DRIV.JOB_NO);
+      setWriteGuard([this](db::Work& work) {
+        return jobrules::allowDesktopLine(work, jobrules::Action::DriverLines, INV_DRIV.JOB_NO) &&
+               (request() != request::Delete ||
+                booking::takeLineOff(work, INV_DRIV.JOB_NO, INV_DRIV.DRIVER_CODE));
       });
   }
   std::string statusLit, mdtMsg;

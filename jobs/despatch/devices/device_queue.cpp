@@ -104,6 +104,19 @@ DeviceRow queueUnallocate(std::int16_t driver, std::uint32_t jobNo) {
   return added();
 }
 
+DeviceRow queueServerWithdrawal(std::int16_t driver, std::uint32_t jobNo) {
+  const table::RowRead current = readCurrentDriver(driver);
+  if (current.failed) return DeviceRow::Failed;
+  if (!current.found || DRIVFILE.MDT_FLAG != "Y") return DeviceRow::NotWanted;
+  const std::string mdtId = DRIVFILE.MDT_ID.clip();
+  primeDeviceRow(driver, kDeviceUnallocate);
+  MDTXOUT.MDT_ID = mdtId;
+  MDTXOUT.MSG_STATUS_DESCR = "Unallocate not sent";
+  MDTXOUT.SENT_BY = "SYSTEM";
+  MDTXOUT.JOB_NO = jobNo;
+  return added();
+}
+
 DeviceRow queueClearDevice(std::int16_t driver, Date clearUpTo, std::string_view option) {
   if (!primeForDriver(driver, kDeviceClear, "Clear jobs")) return DeviceRow::NotWanted;
   std::string data(option.substr(0, 20));

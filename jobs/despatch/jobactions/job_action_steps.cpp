@@ -92,38 +92,27 @@ DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
       work.refuse("Warning", notOnJobText(driver));
       return;
     }
-    const table::RowRead others =
-        table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
-    if (!work.step(!others.failed)) return;
-    // A driver left who was handed over from or only sent a message stays on the job for
-    // his share, but holds nothing: the job is un-allocated as from its last driver.
-    std::optional<bool> held = false;
-    if (others.found)
-      held = jobrules::anyDriverHoldsJob(jobrules::Road::DespatchDesk, jobNo, GLO.MDT_SYSTEM == "Y");
+    // A driver left who was handed over from or only sent a message holds nothing: the job
+    // is un-allocated as from its last driver, and their lines go with it, so that no
+    // driver is left with the share of a job nobody despatched.
+    const std::optional<bool> held = jobrules::anyDriverHoldsJob(jobrules::Road::DespatchDesk, jobNo);
     if (!work.step(held.has_value())) return;
-    if (!*held) {
-      // Nothing of the despatch stays: no times, no receiver, on the job or its legs.
-      if (!work.step(table::updateWhere<JobRow>(
-              {table::set(&JobRow::TIME_DESPATCHED, Time()), table::set(&JobRow::DATE_DESPATCHED, Date()),
-               table::set(&JobRow::TIME_ACCEPTED, Time()), table::set(&JobRow::DATE_ACCEPTED, Date()),
-               table::set(&JobRow::TIME_PICKED_UP, Time()), table::set(&JobRow::DATE_PICKED_UP, Date()),
-               table::set(&JobRow::DATE_DELIVERED, Date()), table::set(&JobRow::TIME_DELIVERED, Time()),
-               table::set(&JobRow::FR_DATE, Date()), table::set(&JobRow::FR_TIME, Time()),
-               table::set(&JobRow::TO_DATE, Date()), table::set(&JobRow::TO_TIME, Time()),
-               table::set(&JobRow::POD_NAME, "")},
-              table::eq(&JobRow::JOB_NO, jobNo))) ||
-          !work.step(table::updateWhere<LegRow>(
-              {table::set(&LegRow::TO_DATE, Date()), table::set(&LegRow::TO_TIME, Time()),
-               table::set(&LegRow::POD_NAME, "")},
-              table::eq(&LegRow::JOB_NO, jobNo))))
-        return;
-    }
-    if (others.found && !work.step(jobrules::splitJobRevenue(jobNo, charge))) return;
+    std::vector<std::int16_t> leftWithout;
+    if (!*held && !jobrules::returnToBoard(work, jobNo, leftWithout)) return;
+    if (*held && !work.step(jobrules::splitJobRevenue(jobNo, charge))) return;
     // The driver's device is told and the change audited in the same transaction: the
     // device keeps the job only when nothing of the change was kept. The audit row is
     // not counted (the un-allocation stands without it), as in the allocation.
-    if (!work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed)) return;
+    // A driver whose device was sent the withdrawal already (handed over from, or the job
+    // removed from his device only) is not sent another.
+    const std::optional<jobrules::DeviceRow> newest =
+        jobrules::newestDeviceRow(jobrules::Road::DespatchDesk, jobNo, driver);
+    if (!work.step(newest.has_value())) return;
+    const bool withdrawn = newest->found && !newest->job;
+    if (!withdrawn && !work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed)) return;
     audit(jobNo, "Unallocate Driver from Job", "Driver: " + std::to_string(driver), "");
+    for (const std::int16_t other : leftWithout)
+      audit(jobNo, "Unallocate Driver from Job", "Driver: " + std::to_string(other), "");
   });
   if (notOnJob && !done) {
     message(notOnJobText(driver), "Warning", Icon::Information);
@@ -164,12 +153,12 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
     message(std::string(may.message), kRefusedCaption, Icon::Exclamation);
     return kRefusalTold;
   }
-  // The job is handed over from a driver still on it, whatever the option: every option
+  // The job is handed over from a driver who holds it, whatever the option: every option
   // adds the new driver, and a window opened before another despatcher took that driver
   // off would otherwise add him to a job no longer despatched (or never held by that
   // driver), clear what was recorded since and tell a device that no longer has the job.
   const std::optional<bool> current =
-      jobrules::driverHasJob(jobrules::Road::DespatchDesk, h.jobNo, h.currentDriver);
+      jobrules::holdsJob(jobrules::Road::DespatchDesk, h.jobNo, h.currentDriver);
   if (!current) {
     message("Error in INV update statement. Try again and if error persists then we have a problem.",
             "Warning", Icon::Exclamation);
@@ -231,10 +220,15 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
   // drivers, so it is counted.
   if (!jobrules::splitJobRevenue(h.jobNo, job.INV_CHG)) ++errors;
   audit(h.jobNo, "Add Driver to Job", "", "Driver: " + std::to_string(h.newDriver));
+  // Who holds the job from now on, recorded on the lines (job_holders.h): a driver sent a
+  // message only does not, nor does the driver who hands the job over.
+  const bool messageOnly = kind == HandOverKind::MessageOnly;
+  if (!work.step(messageOnly ? jobrules::markNotHolding(h.jobNo, h.newDriver, jobrules::kMessageOnly)
+                             : jobrules::markNotHolding(h.jobNo, h.currentDriver, jobrules::kHandedOverFrom)))
+    ++errors;
 
   // A driver without a device (or devices not in use) takes no row; only a refused add
   // counts.
-  const bool messageOnly = kind == HandOverKind::MessageOnly;
   const jobs::DeviceRow toNew =
       messageOnly ? jobs::queueHandOverMessage(h.newDriver, h.jobNo, job.JOB_DATE, job.TIME_READY, h.message)
                   : jobs::queueJobToDevice(h.newDriver, h.jobNo, job.JOB_DATE, job.TIME_READY);

@@ -19,17 +19,18 @@ enum class DeskWrite { Done, Refused, Failed };
 std::string notOnJobText(std::int16_t driver);
 
 // Takes `driver` off job `jobNo`, only while the driver is still on it (otherwise nothing
-// is written and the despatcher is told). When no driver left holds the job (none is
-// left, or only drivers handed over from or only sent a message, who keep their lines;
-// jobrules::anyDriverHoldsJob) the job's despatch, acceptance, pick-up and delivery dates
-// and times, its from and to dates and times and its POD name are cleared, and so are the
-// legs' to dates, times and POD names; the job's charge is split again over the drivers
-// left. The driver's device
-// row ("UNALLOCATE") and the audit row are written too. All of that is one transaction
-// on the job's row, so a job never stays despatched without a driver, nor a driver's
-// device told of a change that was undone. Refused (told) at a stage the job's rules
-// close to the desk's driver changes (billed, or cancelled meanwhile); nothing changed
-// unless Done.
+// is written and the despatcher is told). When no driver left holds the job
+// (jobrules::anyDriverHoldsJob: none is left, or only drivers handed over from or only
+// sent a message) the job's despatch, acceptance, pick-up and delivery dates and times,
+// its from and to dates and times and its POD name are cleared, and so are the legs' to
+// dates, times and POD names, and the lines of the drivers left go too (each audited);
+// while a driver left holds it its times stay and its charge is split again over the
+// drivers left. The driver's device row ("UNALLOCATE", unless his newest device row for
+// the job is a withdrawal already) and the audit row are written too. All of that is one
+// transaction on the job's row, so a job never stays despatched without a holder, nor a
+// driver's device told of a change that was undone. Refused (told) at a stage the job's
+// rules close to the desk's driver changes (billed, or cancelled meanwhile); nothing
+// changed unless Done.
 DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver);
 
 // The hand-over options of the window, compared without case.
