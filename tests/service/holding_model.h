@@ -54,11 +54,13 @@ class Devices {
     long long job = 0;
     char what = 0;
     bool lost = false;
-    bool sure = false;  // the device answered about the job after it: it has it
+    bool acked = false;  // the device side acknowledged this sending (in the server, on the device)
+    bool sure = false;   // the device answered about the job after it: it has it
   };
   // A row handed to the device. `newest` is the newest device row of the driver for the
   // job written before: a row older than it is outdated and is never sent.
-  void delivered(int driver, long long rec, long long job, char what, long long newest) {
+  // `acked`: the road counts a row acknowledged once sent (msglane).
+  void delivered(int driver, long long rec, long long job, char what, long long newest, bool acked) {
     std::vector<Got>& list = got_[driver];
     const std::string whose = " to driver " + std::to_string(driver);
     if ((what == 'J' || what == 'C') && newest > rec)
@@ -70,16 +72,22 @@ class Devices {
         }))
       problems.push_back("job " + std::to_string(job) + ": the withdrawal " + std::to_string(rec) + " was sent" +
                          whose + ", whose device never got the job" + describe(driver, job));
-    list.push_back({rec, job, what, false, false});
+    list.push_back({rec, job, what, false, acked, false});
   }
   // The gateway's report on a row: unreachable (the device did not get its latest
-  // sending), or in the server or on the device (it did, also when an unreachable report
-  // came first). A report on a row never handed to this device changes nothing.
+  // sending, unless the device side acknowledged it before: that report is left alone), or
+  // in the server or on the device (it did, also when an unreachable report came first). A
+  // report on a row never handed to this device changes nothing.
   void reported(int driver, long long rec, bool reached) {
     std::vector<Got>& list = got_[driver];
     for (auto g = list.rbegin(); g != list.rend(); ++g)
       if (g->rec == rec) {
-        g->lost = !reached && !g->sure;
+        if (reached) {
+          g->lost = false;
+          g->acked = true;
+        } else if (!g->acked && !g->sure) {
+          g->lost = true;
+        }
         return;
       }
   }

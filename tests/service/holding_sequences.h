@@ -317,6 +317,9 @@ class Road {
   virtual void purge() = 0;
   // The rows handed to the devices since the last call, in the order they went.
   virtual std::vector<Handed> handed() = 0;
+  // Whether a row counts as acknowledged once sent (msglane): later unreachable reports on
+  // it are left alone.
+  virtual bool acknowledgesOnSend() const { return false; }
   // Between sequences: what the peers still hold is dropped.
   virtual void drain() = 0;
 };
@@ -337,6 +340,7 @@ class TableRoad : public Road {
   void send() override { sendPendingMessages(server_); }
   void delay() override { send(); }
   void purge() override { purgeSentMessages(server_); }
+  bool acknowledgesOnSend() const override { return server_.isMsglane(); }
   std::vector<Handed> handed() override {
     std::vector<Handed> out;
     for (const GatewayRow& g : gateway_.take()) out.push_back({g.refId, static_cast<int>(g.driver)});
@@ -855,7 +859,7 @@ class HoldingSequences : public DeviceServerTest {
         it = known.emplace(h.rec, info).first;
       }
       devices.delivered(h.driver, h.rec, it->second.first, it->second.second,
-                        model.newest(it->second.first, h.driver).first);
+                        model.newest(it->second.first, h.driver).first, road.acknowledgesOnSend());
     }
   }
   void learnRows() {
@@ -906,35 +910,64 @@ class HoldingSequences : public DeviceServerTest {
   }
 
   // Runs the steps (drawn from `rng` while `planned` is empty, else `planned`), the
-  // checker after each, and the drain. The sequence run and what it broke, if anything.
+  // checker after each, and the drain. The sequence run and what it broke first, if
+  // anything; with `keepGoing` the sequence runs to its end and `kinds` names every break.
   struct Result {
     std::vector<Step> steps;
     std::vector<std::string> broken;
+    std::set<std::string> kinds;
   };
   Result sequence(Road& road, DeviceServer& server, std::mt19937_64* rng, const std::vector<Step>& planned,
-                  int length) {
+                  int length, bool keepGoing = false) {
     freshSequence(road, server);
     Result r;
+    auto seen = [&](const Step& s, const std::vector<std::string>& broken) {
+      for (const std::string& b : broken) r.kinds.insert(kindOf(s, b));
+      if (r.broken.empty()) r.broken = broken;
+      return !broken.empty() && !keepGoing;
+    };
     const int count = rng ? length : static_cast<int>(planned.size());
     for (int i = 0; i < count; ++i) {
       const Step s = rng ? draw(*rng) : planned[static_cast<std::size_t>(i)];
-      r.steps.push_back(s);
-      r.broken = s.op == Op::Drain ? drainQueue(road, server) : step(s, road, server);
-      if (!r.broken.empty() || ::testing::Test::HasFatalFailure()) return r;
+      if (r.broken.empty()) r.steps.push_back(s);
+      if (seen(s, s.op == Op::Drain ? drainQueue(road, server) : step(s, road, server)) ||
+          ::testing::Test::HasFatalFailure())
+        return r;
     }
     if (!r.steps.empty() && r.steps.back().op == Op::Drain) return r;
     Step drain;
     drain.op = Op::Drain;
-    r.steps.push_back(drain);
-    r.broken = drainQueue(road, server);
+    if (r.broken.empty()) r.steps.push_back(drain);
+    (void)seen(drain, drainQueue(road, server));
     return r;
+  }
+
+  // What a break is, by the step that made it and the invariant: the faults the checker
+  // was built to find get their own names.
+  static std::string kindOf(const Step& s, const std::string& broken) {
+    const std::string inv = invariantOf(broken);
+    const bool serverOrDevice = s.op == Op::Report || s.op == Op::PastLimit || s.op == Op::Read ||
+                                s.op == Op::Delay || s.op == Op::Send || s.op == Op::Drain || s.op == Op::Purge;
+    if (inv == "unheld" && serverOrDevice) return "given-back-unheld";
+    if (inv == "old-withdrawal") return "old-withdrawal-resent";
+    if (inv == "holder-lacks-it" && (s.op == Op::PastLimit || (s.op == Op::Report && s.word == Word::Unreachable)))
+      return "unreachable-ignored";
+    if (inv == "non-holder-has-it" && serverOrDevice) return "device-keeps-job";
+    if (s.op == Op::TakeOff && (inv == "despatch-cleared" || inv == "stamp-cleared")) return "take-off-clears-held";
+    if (s.op == Op::TakeOff && (inv == "unheld" || inv == "lines-left")) return "non-holder-despatched";
+    return std::string(textOf(s.op).name) + "/" + inv;
   }
 
   // Which invariant a break names, in a word, for the tally.
   static const char* invariantOf(const std::string& broken) {
     if (broken.find("no driver holds it") != std::string::npos) return "unheld";
+    if (broken.find("despatch was cleared") != std::string::npos) return "despatch-cleared";
+    if (broken.find("left the lines") != std::string::npos) return "lines-left";
+    if (broken.find("while nobody holds it") != std::string::npos) return "progress-unheld";
+    if (broken.find("never got the job") != std::string::npos) return "withdrawal-never-had";
     if (broken.find("but not despatched") != std::string::npos) return "held-on-board";
-    if (broken.find("after his newer row") != std::string::npos) return "old-withdrawal";
+    if (broken.find("outdated withdrawal") != std::string::npos) return "old-withdrawal";
+    if (broken.find("outdated job row") != std::string::npos) return "old-job-row";
     if (broken.find("does not hold it") != std::string::npos) return "non-holder-has-it";
     if (broken.find("neither has it") != std::string::npos) return "holder-lacks-it";
     if (broken.find("still waiting") != std::string::npos) return "not-drained";
@@ -963,18 +996,23 @@ class HoldingSequences : public DeviceServerTest {
     const int count = envNumber("VOK_HOLDING_SEQUENCES", ci);
     const int first = envNumber("VOK_HOLDING_FIRST_SEED", 1);
     const int length = envNumber("VOK_HOLDING_STEPS", kStepsInCi);
+    const bool keepGoing = envNumber("VOK_HOLDING_ALL", 0) != 0;  // every break of a sequence
     int brokenCount = 0;
-    std::map<std::string, int> byStep;  // the step that broke the model, by its kind
+    std::map<std::string, int> byStep;  // sequences with a break of each kind
     const auto start = std::chrono::steady_clock::now();
     for (int seed = first; seed < first + count; ++seed) {
       std::mt19937_64 rng(static_cast<std::uint64_t>(seed));
-      const Result r = sequence(road, server, &rng, {}, length);
+      const Result r = sequence(road, server, &rng, {}, length, keepGoing);
       if (::testing::Test::HasFatalFailure()) return;
       if (r.broken.empty()) continue;
-      ++byStep[std::string(textOf(r.steps.back().op).name) + "/" + invariantOf(r.broken.front())];
+      if (keepGoing)
+        for (const std::string& k : r.kinds) ++byStep[k];
+      else
+        ++byStep[kindOf(r.steps.back(), r.broken.front())];
       if (++brokenCount <= 5) ADD_FAILURE() << "seed " << seed << " " << brokenText(r);
-      std::printf("broken: seed %d at step %zu (%s): %s\n  sequence: %s\n", seed, r.steps.size(),
-                  stepText(r.steps.back()).c_str(), r.broken.front().c_str(), sequenceText(r.steps).c_str());
+      std::printf("broken: seed %d at step %zu (%s) [%s]: %s\n  sequence: %s\n", seed, r.steps.size(),
+                  stepText(r.steps.back()).c_str(), kindOf(r.steps.back(), r.broken.front()).c_str(),
+                  r.broken.front().c_str(), sequenceText(r.steps).c_str());
     }
     const auto seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
