@@ -19,7 +19,9 @@
 // that way are kept in kFound as fixed cases, run on every road.
 //
 // VOK_HOLDING_SEQUENCES (sequences per road), VOK_HOLDING_FIRST_SEED and VOK_HOLDING_STEPS
-// run more by hand; VOK_HOLDING_REPLAY runs one printed sequence instead. One test file per
+// run more by hand; VOK_HOLDING_REPLAY runs one printed sequence instead, VOK_HOLDING_TRACE
+// prints each step and each row sent, and VOK_HOLDING_ALL runs each sequence to its end
+// and counts every kind of break in it. One test file per
 // road (holding_msglane_test.cpp, holding_quillo_test.cpp, holding_tarn_test.cpp).
 #include <stdlib.h>
 #include <time.h>
@@ -413,8 +415,7 @@ class FleetRoad : public Road {
   }
   void cycle() {
     service::CycleSteps steps;
-    link_.cycle(steps);
-    (void)fleet_.lines(0);  // what reached the fleet system is known from `handed_`
+    link_.cycle(steps);  // what reached the fleet system is known from `handed_`
   }
   DeviceServer& server_;
   FakeFleetPeer& fleet_;
@@ -467,6 +468,7 @@ class HoldingSequences : public DeviceServerTest {
     devices.clear();
     model.reset();
     known.clear();
+    sentRows.clear();
     std::vector<std::string> ignored;
     model.read(ignored);
   }
@@ -537,9 +539,9 @@ class HoldingSequences : public DeviceServerTest {
     }
     // A report or an unreachable run is mostly about a row that was sent: one of the job's
     // sent rows, its driver and kind, when there is one.
-    std::vector<std::pair<int, RowKind>> sent;
-    for (const HoldingModel::Row& r : rowsOf(s.job))
-      if (r.sent) sent.emplace_back(r.driver, kindOf(r.type));
+    std::vector<std::pair<int, RowKind>> sent;  // also rows gone since: a late report
+    for (const auto& [rec, row] : sentRows)
+      if (row.job == jobNo(s.job)) sent.emplace_back(row.driver, kindOf(row.type));
     auto sentOne = [&](bool jobRowsOnly) -> const std::pair<int, RowKind>* {
       std::vector<const std::pair<int, RowKind>*> fit;
       for (const auto& r : sent)
@@ -612,7 +614,8 @@ class HoldingSequences : public DeviceServerTest {
   }
 
   // The row of the driver for the job (control rows: his rows of no job) of the kind that
-  // the report names; 0 when there is none.
+  // the report names: of the rows sent, also those gone since (a late report), the latest
+  // or the oldest; or his latest row still unsent. 0 when there is none.
   long long reportedRow(int driver, int job, RowKind kind, Which which) {
     if (kind == RowKind::Control)
       return number(
@@ -620,15 +623,13 @@ class HoldingSequences : public DeviceServerTest {
           "AND MSG_TYPE IN ('SYSTEM', 'LOGON', 'CLEARMDT', 'FYIMSG')",
           {driver});
     long long latest = 0, oldest = 0, unsent = 0;
-    for (const HoldingModel::Row& r : rowsOf(job)) {
-      if (r.driver != driver || kindOf(r.type) != kind) continue;
-      if (!r.sent) {
-        unsent = r.rec;
-        continue;
+    for (const HoldingModel::Row& r : rowsOf(job))
+      if (r.driver == driver && kindOf(r.type) == kind && !r.sent) unsent = r.rec;
+    for (const auto& [rec, row] : sentRows)
+      if (row.job == jobNo(job) && row.driver == driver && kindOf(row.type) == kind) {
+        latest = rec;
+        if (oldest == 0) oldest = rec;
       }
-      latest = r.rec;
-      if (oldest == 0) oldest = r.rec;
-    }
     return which == Which::NeverSent ? unsent : which == Which::Older ? oldest : latest;
   }
 
@@ -858,17 +859,28 @@ class HoldingSequences : public DeviceServerTest {
         }
         it = known.emplace(h.rec, info).first;
       }
+      if (it->second.second) {
+        static constexpr const char* kTypes[] = {"JOB", "UNALLOCATE", "MESSAGE"};
+        const char w = it->second.second;
+        sentRows[h.rec] = {it->second.first, h.driver, kTypes[w == 'J' ? 0 : w == 'C' ? 1 : 2]};
+      }
+      if (trace)
+        std::printf("  sent %lld to driver %d: job %lld %c\n", h.rec, h.driver, it->second.first,
+                    it->second.second ? it->second.second : '-');
       devices.delivered(h.driver, h.rec, it->second.first, it->second.second,
                         model.newest(it->second.first, h.driver).first, road.acknowledgesOnSend());
     }
   }
   void learnRows() {
     for (const auto& [job, rows] : model.tables().rows)
-      for (const HoldingModel::Row& r : rows)
+      for (const HoldingModel::Row& r : rows) {
         known[r.rec] = {job, r.type == "JOB" ? 'J' : r.type == "UNALLOCATE" ? 'C' : 'M'};
+        if (r.sent) sentRows[r.rec] = {job, r.driver, r.type};
+      }
   }
 
   std::vector<std::string> step(const Step& s, Road& road, DeviceServer& server) {
+    if (trace) std::printf("%s\n", stepText(s).c_str());
     const HoldingModel::Clears clears = run(s, road, server);
     collect(road);
     auto broken = model.check(devices, clears, false);
@@ -880,6 +892,7 @@ class HoldingSequences : public DeviceServerTest {
   // device, every reply read; then each device's last message about a job must agree with
   // whether its driver holds it.
   std::vector<std::string> drainQueue(Road& road, DeviceServer& server) {
+    if (trace) std::printf("drain\n");
     for (const int d : kWithDevice) road.logOn(d);
     road.read();
     collect(road);
@@ -1037,9 +1050,16 @@ class HoldingSequences : public DeviceServerTest {
     }
   }
 
+  const bool trace = envNumber("VOK_HOLDING_TRACE", 0) != 0;  // each step and each row sent, printed
   Devices devices;
   HoldingModel model{{jobNo(1), jobNo(2)}, kDrivers, kWithDevice};
   std::map<long long, std::pair<long long, char>> known;  // queue row: its job and kind
+  struct SentRow {
+    long long job = 0;
+    int driver = 0;
+    std::string type;
+  };
+  std::map<long long, SentRow> sentRows;  // every row sent in the sequence, also those gone since
 };
 
 // msglane and QuilloCon give a job up at their first unreachable report past one retry;
@@ -1105,6 +1125,42 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
     {"taken off, allocated again and taken off again, all before the send step",
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; "
      "allocate J1 D7; take-off J1 D7; send"},
+    {"a picked-up job handed over after its pick-up, then the new driver's message past its limit",
+     "log-on D7; log-on D8; read; allocate J1 D7; send; report D7 J1 job in-pda; read; pick-up D7 J1; read; "
+     "hand-after J1 D7 D8; send; past-limit D8 J1; read; send"},
+    {"a withdrawal reported unreachable after the driver was allocated again, then sent and retried",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
+     "allocate J1 D7; report D7 J1 withdrawal unreachable; read; send; report D7 J1 job in-pda; read; delay"},
+    {"the driver handed over from accepts late, then the new driver's message is unreachable",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; hand-before J1 D7 D8; "
+     "accept D7 J1; read; log-on D8; read; send; past-limit D8 J1; read"},
+    {"one driver's delivery while the withdrawal of the driver taken off beside him waits",
+     "log-on D7; log-on D8; read; allocate J1 D7; allocate J1 D8; send; report D7 J1 job in-pda; "
+     "report D8 J1 job in-pda; read; log-off D7; read; take-off J1 D7; deliver D8 J1; read; send"},
+    {"the device confirms its job after the job was given back",
+     "log-on D7; read; allocate J1 D7; send; past-limit D7 J1; report D7 J1 job in-pda; read; send"},
+    {"a report on a withdrawal never sent",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; log-off D7; read; take-off J1 D7; "
+     "report D7 J1 withdrawal in-pda never-sent; read; log-on D7; read; send"},
+    {"the other driver's job withdrawn from his device only, then the first driver taken off",
+     "allocate J1 D7; allocate J1 D8; remove-from-device J1 D8; send; take-off J1 D7"},
+    {"a line added on the driver line form, then the first driver taken off a picked-up job",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; pick-up D7 J1; read; "
+     "line-add J1 D10; take-off J1 D7"},
+    {"the driver handed over from picks up the job given back to the board",
+     "log-on D7; log-on D8; read; allocate J1 D7; send; report D7 J1 job in-pda; read; hand-before J1 D7 D8; "
+     "send; past-limit D8 J1; accept D7 J1; pick-up D7 J1; read"},
+    {"a message only to another driver of a delivered job, then its only holder taken off",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; deliver D7 J1; read; "
+     "hand-message J1 D7 D8; take-off J1 D7"},
+    {"a line deleted on the driver line form while his device has the job",
+     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; line-delete J1 D7; send"},
+    {"the job form sends a changed job again after its first driver was taken off",
+     "log-on D7; log-on D8; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
+     "report D7 J1 withdrawal in-pda; read; allocate J1 D8; send; job-form-resend J1; send"},
+    {"fixed percentages adding up to less than the charge, then a driver taken off",
+     "allocate J1 D7; allocate J1 D8; allocate J1 D9; percent J1 D7 50; percent J1 D8 30; allocate J1 D10; "
+     "take-off J1 D9; percent J1 D10 60; allocate J1 D9; take-off J1 D9"},
 };
 
 }  // namespace vok::test::holding
