@@ -66,7 +66,7 @@ bool change(DeviceServer& server, const table::Changed& done) {
 using Queue = dict::MDTXOUT_Record;
 
 // Each waiting withdrawal, before the rows are sent, as the job rules resolve it
-// (jobrules::resolveWithdrawal): outdated, it goes alone; with his job row still unsent,
+// (jobrules::resolveWithdrawal): outdated, it goes unsent; with his job rows still unsent,
 // both go; otherwise his older rows of the job go and the withdrawal is sent.
 void resolveWithdrawals(DeviceServer& server) {
   for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "

@@ -130,9 +130,15 @@ std::optional<bool> deviceRowOutdated(Road road, std::uint32_t recId, std::uint3
 table::Changed resolveWithdrawal(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
   const std::optional<bool> outdated = deviceRowOutdated(Road::DeviceReply, recId, jobNo, driver, false);
   if (!outdated) return {};
-  if (*outdated) return table::deleteWhere(table::eq(&Queue::REC_ID, recId));
   const auto hisRowsOfTheJob = table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
                                table::le(&Queue::REC_ID, recId);
+  if (*outdated) {
+    // His job rows before it that never went go too: the newer one outdates them.
+    const table::Changed unsent = table::deleteWhere(
+        hisRowsOfTheJob && table::eq(&Queue::MSG_TYPE, kJobMessage) && table::eq(&Queue::MSG_SENT_FLAG, "N"));
+    if (!unsent) return unsent;
+    return table::deleteWhere(table::eq(&Queue::REC_ID, recId));
+  }
   Queue previous;
   table::Rows<Queue> withdrawals;
   withdrawals
@@ -142,13 +148,19 @@ table::Changed resolveWithdrawal(std::uint32_t recId, std::uint32_t jobNo, std::
   if (withdrawnBefore.failed) return {};
   const auto sinceHisLastWithdrawal =
       hisRowsOfTheJob && table::gt(&Queue::REC_ID, withdrawnBefore.found ? previous.REC_ID : 0u);
-  table::Rows<Queue> unsent;
-  unsent.where(sinceHisLastWithdrawal && table::eq(&Queue::MSG_TYPE, kJobMessage) &&
-               table::eq(&Queue::MSG_SENT_FLAG, "N"));
-  const table::RowRead waitingJob = unsent.exists();
-  if (waitingJob.failed) return {};
-  return waitingJob.found ? table::deleteWhere(sinceHisLastWithdrawal)
-                          : table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, kWithdrawal));
+  const auto jobRowsSince = sinceHisLastWithdrawal && table::eq(&Queue::MSG_TYPE, kJobMessage);
+  // A job row of his since then that went to the device (sent, or reported on since it was
+  // put back unsent): the device may have the job, and the withdrawal goes.
+  const table::RowRead sent =
+      table::Rows<Queue>().where(jobRowsSince && table::eq(&Queue::MSG_SENT_FLAG, "Y")).exists();
+  const table::RowRead reported =
+      table::Rows<Queue>().where(jobRowsSince && table::ne(&Queue::MSG_STATUS, "")).exists();
+  const table::RowRead waiting =
+      table::Rows<Queue>().where(jobRowsSince && table::eq(&Queue::MSG_SENT_FLAG, "N")).exists();
+  if (sent.failed || reported.failed || waiting.failed) return {};
+  const bool neverSent = waiting.found && !sent.found && !reported.found;
+  return neverSent ? table::deleteWhere(sinceHisLastWithdrawal)
+                   : table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, kWithdrawal));
 }
 
 }  // namespace vok::jobrules

@@ -123,12 +123,15 @@ std::optional<bool> deviceRowOutdated(Road road, std::uint32_t recId, std::uint3
 
 // A withdrawal `recId` of `driver` for the job, still to be sent, as the send step
 // resolves it before sending (the caller holds the row):
-// - outdated by a newer job row of his (allocated to him again since): it goes alone, and
-//   that job row stands;
-// - his job row since his previous withdrawal of the job still unsent: both go (and the
-//   rows between), and the device never hears of the job. His previous withdrawal, sent or
-//   not, stands until his device confirms it, so only the rows after it go;
-// - otherwise his older rows of the job go and the withdrawal is sent.
+// - outdated by a newer job row of his (allocated to him again since): it goes unsent with
+//   his older job rows never sent, and that job row stands (his older rows that went stay:
+//   a later withdrawal still sees that his device may have the job);
+// - his job rows since his previous withdrawal of the job all still unsent: they go with it
+//   (and the rows between), and the device never hears of the job. His previous
+//   withdrawal, sent or not, stands until his device confirms it, so only the rows after
+//   it go;
+// - otherwise (one went to the device) his older rows of the job go and the withdrawal is
+//   sent.
 // Older is by row id, the order the desk wrote them (never by the writers' clocks).
 table::Changed resolveWithdrawal(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver);
 

@@ -135,7 +135,10 @@ class JobStages : public DeviceServerTest {
       SCOPED_TRACE(no);
       EXPECT_EQ(despatchOf(no), "Unreachable|7|-|-|-|no line");
       EXPECT_NE(std::find(board.begin(), board.end(), no), board.end()) << "on the board again";
-      EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ?", {static_cast<long long>(no)}), 0);
+      EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('|', DRIVER, MSG_TYPE)) FROM mdtxout WHERE JOB_NO = ?",
+                     {static_cast<long long>(no)}),
+                "7|UNALLOCATE")
+          << "no job row is left, and his device, which may have the job, is sent the withdrawal";
     }
     const std::int16_t drivers[] = {7, 9};
     for (int i = 0; i < 2; ++i) {
@@ -148,7 +151,7 @@ class JobStages : public DeviceServerTest {
                      {static_cast<long long>(no)}),
                 "0|10:00:00.00");
       EXPECT_EQ(text("SELECT GROUP_CONCAT(CONCAT_WS('|', DRIVER, MSG_TYPE, MDT_ID)) FROM mdtxout WHERE "
-                     "JOB_NO = ?",
+                     "JOB_NO = ? AND MSG_TYPE = 'JOB'",
                      {static_cast<long long>(no)}),
                 driver + "|JOB|UNIT" + driver)
           << "sent to the driver's device";
@@ -838,9 +841,9 @@ TEST_F(FleetStages, ADeliveryReportedAgainOnADeliveredJob) {
 
 // A job message reported unreachable too often gives the job back to the despatcher
 // (no despatch or acceptance, pre-allocated to the driver, class "Unreachable", the
-// driver's line removed) only while it waits for its pick-up in operations. A job picked up
-// by hand meanwhile, delivered, in accounts or billed keeps its stamps and lines, and the
-// log says why; the dead queue row goes either way.
+// driver's line removed) only while it is not delivered, in operations: a job picked up by
+// hand meanwhile keeps its pick-up. A job delivered, in accounts or billed keeps its stamps
+// and lines, and the log says why; the dead queue row goes either way.
 TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
   DeviceServer server(Variant::Msglane);
   server.open();
@@ -848,7 +851,7 @@ TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
     Stage stage;
     Reason kept;  // Allowed: given back
   } cases[] = {
-      {Stage::Despatched, Reason::Allowed},  {Stage::PickedUp, Reason::PickedUp},
+      {Stage::Despatched, Reason::Allowed},  {Stage::PickedUp, Reason::Allowed},
       {Stage::Delivered, Reason::Delivered}, {Stage::InAccounts, Reason::InAccounts},
       {Stage::Billed, Reason::Billed},
   };
@@ -865,7 +868,9 @@ TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
     EXPECT_EQ(gateway.waiting(), 0);
     EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {row}), 0);
     if (c.kept == Reason::Allowed) {
-      EXPECT_EQ(despatchOf(no), "Unreachable|7|-|-|-|no line");
+      // A pick-up recorded stays: the goods are on a truck.
+      EXPECT_EQ(despatchOf(no), c.stage == Stage::PickedUp ? "Unreachable|7|-|-|09:00:00.00|no line"
+                                                           : "Unreachable|7|-|-|-|no line");
       continue;
     }
     EXPECT_EQ(despatchOf(no), before);
@@ -878,9 +883,9 @@ TEST_F(JobStages, AJobIsGivenBackOnlyWhileItWaitsForItsPickUp) {
 }
 
 // tarnCon's retry pass gives up a job whose message was never confirmed the same way: the
-// job waiting for its pick-up comes back to the despatcher without its driver's line; the
-// one the office picked up by hand meanwhile is left as it is, line and all.
-TEST_F(FleetStages, TheRetryPassGivesBackNoJobPickedUpByHand) {
+// job comes back to the despatcher without its driver's line, and the one the office
+// picked up by hand meanwhile keeps its pick-up (the goods are on a truck).
+TEST_F(FleetStages, TheRetryPassGivesBackAJobPickedUpByHandWithItsPickUp) {
   putStage(1701, Stage::Despatched);
   putStage(1702, Stage::Despatched);
   runOk("UPDATE inv SET DATE_PICKED_UP = CURDATE(), TIME_PICKED_UP = '09:10:00' WHERE JOB_NO = 1702");
@@ -890,17 +895,13 @@ TEST_F(FleetStages, TheRetryPassGivesBackNoJobPickedUpByHand) {
   server.retryLimit = 2;
   (void)putSentJobRow(1701, 2);
   (void)putSentJobRow(1702, 2);
-  const std::string pickedUp = despatchOf(1702);
   FleetLink link(server, writeFleetSettings(dir.path, fleet.port()));
   cycle(link);
   ASSERT_TRUE(fleet.accept());
   cycle(link);
-  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO IN (1701, 1702)"), 0);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO IN (1701, 1702) AND MSG_TYPE = 'JOB'"), 0);
   EXPECT_EQ(despatchOf(1701), "Unreachable|7|-|-|-|no line");
-  EXPECT_EQ(despatchOf(1702), pickedUp);
-  EXPECT_NE(logText(server).find("Job 1702 not given back although driver 7 is unreachable: " +
-                                 std::string(jobrules::messageOf(Reason::PickedUp))),
-            std::string::npos);
+  EXPECT_EQ(despatchOf(1702), "Unreachable|7|-|-|09:10:00.00|no line");
 }
 
 // The device road: QuilloCon sends driver 7's job messages through the gateway, which
@@ -984,7 +985,8 @@ TEST_F(JobStages, AStaleUnreachableReportLeavesTheJobToItsNewDriver) {
 }
 
 // A quote the desk allocated is given back like a job while it waits for its pick-up: its
-// driver's device could not be reached, so nothing is left to send it again.
+// driver's device could not be reached, so no job row is left to send it again, and the
+// device, which may have had it after all, is sent the withdrawal only.
 TEST_F(JobStages, ADespatchedQuoteReportedUnreachableIsGivenBack) {
   DeviceServer server(Variant::Quillo);
   server.open();
@@ -1000,9 +1002,11 @@ TEST_F(JobStages, ADespatchedQuoteReportedUnreachableIsGivenBack) {
   }
   EXPECT_EQ(despatchOf(1951), "Unreachable|7|-|-|-|no line");
   EXPECT_EQ(text("SELECT STATUS FROM inv WHERE JOB_NO = 1951"), "Q") << "still a quote";
-  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = 1951"), 0);
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(MSG_TYPE) FROM mdtxout WHERE JOB_NO = 1951"), "UNALLOCATE");
   sendPendingMessages(server);
-  EXPECT_TRUE(gateway.take().empty());
+  const auto sent = gateway.take();
+  ASSERT_EQ(sent.size(), 1u) << "only the withdrawal goes";
+  EXPECT_EQ(sent[0].msg.rfind("MsgType=C|", 0), 0u) << sent[0].msg;
 }
 
 // tarnCon's retry pass on a job message of a driver who no longer holds the job alone:
@@ -1192,8 +1196,8 @@ TEST_F(JobStages, ADeliveryThatWaitedForTheJobReadsWhatWasCommitted) {
 // the desk wrote them), whatever the writing desktops' clocks stamped them with: an unsent
 // job row goes with it and the device never hears of the job; a sent one goes and only
 // the withdrawal is sent. A job row queued after it (the driver allocated again) stays his
-// and reaches his device after the withdrawal, also when it is stamped in the same
-// hundredth or by a desktop whose clock runs behind. Each row's stamp is set as such a
+// and reaches his device, also when it is stamped in the same hundredth or by a desktop
+// whose clock runs behind; the withdrawal it outdates is never sent. Each row's stamp is set as such a
 // desktop would have written it.
 TEST_F(JobStages, AWithdrawalTakesTheRowsQueuedBeforeItWhateverTheirClocks) {
   DeviceServer server(Variant::Quillo);
@@ -1209,8 +1213,8 @@ TEST_F(JobStages, AWithdrawalTakesTheRowsQueuedBeforeItWhateverTheirClocks) {
   } cases[] = {
       {"an unsent job row stamped after it", false, "12:01:00.00", nullptr, ""},
       {"a sent job row stamped after it", true, "12:01:00.00", nullptr, "W"},
-      {"allocated again in the same hundredth", true, "11:00:00.00", kWithdrawn, "W,J2"},
-      {"allocated again by a desktop whose clock runs behind", true, "11:00:00.00", "11:59:00.00", "W,J2"},
+      {"allocated again in the same hundredth", true, "11:00:00.00", kWithdrawn, "J2"},
+      {"allocated again by a desktop whose clock runs behind", true, "11:00:00.00", "11:59:00.00", "J2"},
       {"allocated again before anything was sent, the clock behind", false, "11:00:00.00", "11:59:00.00",
        "J2"},
   };
@@ -1247,7 +1251,10 @@ TEST_F(JobStages, AWithdrawalTakesTheRowsQueuedBeforeItWhateverTheirClocks) {
     std::string sent;
     for (const std::string& m : toDevice) sent += (sent.empty() ? "" : ",") + m;
     EXPECT_EQ(sent, c.device);
-    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {j1}), 0) << "the first job row goes";
+    // The first job row goes with the withdrawal sent; one the withdrawal's newer job row
+    // outdates stays until its report closes it.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {j1}), c.again && c.sentFirst ? 1 : 0)
+        << "the first job row";
     EXPECT_EQ(jobRowOf(no, 7), j2) << "a job row queued after the withdrawal stays his";
   }
 }

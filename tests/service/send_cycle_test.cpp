@@ -48,7 +48,8 @@ TEST_F(SendCycle, AWithdrawalMeetingAJobNeverSentRemovesBoth) {
 
 TEST_F(SendCycle, AJobQueuedAfterTheWithdrawalIsNotTakenForAnEarlierOne) {
   // Withdrawn yesterday at 09:00, allocated again today at 08:00: by the time of day
-  // alone the new job row would look older than the withdrawal.
+  // alone the new job row would look older than the withdrawal. By row id it is newer: it
+  // outdates the withdrawal, which is never sent, and the job goes.
   putTodaysJob(1001);
   const long long withdrawal = queue("UNALLOCATE", 1001, Date::today() - 1, "09:00:00");
   const long long job = queue("JOB", 1001, Date::today(), "08:00:00");
@@ -56,11 +57,10 @@ TEST_F(SendCycle, AJobQueuedAfterTheWithdrawalIsNotTakenForAnEarlierOne) {
   server.open();
   sendPendingMessages(server);
   const auto sent = gateway.take();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].refId, withdrawal);
-  EXPECT_EQ(sent[0].msg, "MsgType=C\nUID=7\nJobID=1001\nJobNo=1001");
-  EXPECT_EQ(sent[1].refId, job);
-  EXPECT_EQ(sent[1].msg.rfind("MsgType=J\nJobID=1001", 0), 0u);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].refId, job);
+  EXPECT_EQ(sent[0].msg.rfind("MsgType=J\nJobID=1001", 0), 0u);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE REC_ID = ?", {withdrawal}), 0);
 }
 
 TEST_F(SendCycle, AMessageTooLongForTheGatewayIsRefusedNotCut) {
