@@ -17,8 +17,7 @@
 //   row of it ("JOB" or "UNALLOCATE", by REC_ID) is a job row: what it has, or its rows
 //   still to go (unsent, or sent and waiting for their report) will give it, agrees;
 // - an outdated row (one with a newer device row of the same driver and job) is never
-//   sent, so a withdrawal is sent once; a withdrawal goes only to a device that got the
-//   job;
+//   sent, so a withdrawal is sent once (again only while it is his newest row);
 // - a recorded pick-up or delivery is cleared only by the hand-over or the take-off that
 //   clears it, and no device's reply records progress on a job nobody holds;
 // - the lines' revenue is the split of the job's charge over its lines (fixed percentages
@@ -57,21 +56,21 @@ class Devices {
     bool acked = false;  // the device side acknowledged this sending (in the server, on the device)
     bool sure = false;   // the device answered about the job after it: it has it
   };
-  // A row handed to the device. `newest` is the newest device row of the driver for the
-  // job written before: a row older than it is outdated and is never sent.
+  // A row handed to the device. `newest` and `newestJob` are the newest device row and job
+  // row of the driver for the job written before: the row is outdated by them and is never
+  // sent. (A withdrawal
+  // may go to a device that never got the job: the desk does not know what it got.)
   // `acked`: the road counts a row acknowledged once sent (msglane).
-  void delivered(int driver, long long rec, long long job, char what, long long newest, bool acked) {
+  void delivered(int driver, long long rec, long long job, char what, long long newest, long long newestJob,
+                 bool acked) {
     std::vector<Got>& list = got_[driver];
     const std::string whose = " to driver " + std::to_string(driver);
+    // A job row is outdated by any newer device row of his; a withdrawal by a newer job row.
+    if (what == 'C') newest = newestJob;
     if ((what == 'J' || what == 'C') && newest > rec)
       problems.push_back("job " + std::to_string(job) + ": the outdated " +
                          (what == 'C' ? "withdrawal " : "job row ") + std::to_string(rec) + " was sent" + whose +
                          " after his newer row " + std::to_string(newest) + describe(driver, job));
-    if (what == 'C' && std::none_of(list.begin(), list.end(), [&](const Got& g) {
-          return g.job == job && g.what == 'J';
-        }))
-      problems.push_back("job " + std::to_string(job) + ": the withdrawal " + std::to_string(rec) + " was sent" +
-                         whose + ", whose device never got the job" + describe(driver, job));
     list.push_back({rec, job, what, false, acked, false});
   }
   // The gateway's report on a row: unreachable (the device did not get its latest
@@ -211,6 +210,14 @@ class HoldingModel {
     if (type != "JOB" && type != "UNALLOCATE") return;
     auto& n = newest_[{job, driver}];
     if (rec >= n.first) n = {rec, type == "JOB" ? 'J' : 'C'};
+    if (type == "JOB") {
+      long long& j = newestJob_[{job, driver}];
+      j = std::max(j, rec);
+    }
+  }
+  long long newestJob(long long job, int driver) const {
+    const auto it = newestJob_.find({job, driver});
+    return it == newestJob_.end() ? 0 : it->second;
   }
 
   // Every invariant broken after a step, in words; empty when the tables keep the model.
@@ -232,6 +239,7 @@ class HoldingModel {
     roles_.clear();
     stale_.clear();
     newest_.clear();
+    newestJob_.clear();
     now_ = {};
     before_ = {};
   }
@@ -421,6 +429,7 @@ class HoldingModel {
   std::set<int> withDevice_;
   std::map<std::pair<long long, int>, Role> roles_;
   std::map<std::pair<long long, int>, std::pair<long long, char>> newest_;
+  std::map<std::pair<long long, int>, long long> newestJob_;
   std::set<long long> stale_;
   Tables now_, before_;
   bool hasBefore_ = false;

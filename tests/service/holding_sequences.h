@@ -868,7 +868,8 @@ class HoldingSequences : public DeviceServerTest {
         std::printf("  sent %lld to driver %d: job %lld %c\n", h.rec, h.driver, it->second.first,
                     it->second.second ? it->second.second : '-');
       devices.delivered(h.driver, h.rec, it->second.first, it->second.second,
-                        model.newest(it->second.first, h.driver).first, road.acknowledgesOnSend());
+                        model.newest(it->second.first, h.driver).first,
+                        model.newestJob(it->second.first, h.driver), road.acknowledgesOnSend());
     }
   }
   void learnRows() {
@@ -896,7 +897,8 @@ class HoldingSequences : public DeviceServerTest {
     for (const int d : kWithDevice) road.logOn(d);
     road.read();
     collect(road);
-    for (int round = 0; round < 6; ++round) {
+    // The send step takes three rows a pass: as many passes as the rows need.
+    for (int round = 0; round < 40; ++round) {
       road.send();
       collect(road);
       std::vector<std::string> broken = model.check(devices, HoldingModel::Clears::None, false);
@@ -977,7 +979,6 @@ class HoldingSequences : public DeviceServerTest {
     if (broken.find("despatch was cleared") != std::string::npos) return "despatch-cleared";
     if (broken.find("left the lines") != std::string::npos) return "lines-left";
     if (broken.find("while nobody holds it") != std::string::npos) return "progress-unheld";
-    if (broken.find("never got the job") != std::string::npos) return "withdrawal-never-had";
     if (broken.find("but not despatched") != std::string::npos) return "held-on-board";
     if (broken.find("outdated withdrawal") != std::string::npos) return "old-withdrawal";
     if (broken.find("outdated job row") != std::string::npos) return "old-job-row";
