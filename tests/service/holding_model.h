@@ -15,7 +15,8 @@
 //   no holder leaves no line;
 // - a device is to have the job exactly when its driver holds it and his newest device
 //   row of it ("JOB" or "UNALLOCATE", by REC_ID) is a job row: what it has, or its rows
-//   still to go (unsent, or sent and waiting for their report) will give it, agrees;
+//   still to go (unsent, or sent and waiting for their report) will give it, agrees (a
+//   delivered job, or one in accounts, may stay off a holder's device that never got it);
 // - an outdated row (one with a newer device row of the same driver and job) is never
 //   sent, so a withdrawal is sent once (again only while it is his newest row);
 // - a recorded pick-up or delivery is cleared only by the hand-over or the take-off that
@@ -373,7 +374,9 @@ class HoldingModel {
         broken.push_back(name + stage + ": the device of driver " + std::to_string(d) +
                          (holds(job, d) ? ", whose newest row of it is its withdrawal," : ", who does not hold it,") +
                          " has it or will get it" + describe(job, devices));
-      if (wantIt && ends != 'J')
+      // (A job delivered or in accounts is done: a holder's device that never got it
+      // misses nothing.)
+      if (wantIt && ends != 'J' && inOperations && !j.delivered)
         broken.push_back(name + stage + ": driver " + std::to_string(d) +
                          " holds it but his device neither has it nor will get it" + describe(job, devices));
       if (drained && pending(now_, job, d))

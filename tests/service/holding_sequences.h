@@ -559,13 +559,17 @@ class HoldingSequences : public DeviceServerTest {
       case Op::Accept:
       case Op::PickUp:
       case Op::Deliver: {
-        // A device answers about a job it got (later, perhaps, than its driver was taken
-        // off); now and then about one it never got.
+        // A device answers about a job it got (later, perhaps, than its driver was taken off
+        // or handed over from). (One that never got it could name a job that becomes its
+        // driver's before its reply is read: nobody could tell that from a real answer.)
         std::vector<int> had;
         for (const int d : kWithDevice)
           if (devices.everHad(d, jobNo(s.job))) had.push_back(d);
-        s.driver = had.empty() || pick(8) == 0 ? anyDevice()
-                                               : had[static_cast<std::size_t>(pick(static_cast<int>(had.size())))];
+        if (had.empty()) {
+          s.op = Op::Read;
+          break;
+        }
+        s.driver = had[static_cast<std::size_t>(pick(static_cast<int>(had.size())))];
         break;
       }
       case Op::TakeOff:
