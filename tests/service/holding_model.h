@@ -211,14 +211,18 @@ class HoldingModel {
     if (type != "JOB" && type != "UNALLOCATE") return;
     auto& n = newest_[{job, driver}];
     if (rec >= n.first) n = {rec, type == "JOB" ? 'J' : 'C'};
-    if (type == "JOB") {
-      long long& j = newestJob_[{job, driver}];
-      j = std::max(j, rec);
-    }
   }
-  long long newestJob(long long job, int driver) const {
-    const auto it = newestJob_.find({job, driver});
-    return it == newestJob_.end() ? 0 : it->second;
+  // His newest device row and job row of the job in the queue as last read (rows closed
+  // since outdate nothing).
+  std::pair<long long, long long> newestInQueue(long long job, int driver) const {
+    std::pair<long long, long long> out{0, 0};
+    if (const auto it = now_.rows.find(job); it != now_.rows.end())
+      for (const Row& r : it->second) {
+        if (r.driver != driver || (r.type != "JOB" && r.type != "UNALLOCATE")) continue;
+        out.first = std::max(out.first, r.rec);
+        if (r.type == "JOB") out.second = std::max(out.second, r.rec);
+      }
+    return out;
   }
 
   // Every invariant broken after a step, in words; empty when the tables keep the model.
@@ -240,7 +244,6 @@ class HoldingModel {
     roles_.clear();
     stale_.clear();
     newest_.clear();
-    newestJob_.clear();
     now_ = {};
     before_ = {};
   }
@@ -432,7 +435,6 @@ class HoldingModel {
   std::set<int> withDevice_;
   std::map<std::pair<long long, int>, Role> roles_;
   std::map<std::pair<long long, int>, std::pair<long long, char>> newest_;
-  std::map<std::pair<long long, int>, long long> newestJob_;
   std::set<long long> stale_;
   Tables now_, before_;
   bool hasBefore_ = false;

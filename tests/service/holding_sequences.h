@@ -871,9 +871,9 @@ class HoldingSequences : public DeviceServerTest {
       if (trace)
         std::printf("  sent %lld to driver %d: job %lld %c\n", h.rec, h.driver, it->second.first,
                     it->second.second ? it->second.second : '-');
-      devices.delivered(h.driver, h.rec, it->second.first, it->second.second,
-                        model.newest(it->second.first, h.driver).first,
-                        model.newestJob(it->second.first, h.driver), road.acknowledgesOnSend());
+      const auto [newest, newestJob] = model.newestInQueue(it->second.first, h.driver);
+      devices.delivered(h.driver, h.rec, it->second.first, it->second.second, newest, newestJob,
+                        road.acknowledgesOnSend());
     }
   }
   void learnRows() {
@@ -890,6 +890,8 @@ class HoldingSequences : public DeviceServerTest {
     collect(road);
     auto broken = model.check(devices, clears, false);
     learnRows();
+    if (trace)
+      for (const int j : {1, 2}) std::printf("    J%d%s\n", j, model.describe(jobNo(j), devices).c_str());
     return broken;
   }
 
