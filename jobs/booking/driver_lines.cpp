@@ -10,6 +10,8 @@
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/rules/job_holders.h"
+#include "jobs/rules/job_roads.h"
+#include "jobs/rules/job_stages.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -84,9 +86,14 @@ bool takeLineOff(db::Work& work, std::uint32_t jobNo, std::int16_t driver) {
     return false;
   const auto holders = jobrules::holdersOf(jobrules::Road::JobForm, jobNo);
   if (!work.step(holders.has_value())) return false;
-  // Only the last holder's line puts the job back on the board.
+  // Only the last holder's line puts the job back on the board, and only while the job is
+  // in operations: a job in accounts or billed keeps its times.
   const bool his = std::find(holders->begin(), holders->end(), driver) != holders->end();
   if (!his || holders->size() > 1) return true;
+  dict::INV_Record stored;
+  const table::RowRead job = jobrules::lockJob(jobNo, stored);
+  if (!work.step(!job.failed)) return false;
+  if (!job.found || !jobrules::isInOperations(stored)) return true;
   std::vector<std::int16_t> removed;
   if (!jobrules::returnToBoard(work, jobNo, removed)) return false;
   for (const std::int16_t other : removed)

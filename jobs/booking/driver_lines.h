@@ -32,8 +32,8 @@ bool settleDespatch(dict::INV_Record& job, long long lines);
 // The office's driver line form deletes `driver`'s line of the job, inside the delete's
 // `work` on the held job, before the line goes: his device is sent the withdrawal when it
 // has or will get the job (his newest device row for it is a job row), and when he was the
-// last driver who held the job it goes back to the despatchers' board as the desk's take-off of
-// its last holder leaves it (jobrules::returnToBoard). False when the work stopped.
+// last driver who held the job, in operations, it goes back to the despatchers' board as the desk's take-off
+// of its last holder leaves it (jobrules::returnToBoard). False when the work stopped.
 bool takeLineOff(db::Work& work, std::uint32_t jobNo, std::int16_t driver);
 
 enum class HeldLinesWrite { Done, Conflict, Failed };

@@ -10,6 +10,7 @@
 #include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
+#include "platform/db/connection.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "services/settings/counters.h"
@@ -28,15 +29,15 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
     tell("This record cannot be deleted. Only \"Jobs in Operations\" can be deleted.", "Information");
     return CancelOutcome::Refused;
   }
-  table::Rows<dict::INV_DRIV_Record> lines;
-  lines.where(table::eq(&dict::INV_DRIV_Record::JOB_NO, INV.JOB_NO));
-  const auto count = lines.count();
-  if (!count) {
-    const auto& e = lines.error();
+  // A driver who holds the job keeps it (job_holders.h); a line of one who does not goes
+  // with the cancellation.
+  const std::optional<bool> held = jobrules::anyDriverHoldsJob(jobrules::Road::JobForm, INV.JOB_NO);
+  if (!held) {
+    const auto& e = db::Connection::forThread().lastError();
     tell(kDriverCheckText + std::to_string(e.nativeCode) + " " + e.message, "Warning");
     return CancelOutcome::Refused;
   }
-  if (*count >= 1) {
+  if (*held) {
     tell(kRemoveDriversText, "Warning");
     return CancelOutcome::Refused;
   }

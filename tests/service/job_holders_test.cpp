@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "devices/fleet/fleet_server.h"
+#include "jobs/booking/job_cancel.h"
 #include "jobs/despatch/boards/allocation_steps.h"
 #include "jobs/despatch/boards/board_selection.h"
 #include "jobs/despatch/devices/device_queue.h"
@@ -652,6 +653,43 @@ TEST_F(JobHolders, TheFleetRoadActsOnlyOnRowsOfTheDriversItConcerns) {
     EXPECT_NE(rowOf(no, kA, "UNALLOCATE"), 0) << "A's withdrawal still goes";
     EXPECT_EQ(rowOf(no, kB, "JOB"), 0) << "the holder's rows go with the delivery";
   }
+}
+
+// A job given back to the board keeps the line of the driver it was handed over from, for
+// his share; he holds nothing: the job is not despatched to any road. His device's replies
+// on it are refused, nobody hands it over from him, and the office cancels it, his line
+// going with it.
+TEST_F(QuilloHolders, AJobOnTheBoardWithTheLineOfADriverWhoDoesNotHoldItIsNotDespatched) {
+  server->retryLimit = 0;
+  const std::uint32_t no = 3407;
+  const std::string job = std::to_string(no);
+  putTodaysJob(no);
+  runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send(no);
+  loadJob(no);
+  ASSERT_TRUE(despatch::handJobToDriver({no, kA, kB, "Before Pickup", ""}));
+  send(no);
+  const long long bRow = newest(no, kB, "JOB");
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", bRow);
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", bRow);
+  ASSERT_EQ(holdingState(no), "Unreachable|9|-|7=90.00");
+  ASSERT_TRUE(onTheBoard(no));
+  reply("MsgType=A|JobID=" + job + "|UID=7");
+  reply("MsgType=P|JobID=" + job + "|UID=7|AtPos=1|Date=" + Date::today().toSql() + "|Time=08:45:00");
+  EXPECT_EQ(
+      text("SELECT CONCAT_WS('|', IFNULL(TIME_ACCEPTED, '-'), IFNULL(TIME_PICKED_UP, '-')) FROM inv WHERE "
+           "JOB_NO = ?",
+           {static_cast<long long>(no)}),
+      "-|-")
+      << "his replies are refused";
+  loadJob(no);
+  EXPECT_FALSE(despatch::handJobToDriver({no, kA, kNoDevice, "Before Pickup", ""}));
+  EXPECT_EQ(holdingState(no), "Unreachable|9|-|7=90.00") << "not handed over from him";
+  loadJob(no);
+  EXPECT_EQ(booking::cancelStoredJob([] { return std::string("client rang to cancel"); }),
+            booking::CancelOutcome::Cancelled);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {static_cast<long long>(no)}), 0);
 }
 
 }  // namespace job_holders
