@@ -58,7 +58,7 @@ class Devices {
     bool sure = false;   // the device answered about the job after it: it has it
   };
   // A row handed to the device. `newest` and `newestJob` are the newest device row and job
-  // row of the driver for the job written before: the row is outdated by them and is never
+  // row of the driver for the job that stand: the row is outdated by them and is never
   // sent. (A withdrawal
   // may go to a device that never got the job: the desk does not know what it got.)
   // `acked`: the road counts a row acknowledged once sent (msglane).
@@ -212,25 +212,14 @@ class HoldingModel {
     auto& n = newest_[{job, driver}];
     if (rec >= n.first) n = {rec, type == "JOB" ? 'J' : 'C'};
   }
-  // His newest device row and job row of the job in the queue as last read (rows closed
-  // since outdate nothing).
-  std::pair<long long, long long> newestInQueue(long long job, int driver) const {
-    std::pair<long long, long long> out{0, 0};
-    if (const auto it = now_.rows.find(job); it != now_.rows.end())
-      for (const Row& r : it->second) {
-        if (r.driver != driver || (r.type != "JOB" && r.type != "UNALLOCATE")) continue;
-        out.first = std::max(out.first, r.rec);
-        if (r.type == "JOB") out.second = std::max(out.second, r.rec);
-      }
-    return out;
-  }
-
   // Every invariant broken after a step, in words; empty when the tables keep the model.
   // `drained`: the queue has been sent and confirmed to the end.
-  std::vector<std::string> check(Devices& devices, Clears clears, bool drained) {
+  // `clears` is about the step's job `stepJob` (0: none); the other jobs' stamps stay.
+  std::vector<std::string> check(Devices& devices, Clears clears, bool drained, long long stepJob = 0) {
     std::vector<std::string> broken;
     read(broken);
-    for (const long long job : jobs_) checkJob(job, devices, clears, drained, broken);
+    for (const long long job : jobs_)
+      checkJob(job, devices, job == stepJob ? clears : Clears::None, drained, broken);
     for (const std::string& p : devices.problems) broken.push_back(p);
     devices.problems.clear();
     before_ = now_;

@@ -871,7 +871,19 @@ class HoldingSequences : public DeviceServerTest {
       if (trace)
         std::printf("  sent %lld to driver %d: job %lld %c\n", h.rec, h.driver, it->second.first,
                     it->second.second ? it->second.second : '-');
-      const auto [newest, newestJob] = model.newestInQueue(it->second.first, h.driver);
+      // Outdated by the rows that stand after the step (a row the step closed unsent
+      // outdates nothing).
+      long long newest = 0, newestJob = 0;
+      if (it->second.second == 'J' || it->second.second == 'C') {
+        db::Statement st;
+        if (st.run("SELECT IFNULL(MAX(REC_ID), 0), IFNULL(MAX(IF(MSG_TYPE = 'JOB', REC_ID, 0)), 0) FROM mdtxout "
+                   "WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE IN ('JOB', 'UNALLOCATE')",
+                   {it->second.first, h.driver}) &&
+            st.fetch()) {
+          newest = st.integer(1).value_or(0);
+          newestJob = st.integer(2).value_or(0);
+        }
+      }
       devices.delivered(h.driver, h.rec, it->second.first, it->second.second, newest, newestJob,
                         road.acknowledgesOnSend());
     }
@@ -888,7 +900,7 @@ class HoldingSequences : public DeviceServerTest {
     if (trace) std::printf("%s\n", stepText(s).c_str());
     const HoldingModel::Clears clears = run(s, road, server);
     collect(road);
-    auto broken = model.check(devices, clears, false);
+    auto broken = model.check(devices, clears, false, s.job ? jobNo(s.job) : 0);
     learnRows();
     if (trace)
       for (const int j : {1, 2}) std::printf("    J%d%s\n", j, model.describe(jobNo(j), devices).c_str());
@@ -1133,41 +1145,46 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; "
      "allocate J1 D7; take-off J1 D7; send"},
     {"a picked-up job handed over after its pick-up, then the new driver's message past its limit",
-     "log-on D7; log-on D8; read; allocate J1 D7; send; report D7 J1 job in-pda; read; pick-up D7 J1; read; "
-     "hand-after J1 D7 D8; send; past-limit D8 J1; read; send"},
+     "log-on D7; log-on D8; read; allocate J1 D7; send; send; send; report D7 J1 job in-pda; read; pick-up D7 J1; "
+     "read; hand-after J1 D7 D8; send; send; past-limit D8 J1; read; send"},
     {"a withdrawal reported unreachable after the driver was allocated again, then sent and retried",
-     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
-     "allocate J1 D7; report D7 J1 withdrawal unreachable; read; send; report D7 J1 job in-pda; read; delay"},
+     "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
+     "allocate J1 D7; report D7 J1 withdrawal unreachable; read; send; send; report D7 J1 job in-pda; read; delay; "
+     "send"},
     {"the driver handed over from accepts late, then the new driver's message is unreachable",
-     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; hand-before J1 D7 D8; "
-     "accept D7 J1; read; log-on D8; read; send; past-limit D8 J1; read"},
+     "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; hand-before J1 D7 D8; "
+     "accept D7 J1; read; log-on D8; read; send; send; send; past-limit D8 J1; read"},
     {"one driver's delivery while the withdrawal of the driver taken off beside him waits",
-     "log-on D7; log-on D8; read; allocate J1 D7; allocate J1 D8; send; report D7 J1 job in-pda; "
+     "log-on D7; log-on D8; read; allocate J1 D7; allocate J1 D8; send; send; send; report D7 J1 job in-pda; "
      "report D8 J1 job in-pda; read; log-off D7; read; take-off J1 D7; deliver D8 J1; read; send"},
     {"the device confirms its job after the job was given back",
-     "log-on D7; read; allocate J1 D7; send; past-limit D7 J1; report D7 J1 job in-pda; read; send"},
+     "log-on D7; read; allocate J1 D7; send; send; past-limit D7 J1; report D7 J1 job in-pda; read; send"},
     {"a report on a withdrawal never sent",
-     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; log-off D7; read; take-off J1 D7; "
-     "report D7 J1 withdrawal in-pda never-sent; read; log-on D7; read; send"},
+     "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; log-off D7; read; "
+     "take-off J1 D7; report D7 J1 withdrawal in-pda never-sent; read; log-on D7; read; send; send; send"},
     {"the other driver's job withdrawn from his device only, then the first driver taken off",
      "allocate J1 D7; allocate J1 D8; remove-from-device J1 D8; send; take-off J1 D7"},
     {"a line added on the driver line form, then the first driver taken off a picked-up job",
-     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; pick-up D7 J1; read; "
-     "line-add J1 D10; take-off J1 D7"},
+     "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; pick-up D7 J1; read; "
+     "line-add J1 D8; take-off J1 D7"},
     {"the driver handed over from picks up the job given back to the board",
-     "log-on D7; log-on D8; read; allocate J1 D7; send; report D7 J1 job in-pda; read; hand-before J1 D7 D8; "
-     "send; past-limit D8 J1; accept D7 J1; pick-up D7 J1; read"},
+     "log-on D7; log-on D8; read; allocate J1 D7; send; send; send; report D7 J1 job in-pda; read; "
+     "hand-before J1 D7 D8; send; send; past-limit D8 J1; accept D7 J1; pick-up D7 J1; read"},
     {"a message only to another driver of a delivered job, then its only holder taken off",
-     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; deliver D7 J1; read; "
+     "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; deliver D7 J1; read; "
      "hand-message J1 D7 D8; take-off J1 D7"},
     {"a line deleted on the driver line form while his device has the job",
-     "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; line-delete J1 D7; send"},
+     "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; line-delete J1 D7; send"},
     {"the job form sends a changed job again after its first driver was taken off",
-     "log-on D7; log-on D8; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
-     "report D7 J1 withdrawal in-pda; read; allocate J1 D8; send; job-form-resend J1; send"},
+     "log-on D7; log-on D8; read; allocate J1 D7; send; send; send; report D7 J1 job in-pda; read; take-off J1 D7; "
+     "send; report D7 J1 withdrawal in-pda; read; allocate J1 D8; send; job-form-resend J1; send"},
     {"fixed percentages adding up to less than the charge, then a driver taken off",
      "allocate J1 D7; allocate J1 D8; allocate J1 D9; percent J1 D7 50; percent J1 D8 30; allocate J1 D10; "
      "take-off J1 D9; percent J1 D10 60; allocate J1 D9; take-off J1 D9"},
+    {"taken off, allocated again behind and taken off again while his device is logged off, after his device "
+     "got the job",
+     "log-on D8; read; allocate J1 D8; send; send; log-off D8; read; take-off J1 D8; send; allocate-behind J1 D8; "
+     "take-off J1 D8; log-on D8; read; send; send; send"},
 };
 
 }  // namespace vok::test::holding
