@@ -67,10 +67,13 @@ using Queue = dict::MDTXOUT_Record;
 
 // Each waiting withdrawal, before the rows are sent, as the job rules resolve it
 // (jobrules::resolveWithdrawal): outdated, it goes unsent; with his job rows still unsent,
-// both go; otherwise his older rows of the job go and the withdrawal is sent.
+// both go; otherwise his older rows of the job go and the withdrawal is sent. Newest first:
+// a newer withdrawal that goes with his newer job row leaves the older one standing for the
+// job rows that went before it, instead of the older one being closed as outdated by a job
+// row that then goes too.
 void resolveWithdrawals(DeviceServer& server) {
   for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
-                             "'UNALLOCATE' ORDER BY REC_ID")) {
+                             "'UNALLOCATE' ORDER BY REC_ID DESC")) {  // holding-check: allowed (each asks the rule)
     db::Work work;
     if (!work.ok() || !claimRow(recId)) continue;
     const table::Changed gone =

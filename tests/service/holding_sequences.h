@@ -1181,10 +1181,9 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
     {"fixed percentages adding up to less than the charge, then a driver taken off",
      "allocate J1 D7; allocate J1 D8; allocate J1 D9; percent J1 D7 50; percent J1 D8 30; allocate J1 D10; "
      "take-off J1 D9; percent J1 D10 60; allocate J1 D9; take-off J1 D9"},
-    {"taken off, allocated again behind and taken off again while his device is logged off, after his device "
-     "got the job",
-     "log-on D8; read; allocate J1 D8; send; send; log-off D8; read; take-off J1 D8; send; allocate-behind J1 D8; "
-     "take-off J1 D8; log-on D8; read; send; send; send"},
+    {"a withdrawal left for a later batch, then the driver allocated again behind and taken off again",
+     "log-on D8; read; send; allocate J1 D8; send; take-off J1 D8; log-on D7; log-on D9; read; send; "
+     "allocate-behind J1 D8; take-off J1 D8; send; send; send"},
 };
 
 }  // namespace vok::test::holding
