@@ -72,8 +72,9 @@ using Queue = dict::MDTXOUT_Record;
 // job rows that went before it, instead of the older one being closed as outdated by a job
 // row that then goes too.
 void resolveWithdrawals(DeviceServer& server) {
-  for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
-                             "'UNALLOCATE' ORDER BY REC_ID DESC")) {  // holding-check: allowed (each asks the rule)
+  for (long long recId :
+       ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
+           "'UNALLOCATE' ORDER BY REC_ID DESC")) {  // holding-check: allowed (each asks the rule)
     db::Work work;
     if (!work.ok() || !claimRow(recId)) continue;
     const table::Changed gone =

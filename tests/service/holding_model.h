@@ -70,8 +70,8 @@ class Devices {
     if (what == 'C') newest = newestJob;
     if ((what == 'J' || what == 'C') && newest > rec)
       problems.push_back("job " + std::to_string(job) + ": the outdated " +
-                         (what == 'C' ? "withdrawal " : "job row ") + std::to_string(rec) + " was sent" + whose +
-                         " after his newer row " + std::to_string(newest) + describe(driver, job));
+                         (what == 'C' ? "withdrawal " : "job row ") + std::to_string(rec) + " was sent" +
+                         whose + " after his newer row " + std::to_string(newest) + describe(driver, job));
     list.push_back({rec, job, what, false, acked, false});
   }
   // The gateway's report on a row: unreachable (the device did not get its latest
@@ -121,7 +121,8 @@ class Devices {
     if (const auto it = got_.find(driver); it != got_.end())
       for (const Got& g : it->second)
         if (g.job == job)
-          out += " " + std::to_string(g.rec) + (g.what ? std::string(1, g.what) : "?") + (g.lost ? "(lost)" : "");
+          out += " " + std::to_string(g.rec) + (g.what ? std::string(1, g.what) : "?") +
+                 (g.lost ? "(lost)" : "");
     return out.empty() ? " (nothing)" : out;
   }
   void clear() {
@@ -193,7 +194,9 @@ class HoldingModel {
   }
   // Whether his device is to have the job: he holds it and his newest device row of it is
   // a job row.
-  bool wanted(long long job, int driver) const { return holds(job, driver) && newest(job, driver).second == 'J'; }
+  bool wanted(long long job, int driver) const {
+    return holds(job, driver) && newest(job, driver).second == 'J';
+  }
 
   // Reads the tables again (after a step) without checking: new lines hold unless a move
   // said otherwise, and every device row is remembered.
@@ -293,15 +296,17 @@ class HoldingModel {
         j.pickedUp = db::integerOf(st, "PICKED_UP").value_or(0) != 0;
         j.delivered = db::integerOf(st, "DELIVERED").value_or(0) != 0;
         if (const auto d = db::integerOf(st, "DRIVER_CODE"))
-          j.lines[static_cast<int>(*d)] = {std::atof(db::textOf(st, "JOB_REVENUE").value_or("0").c_str()),
-                                           std::atof(db::textOf(st, "JOB_REVENUE_PERCENT").value_or("0").c_str())};
+          j.lines[static_cast<int>(*d)] = {
+              std::atof(db::textOf(st, "JOB_REVENUE").value_or("0").c_str()),
+              std::atof(db::textOf(st, "JOB_REVENUE_PERCENT").value_or("0").c_str())};
       }
     }
     {
       db::Statement st;
-      if (!st.run("SELECT REC_ID, JOB_NO, DRIVER, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS FROM mdtxout WHERE JOB_NO "
-                  "IN (" +
-                  list + ") ORDER BY REC_ID"))
+      if (!st.run(
+              "SELECT REC_ID, JOB_NO, DRIVER, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS FROM mdtxout WHERE JOB_NO "
+              "IN (" +
+              list + ") ORDER BY REC_ID"))
         broken.push_back("the out-queue could not be read: " + st.error().describe());
       while (st.fetch()) {
         Row r;
@@ -363,9 +368,10 @@ class HoldingModel {
       const char ends = next ? next : devices.last(d, job);
       const bool wantIt = wanted(job, d);
       if (!wantIt && ends == 'J')
-        broken.push_back(name + stage + ": the device of driver " + std::to_string(d) +
-                         (holds(job, d) ? ", whose newest row of it is its withdrawal," : ", who does not hold it,") +
-                         " has it or will get it" + describe(job, devices));
+        broken.push_back(
+            name + stage + ": the device of driver " + std::to_string(d) +
+            (holds(job, d) ? ", whose newest row of it is its withdrawal," : ", who does not hold it,") +
+            " has it or will get it" + describe(job, devices));
       // (A job delivered or in accounts is done: a holder's device that never got it
       // misses nothing.)
       if (wantIt && ends != 'J' && inOperations && !j.delivered)
@@ -386,28 +392,33 @@ class HoldingModel {
         written += l.revenue;
       }
       for (const auto& [d, l] : j.lines)
-        if (std::fabs(l.revenue - want.at(d)) > 0.0101 || std::fabs(written - std::round(exact * 100) / 100) > 0.0051) {
+        if (std::fabs(l.revenue - want.at(d)) > 0.0101 ||
+            std::fabs(written - std::round(exact * 100) / 100) > 0.0051) {
           char text[200];
-          std::snprintf(text, sizeof text, ": the revenue of driver %d's line is %.2f, the split gives %.4f (%.2f in all, written %.2f)",
-                        d, l.revenue, want.at(d), exact, written);
+          std::snprintf(
+              text, sizeof text,
+              ": the revenue of driver %d's line is %.2f, the split gives %.4f (%.2f in all, written %.2f)",
+              d, l.revenue, want.at(d), exact, written);
           broken.push_back(name + text + describe(job, devices));
           break;
         }
     }
     // A take-off that leaves no holder leaves no line.
     if (clears == Clears::TakeOff && holders.empty() && !j.lines.empty())
-      broken.push_back(name + stage + ": the take-off of its last holder left the lines of drivers who do not "
-                       "hold it" + describe(job, devices));
+      broken.push_back(name + stage +
+                       ": the take-off of its last holder left the lines of drivers who do not "
+                       "hold it" +
+                       describe(job, devices));
     if (!hasBefore_) return;
     const auto was = before_.jobs.find(job);
     if (was == before_.jobs.end() || !was->second.found) return;
     // A recorded despatch, pick-up or delivery stays, unless the step clears it.
-    const bool mayClearAll =
-        clears == Clears::Progress || ((clears == Clears::TakeOff || clears == Clears::LineDelete) && holders.empty());
+    const bool mayClearAll = clears == Clears::Progress ||
+                             ((clears == Clears::TakeOff || clears == Clears::LineDelete) && holders.empty());
     const bool mayClearDelivery = mayClearAll || clears == Clears::Delivery;
     if (was->second.despatched && !j.despatched && !holders.empty())
-      broken.push_back(name + stage + ": its despatch was cleared while driver " + std::to_string(holders.front()) +
-                       " holds it" + describe(job, devices));
+      broken.push_back(name + stage + ": its despatch was cleared while driver " +
+                       std::to_string(holders.front()) + " holds it" + describe(job, devices));
     if (was->second.pickedUp && !j.pickedUp && !mayClearAll)
       broken.push_back(name + ": its recorded pick-up was cleared" + describe(job, devices));
     if (was->second.delivered && !j.delivered && !mayClearDelivery)

@@ -498,7 +498,9 @@ class HoldingSequences : public DeviceServerTest {
   // and the devices in view.
   Step draw(std::mt19937_64& rng) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
-    auto anyDriver = [&] { return kDrivers[static_cast<std::size_t>(pick(static_cast<int>(kDrivers.size())))]; };
+    auto anyDriver = [&] {
+      return kDrivers[static_cast<std::size_t>(pick(static_cast<int>(kDrivers.size())))];
+    };
     auto anyDevice = [&] { return 7 + pick(3); };
     Step s;
     s.job = 1 + pick(2);
@@ -519,12 +521,18 @@ class HoldingSequences : public DeviceServerTest {
       int weight;
     };
     static constexpr Weighted kWeights[] = {
-        {Op::Read, 12},      {Op::Send, 14},          {Op::Delay, 5},        {Op::Purge, 2},
-        {Op::Allocate, 9},   {Op::AllocateBehind, 4}, {Op::TakeOff, 8},      {Op::HandAfter, 3},
-        {Op::HandBefore, 4}, {Op::HandMessage, 3},    {Op::Mark, 3},         {Op::Run, 3},
-        {Op::RunBehind, 1},  {Op::RemoveFromDevice, 2}, {Op::LineAdd, 2},    {Op::LineDelete, 2},
-        {Op::Percent, 2},    {Op::JobFormResend, 2},  {Op::ToAccounts, 1},   {Op::LogOn, 5},
-        {Op::LogOff, 1},     {Op::Report, 16},        {Op::PastLimit, 4},    {Op::Accept, 3},
+        {Op::Read, 12},      {Op::Send, 14},
+        {Op::Delay, 5},      {Op::Purge, 2},
+        {Op::Allocate, 9},   {Op::AllocateBehind, 4},
+        {Op::TakeOff, 8},    {Op::HandAfter, 3},
+        {Op::HandBefore, 4}, {Op::HandMessage, 3},
+        {Op::Mark, 3},       {Op::Run, 3},
+        {Op::RunBehind, 1},  {Op::RemoveFromDevice, 2},
+        {Op::LineAdd, 2},    {Op::LineDelete, 2},
+        {Op::Percent, 2},    {Op::JobFormResend, 2},
+        {Op::ToAccounts, 1}, {Op::LogOn, 5},
+        {Op::LogOff, 1},     {Op::Report, 16},
+        {Op::PastLimit, 4},  {Op::Accept, 3},
         {Op::PickUp, 2},     {Op::Deliver, 2},
     };
     int total = 0;
@@ -608,7 +616,10 @@ class HoldingSequences : public DeviceServerTest {
         const int word = pick(20);
         s.word = word < 11 ? Word::InPda : word < 14 ? Word::InServer : Word::Unreachable;
         const int which = pick(12);
-        s.which = which < 8 ? Which::Latest : which < 10 ? Which::Older : which < 11 ? Which::NeverSent : Which::Twice;
+        s.which = which < 8    ? Which::Latest
+                  : which < 10 ? Which::Older
+                  : which < 11 ? Which::NeverSent
+                               : Which::Twice;
         break;
       }
       default:
@@ -623,7 +634,8 @@ class HoldingSequences : public DeviceServerTest {
   long long reportedRow(int driver, int job, RowKind kind, Which which) {
     if (kind == RowKind::Control)
       return number(
-          "SELECT IFNULL(MAX(REC_ID), 0) FROM mdtxout WHERE DRIVER = ? AND JOB_NO = 0 AND MSG_SENT_FLAG = 'Y' "
+          "SELECT IFNULL(MAX(REC_ID), 0) FROM mdtxout WHERE DRIVER = ? AND JOB_NO = 0 AND MSG_SENT_FLAG = "
+          "'Y' "
           "AND MSG_TYPE IN ('SYSTEM', 'LOGON', 'CLEARMDT', 'FYIMSG')",
           {driver});
     long long latest = 0, oldest = 0, unsent = 0;
@@ -666,7 +678,8 @@ class HoldingSequences : public DeviceServerTest {
   }
 
   bool hasLine(int job, int driver) {
-    return number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?", {jobNo(job), driver}) != 0;
+    return number("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?",
+                  {jobNo(job), driver}) != 0;
   }
 
   // Runs one step; what it may clear of the job's recorded progress. The desk's moves that
@@ -681,7 +694,8 @@ class HoldingSequences : public DeviceServerTest {
     const std::string today = Date::today().toSql();
     auto handOver = [&](const char* kind) {
       loadJob(no);
-      return despatch::handJobToDriver({no, driver, static_cast<std::int16_t>(s.other), kind, "Ring the office"});
+      return despatch::handJobToDriver(
+          {no, driver, static_cast<std::int16_t>(s.other), kind, "Ring the office"});
     };
     switch (s.op) {
       case Op::Allocate:
@@ -823,11 +837,11 @@ class HoldingSequences : public DeviceServerTest {
       case Op::Deliver:
         // A device that got the job answers about it: it has what it got.
         if (devices.everHad(s.driver, job)) devices.answered(s.driver, job);
-        road.deviceMessage(s.driver, s.op == Op::Accept   ? "MsgType=A" + bar
-                                     : s.op == Op::PickUp ? "MsgType=P" + bar + "|AtPos=1|Date=" + today +
-                                                                "|Time=10:15:00"
-                                                          : "MsgType=D" + bar + "|AtPos=2|Date=" + today +
-                                                                "|Time=11:30:00|POD=SMITH");
+        road.deviceMessage(s.driver,
+                           s.op == Op::Accept ? "MsgType=A" + bar
+                           : s.op == Op::PickUp
+                               ? "MsgType=P" + bar + "|AtPos=1|Date=" + today + "|Time=10:15:00"
+                               : "MsgType=D" + bar + "|AtPos=2|Date=" + today + "|Time=11:30:00|POD=SMITH");
         return Clears::None;
       case Op::Read:
         road.read();
@@ -858,8 +872,10 @@ class HoldingSequences : public DeviceServerTest {
         std::pair<long long, char> info{0, 0};
         if (st.run("SELECT JOB_NO, MSG_TYPE FROM mdtxout WHERE REC_ID = ?", {h.rec}) && st.fetch()) {
           const std::string type = clip(db::textOf(st, "MSG_TYPE").value_or(""));
-          info = {db::integerOf(st, "JOB_NO").value_or(0),
-                  type == "JOB" ? 'J' : type == "UNALLOCATE" ? 'C' : type == "MESSAGE" ? 'M' : '\0'};
+          info = {db::integerOf(st, "JOB_NO").value_or(0), type == "JOB"          ? 'J'
+                                                           : type == "UNALLOCATE" ? 'C'
+                                                           : type == "MESSAGE"    ? 'M'
+                                                                                  : '\0'};
         }
         it = known.emplace(h.rec, info).first;
       }
@@ -876,9 +892,10 @@ class HoldingSequences : public DeviceServerTest {
       long long newest = 0, newestJob = 0;
       if (it->second.second == 'J' || it->second.second == 'C') {
         db::Statement st;
-        if (st.run("SELECT IFNULL(MAX(REC_ID), 0), IFNULL(MAX(IF(MSG_TYPE = 'JOB', REC_ID, 0)), 0) FROM mdtxout "
-                   "WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE IN ('JOB', 'UNALLOCATE')",
-                   {it->second.first, h.driver}) &&
+        if (st.run(
+                "SELECT IFNULL(MAX(REC_ID), 0), IFNULL(MAX(IF(MSG_TYPE = 'JOB', REC_ID, 0)), 0) FROM mdtxout "
+                "WHERE JOB_NO = ? AND DRIVER = ? AND MSG_TYPE IN ('JOB', 'UNALLOCATE')",
+                {it->second.first, h.driver}) &&
             st.fetch()) {
           newest = st.integer(1).value_or(0);
           newestJob = st.integer(2).value_or(0);
@@ -980,13 +997,16 @@ class HoldingSequences : public DeviceServerTest {
   static std::string kindOf(const Step& s, const std::string& broken) {
     const std::string inv = invariantOf(broken);
     const bool serverOrDevice = s.op == Op::Report || s.op == Op::PastLimit || s.op == Op::Read ||
-                                s.op == Op::Delay || s.op == Op::Send || s.op == Op::Drain || s.op == Op::Purge;
+                                s.op == Op::Delay || s.op == Op::Send || s.op == Op::Drain ||
+                                s.op == Op::Purge;
     if (inv == "unheld" && serverOrDevice) return "given-back-unheld";
     if (inv == "old-withdrawal") return "old-withdrawal-resent";
-    if (inv == "holder-lacks-it" && (s.op == Op::PastLimit || (s.op == Op::Report && s.word == Word::Unreachable)))
+    if (inv == "holder-lacks-it" &&
+        (s.op == Op::PastLimit || (s.op == Op::Report && s.word == Word::Unreachable)))
       return "unreachable-ignored";
     if (inv == "non-holder-has-it" && serverOrDevice) return "device-keeps-job";
-    if (s.op == Op::TakeOff && (inv == "despatch-cleared" || inv == "stamp-cleared")) return "take-off-clears-held";
+    if (s.op == Op::TakeOff && (inv == "despatch-cleared" || inv == "stamp-cleared"))
+      return "take-off-clears-held";
     if (s.op == Op::TakeOff && (inv == "unheld" || inv == "lines-left")) return "non-holder-despatched";
     return std::string(textOf(s.op).name) + "/" + inv;
   }
@@ -1145,11 +1165,13 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; "
      "allocate J1 D7; take-off J1 D7; send"},
     {"a picked-up job handed over after its pick-up, then the new driver's message past its limit",
-     "log-on D7; log-on D8; read; allocate J1 D7; send; send; send; report D7 J1 job in-pda; read; pick-up D7 J1; "
+     "log-on D7; log-on D8; read; allocate J1 D7; send; send; send; report D7 J1 job in-pda; read; pick-up "
+     "D7 J1; "
      "read; hand-after J1 D7 D8; send; send; past-limit D8 J1; read; send"},
     {"a withdrawal reported unreachable after the driver was allocated again, then sent and retried",
      "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
-     "allocate J1 D7; report D7 J1 withdrawal unreachable; read; send; send; report D7 J1 job in-pda; read; delay; "
+     "allocate J1 D7; report D7 J1 withdrawal unreachable; read; send; send; report D7 J1 job in-pda; read; "
+     "delay; "
      "send"},
     {"the driver handed over from accepts late, then the new driver's message is unreachable",
      "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; hand-before J1 D7 D8; "
@@ -1176,7 +1198,8 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
     {"a line deleted on the driver line form while his device has the job",
      "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; line-delete J1 D7; send"},
     {"the job form sends a changed job again after its first driver was taken off",
-     "log-on D7; log-on D8; read; allocate J1 D7; send; send; send; report D7 J1 job in-pda; read; take-off J1 D7; "
+     "log-on D7; log-on D8; read; allocate J1 D7; send; send; send; report D7 J1 job in-pda; read; take-off "
+     "J1 D7; "
      "send; report D7 J1 withdrawal in-pda; read; allocate J1 D8; send; job-form-resend J1; send"},
     {"fixed percentages adding up to less than the charge, then a driver taken off",
      "allocate J1 D7; allocate J1 D8; allocate J1 D9; percent J1 D7 50; percent J1 D8 30; allocate J1 D10; "
