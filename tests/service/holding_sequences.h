@@ -322,6 +322,8 @@ class Road {
   // Whether a row counts as acknowledged once sent (msglane): later unreachable reports on
   // it are left alone.
   virtual bool acknowledgesOnSend() const { return false; }
+  // Whether every cycle step (send, delay, purge) reads the devices' messages first.
+  virtual bool cycleReads() const { return false; }
   // Between sequences: what the peers still hold is dropped.
   virtual void drain() = 0;
 };
@@ -402,6 +404,7 @@ class FleetRoad : public Road {
   }
   void purge() override { cycle(); }
   std::vector<Handed> handed() override { return std::exchange(handed_, {}); }
+  bool cycleReads() const override { return true; }
   void drain() override {
     cycle();
     (void)fleet_.lines(0);
@@ -469,6 +472,7 @@ class HoldingSequences : public DeviceServerTest {
     model.reset();
     known.clear();
     sentRows.clear();
+    unread.clear();
     std::vector<std::string> ignored;
     model.read(ignored);
   }
@@ -821,22 +825,27 @@ class HoldingSequences : public DeviceServerTest {
         const long long rec = reportedRow(s.driver, s.job, s.row, s.which);
         if (rec == 0) return Clears::None;
         for (int i = 0; i < (s.which == Which::Twice ? 2 : 1); ++i) road.report(s.driver, rec, s.word);
-        devices.reported(s.driver, rec, s.word != Word::Unreachable);
+        unread.push_back([this, d = s.driver, rec, reached = s.word != Word::Unreachable] {
+          devices.reported(d, rec, reached);
+        });
         return Clears::None;
       }
       case Op::PastLimit: {
         const long long rec = reportedRow(s.driver, s.job, RowKind::Job, Which::Latest);
         if (rec == 0) return Clears::None;
         for (int i = 0; i <= server.retryLimit + 1; ++i) road.report(s.driver, rec, Word::Unreachable);
-        devices.reported(s.driver, rec, false);
+        unread.push_back([this, d = s.driver, rec] { devices.reported(d, rec, false); });
         road.read();
         return Clears::None;
       }
       case Op::Accept:
       case Op::PickUp:
       case Op::Deliver:
-        // A device that got the job answers about it: it has what it got.
-        if (devices.everHad(s.driver, job)) devices.answered(s.driver, job);
+        // A device that got the job answers about it: it has what it got when the answer
+        // is read.
+        unread.push_back([this, d = s.driver, job] {
+          if (devices.everHad(d, job)) devices.answered(d, job);
+        });
         road.deviceMessage(s.driver,
                            s.op == Op::Accept ? "MsgType=A" + bar
                            : s.op == Op::PickUp
@@ -905,6 +914,13 @@ class HoldingSequences : public DeviceServerTest {
                         road.acknowledgesOnSend());
     }
   }
+  // The devices' messages sent since the last read, as the server reads them now: a report
+  // or an answer tells of the rows sent by then (the server cannot tell it was written
+  // before a row went).
+  void applyRead() {
+    for (const auto& f : unread) f();
+    unread.clear();
+  }
   void learnRows() {
     for (const auto& [job, rows] : model.tables().rows)
       for (const HoldingModel::Row& r : rows) {
@@ -916,6 +932,9 @@ class HoldingSequences : public DeviceServerTest {
   std::vector<std::string> step(const Step& s, Road& road, DeviceServer& server) {
     if (trace) std::printf("%s\n", stepText(s).c_str());
     const HoldingModel::Clears clears = run(s, road, server);
+    if (s.op == Op::Read || s.op == Op::PastLimit ||
+        (road.cycleReads() && (s.op == Op::Send || s.op == Op::Delay || s.op == Op::Purge)))
+      applyRead();
     collect(road);
     auto broken = model.check(devices, clears, false, s.job ? jobNo(s.job) : 0);
     learnRows();
@@ -931,10 +950,12 @@ class HoldingSequences : public DeviceServerTest {
     if (trace) std::printf("drain\n");
     for (const int d : kWithDevice) road.logOn(d);
     road.read();
+    applyRead();
     collect(road);
     // The send step takes three rows a pass: as many passes as the rows need.
     for (int round = 0; round < 40; ++round) {
       road.send();
+      if (road.cycleReads()) applyRead();
       collect(road);
       std::vector<std::string> broken = model.check(devices, HoldingModel::Clears::None, false);
       learnRows();
@@ -945,11 +966,12 @@ class HoldingSequences : public DeviceServerTest {
           if (!r.sent && r.status != "!") waiting = true;
           if (r.sent && r.status == "X" && kWithDevice.count(r.driver)) {
             road.report(r.driver, r.rec, Word::InPda);
-            devices.reported(r.driver, r.rec, true);
+            unread.push_back([this, d = r.driver, rec = r.rec] { devices.reported(d, rec, true); });
             waiting = true;
           }
         }
       road.read();
+      applyRead();
       collect(road);
       if (!waiting) break;
       (void)server;
@@ -1098,7 +1120,8 @@ class HoldingSequences : public DeviceServerTest {
     int driver = 0;
     std::string type;
   };
-  std::map<long long, SentRow> sentRows;  // every row sent in the sequence, also those gone since
+  std::map<long long, SentRow> sentRows;      // every row sent in the sequence, also those gone since
+  std::vector<std::function<void()>> unread;  // what the devices' messages not yet read will tell
 };
 
 // msglane and QuilloCon give a job up at their first unreachable report past one retry;
@@ -1207,6 +1230,9 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
     {"a withdrawal left for a later batch, then the driver allocated again behind and taken off again",
      "log-on D8; read; send; allocate J1 D8; send; take-off J1 D8; log-on D7; log-on D9; read; send; "
      "allocate-behind J1 D8; take-off J1 D8; send; send; send"},
+    {"a late pick-up read after the driver was given the job again, then his new job message unreachable",
+     "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
+     "pick-up D7 J1; allocate J1 D7; read; send; past-limit D7 J1; read; send"},
 };
 
 }  // namespace vok::test::holding
