@@ -843,8 +843,8 @@ class HoldingSequences : public DeviceServerTest {
       case Op::Deliver:
         // A device that got the job answers about it: it has what it got when the answer
         // is read.
-        unread.push_back([this, d = s.driver, job] {
-          if (devices.everHad(d, job)) devices.answered(d, job);
+        unread.push_back([this, d = s.driver, job, had = devices.everHad(s.driver, job)] {
+          if (had) devices.answered(d, job);
         });
         road.deviceMessage(s.driver,
                            s.op == Op::Accept ? "MsgType=A" + bar
