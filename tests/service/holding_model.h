@@ -240,18 +240,18 @@ class HoldingModel {
     before_ = {};
   }
 
-  // What the driver's rows still to go will leave on his device ('J', 'C'; 0: none wait):
-  // his newest device row among those unsent or sent and waiting for their report.
+  // What the driver's rows still to go will leave on his device ('J', 'C'; 0: nothing that
+  // counts waits): his newest device row, when it is unsent or sent and waiting for its
+  // report (the older ones are outdated by it and never go again).
   static char pending(const Tables& t, long long job, int driver) {
     const auto it = t.rows.find(job);
     if (it == t.rows.end()) return 0;
-    char out = 0;
-    for (const Row& r : it->second) {
-      if (r.driver != driver || (r.type != "JOB" && r.type != "UNALLOCATE")) continue;
-      const bool waiting = (!r.sent && r.status != "!") || (r.sent && r.status == "X");
-      if (waiting) out = r.type == "JOB" ? 'J' : 'C';
-    }
-    return out;
+    const Row* newest = nullptr;
+    for (const Row& r : it->second)
+      if (r.driver == driver && (r.type == "JOB" || r.type == "UNALLOCATE")) newest = &r;
+    if (!newest) return 0;
+    const bool waiting = (!newest->sent && newest->status != "!") || (newest->sent && newest->status == "X");
+    return waiting ? (newest->type == "JOB" ? 'J' : 'C') : 0;
   }
 
   std::string describe(long long job, const Devices& devices) const {
