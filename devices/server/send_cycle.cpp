@@ -82,6 +82,17 @@ void resolveWithdrawals(DeviceServer& server) {
     if (change(server, gone) && !work.finish())
       server.sqlFailed("COMMIT of a withdrawal", work.failure().error.describe());
   }
+  // A job row put back to go again (the job form's save re-queues the job's first one)
+  // that a newer row of its driver outdates never goes: it is closed.
+  for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = 'JOB'")) {
+    db::Work work;
+    if (!work.ok() || !claimRow(recId)) continue;
+    const std::optional<bool> outdated = jobrules::deviceRowOutdated(
+        jobrules::Road::DeviceReply, static_cast<std::uint32_t>(recId), MDTXOUT.JOB_NO, MDTXOUT.DRIVER, true);
+    if (!outdated || !*outdated) continue;
+    if (change(server, table::deleteWhere(table::eq(&Queue::REC_ID, recId))) && !work.finish())
+      server.sqlFailed("COMMIT of an outdated job row", work.failure().error.describe());
+  }
 }
 
 bool loggedOnToday(DeviceServer& server, std::int16_t driver, std::string& version) {

@@ -1233,6 +1233,21 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
     {"a late pick-up read after the driver was given the job again, then his new job message unreachable",
      "log-on D7; read; allocate J1 D7; send; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
      "pick-up D7 J1; allocate J1 D7; read; send; past-limit D7 J1; read; send"},
+    {"generated, seed 1331 (msglane, QuilloCon): the job form's save sends again a job row its driver's "
+     "newer "
+     "one outdates",
+     "past-limit D7 J2; hand-before J1 D7 D9; take-off J1 D9; log-on D9; send; read; "
+     "report D7 J1 job in-pda; report D9 J1 message in-pda; mark J1 D8; read; delay; run-behind D9; "
+     "report D8 J2 withdrawal in-pda; hand-after J1 D8 D10; read; send; "
+     "report D8 J2 withdrawal unreachable; allocate-behind J1 D8; percent J2 D7 0; send; "
+     "report D9 J1 control in-server; take-off J1 D8; allocate J1 D7; report D8 J2 withdrawal in-pda; "
+     "allocate J2 D9; send; allocate J2 D9; report D9 J2 job unreachable; line-add J2 D10; delay; "
+     "allocate J2 D9; line-add J2 D8; take-off J2 D9; allocate J2 D10; allocate J1 D8; "
+     "report D8 J1 withdrawal in-pda; mark J2 D9; take-off J1 D7; pick-up D9 J2; "
+     "report D9 J1 job unreachable; purge; allocate J1 D9; log-on D9; report D9 J2 job in-pda older; "
+     "run D9; send; allocate-behind J1 D9; read; report D9 J2 job in-pda; allocate J2 D7; "
+     "remove-from-device J2 D7; read; log-off D8; send; line-add J2 D8; accept D9 J1; pick-up D9 J1; send; "
+     "job-form-resend J2; send"},
 };
 
 }  // namespace vok::test::holding
