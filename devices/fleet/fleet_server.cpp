@@ -281,7 +281,10 @@ struct FleetLink::Impl {
     auto status = [&](const char* s, const char* text) {
       if (!readHolders() || holders.empty()) return;
       (void)work.step(table::updateWhere<Queue>(
-          {table::set(&Queue::MSG_STATUS, s), table::set(&Queue::MSG_STATUS_DESCR, text)}, holdersRows()));
+          {table::set(&Queue::MSG_STATUS, s), table::set(&Queue::MSG_STATUS_DESCR, text)},
+          // Their rows sent: one not sent yet keeps its status, so a report on it once it
+          // goes still counts.
+          holdersRows() && table::eq(&Queue::MSG_SENT_FLAG, "Y")));
     };
     const std::string& code = p.code;
     const bool negative = !code.empty() && code[0] == '-';

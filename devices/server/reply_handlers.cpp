@@ -122,7 +122,8 @@ std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const 
 // The status a progress reply shows on the job's rows: its own driver's rows, or, from a
 // reply that names no driver, the rows of the drivers who hold the job. Another driver's
 // rows (one handed over from, or a new driver whose device has not had the job yet) keep
-// theirs, so their reports still count.
+// theirs, so their reports still count; so does a row not sent yet (the reply was written
+// before it went: a report on it after it goes still counts).
 void setJobRowsStatus(db::Work& w, long long job, std::string_view status, std::string_view text,
                       std::optional<std::int16_t> driver) {
   if (!w.ok()) return;
@@ -138,7 +139,8 @@ void setJobRowsStatus(db::Work& w, long long job, std::string_view status, std::
   (void)change(w, [&] {
     return table::updateWhere<Queue>(
         {table::set(&Queue::MSG_STATUS, status), table::set(&Queue::MSG_STATUS_DESCR, text)},
-        table::eq(&Queue::JOB_NO, job) && table::in(&Queue::DRIVER, drivers));
+        table::eq(&Queue::JOB_NO, job) && table::in(&Queue::DRIVER, drivers) &&
+            table::eq(&Queue::MSG_SENT_FLAG, "Y"));
   });
 }
 

@@ -67,16 +67,31 @@ using Queue = dict::MDTXOUT_Record;
 
 // Each waiting withdrawal, before the rows are sent, as the job rules resolve it
 // (jobrules::resolveWithdrawal): outdated, it goes unsent; with his job rows still unsent,
-// both go; otherwise his older rows of the job go and the withdrawal is sent.
+// both go; otherwise his older rows of the job go and the withdrawal is sent. Newest first:
+// a newer withdrawal that goes with his newer job row leaves the older one standing for the
+// job rows that went before it, instead of the older one being closed as outdated by a job
+// row that then goes too.
 void resolveWithdrawals(DeviceServer& server) {
-  for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
-                             "'UNALLOCATE' ORDER BY REC_ID")) {
+  for (long long recId :
+       ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
+           "'UNALLOCATE' ORDER BY REC_ID DESC")) {  // holding-check: allowed (each asks the rule)
     db::Work work;
     if (!work.ok() || !claimRow(recId)) continue;
     const table::Changed gone =
         jobrules::resolveWithdrawal(static_cast<std::uint32_t>(recId), MDTXOUT.JOB_NO, MDTXOUT.DRIVER);
     if (change(server, gone) && !work.finish())
       server.sqlFailed("COMMIT of a withdrawal", work.failure().error.describe());
+  }
+  // A job row put back to go again (the job form's save re-queues the job's first one)
+  // that a newer row of its driver outdates never goes: it is closed.
+  for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = 'JOB'")) {
+    db::Work work;
+    if (!work.ok() || !claimRow(recId)) continue;
+    const std::optional<bool> outdated = jobrules::deviceRowOutdated(
+        jobrules::Road::DeviceReply, static_cast<std::uint32_t>(recId), MDTXOUT.JOB_NO, MDTXOUT.DRIVER, true);
+    if (!outdated || !*outdated) continue;
+    if (change(server, table::deleteWhere(table::eq(&Queue::REC_ID, recId))) && !work.finish())
+      server.sqlFailed("COMMIT of an outdated job row", work.failure().error.describe());
   }
 }
 
