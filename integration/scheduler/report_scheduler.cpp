@@ -1,5 +1,6 @@
 #include "integration/scheduler/report_scheduler.h"
 
+#include <optional>
 #include <vector>
 
 #include "dictionary/tables/schedule.h"
@@ -21,6 +22,10 @@ constexpr std::size_t kLogWidth = 1000;
 // time is due from the start of its day.
 constexpr const char* kDue =
     "(NEXT_SCHED_DATE < ? OR (NEXT_SCHED_DATE = ? AND (NEXT_SCHED_TIME IS NULL OR NEXT_SCHED_TIME <= ?)))";
+
+// Moves a row from one next date to another, only while it still has the first.
+constexpr const char* kMoveDate =
+    "UPDATE schedule SET NEXT_SCHED_DATE = ? WHERE REC_ID = ? AND NEXT_SCHED_DATE = ?";
 
 std::vector<db::Param> dueParams(Date today, Time now) {
   return {today.toSql(), today.toSql(), formatTime(now, "@T4")};
@@ -83,42 +88,64 @@ ScheduleCycle ReportScheduler::cycle(Date today, Time now, const std::function<b
 }
 
 bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, ScheduleCycle& counts) {
-  db::Work claim;
-  if (!claim.ok()) return false;
-  std::vector<db::Param> params{static_cast<long long>(recId)};
-  for (auto& p : dueParams(today, now)) params.push_back(std::move(p));
-  if (ACCESS_SCHEDULE.sendSql(
-          std::string("SELECT * FROM schedule WHERE REC_ID = ? AND ") + kDue + " FOR UPDATE SKIP LOCKED",
-          params) != Level::Benign)
-    return false;
-  if (ACCESS_SCHEDULE.nextRow() != Level::Benign) return false;  // held or moved on by another copy
-  const ScheduleRow row = rowFromBuffer();
-
-  const ScheduleTiming timing{row.program, row.frequency, row.dailyDays, row.monthlyDay};
-  const std::optional<Date> next = nextScheduleDate(row.nextDate, timing, today);
+  // The row is claimed and moved on in one work, and its report made and mailed only once
+  // that work has committed: a report sent under a claim the server then undid would go
+  // again with the row's next run.
+  std::optional<ScheduleRow> row;
+  std::optional<Date> next;
+  const db::Outcome moved = db::runWork([&](db::Work& work) {
+    row.reset();
+    next.reset();
+    std::vector<db::Param> params{static_cast<long long>(recId)};
+    for (auto& p : dueParams(today, now)) params.push_back(std::move(p));
+    if (!work.step(ACCESS_SCHEDULE.sendSql(std::string("SELECT * FROM schedule WHERE REC_ID = ? AND ") +
+                                               kDue + " FOR UPDATE SKIP LOCKED",
+                                           params) == Level::Benign))
+      return;
+    if (ACCESS_SCHEDULE.nextRow() != Level::Benign) return;  // held or moved on by another copy
+    row = rowFromBuffer();
+    next = nextScheduleDate(
+        row->nextDate, ScheduleTiming{row->program, row->frequency, row->dailyDays, row->monthlyDay}, today);
+    if (!next) return;
+    long long affected = 0;
+    if (work.run(kMoveDate, {next->toSql(), static_cast<long long>(recId), row->nextDate.toSql()},
+                 &affected) &&
+        affected != 1)
+      (void)work.refuse("Schedule", "the row was not found again");
+  });
+  if (!moved) {
+    if (!row) return false;
+    ++counts.failed;
+    log(": schedule " + std::to_string(recId) + " was not run: its next date could not be stored (" +
+        (moved.error.failed() ? moved.error.describe() : moved.message) + "); it runs again");
+    return true;
+  }
+  if (!row) return false;
   if (!next) {
     ++counts.notRun;
-    log(": " + row.program + " schedule " + std::to_string(row.recId) + " has the frequency \"" +
-        row.frequency + "\", which is not daily, weekly, monthly or yearly; it was not run");
+    log(": " + row->program + " schedule " + std::to_string(row->recId) + " has the frequency \"" +
+        row->frequency + "\", which is not daily, weekly, monthly or yearly; it was not run");
     return true;
   }
 
-  const ScheduledRun run = report_(row);
-  if (run.result != ScheduledRun::Result::Sent) {
-    ++(run.result == ScheduledRun::Result::Failed ? counts.failed : counts.notRun);
+  const ScheduledRun run = report_(*row);
+  if (run.result == ScheduledRun::Result::Sent) {
+    ++counts.sent;
     if (!run.logText.empty()) log(run.logText);
-    return true;  // the claim is let go; the row stays as it was
+    return true;
   }
-  db::Statement advance;
-  const bool moved = advance.run("UPDATE schedule SET NEXT_SCHED_DATE = ? WHERE REC_ID = ?",
-                                 {next->toSql(), static_cast<long long>(recId)}) &&
-                     advance.rowsAffected() == 1 && claim.finish();
-  ++counts.sent;
+  ++(run.result == ScheduledRun::Result::Failed ? counts.failed : counts.notRun);
   if (!run.logText.empty()) log(run.logText);
-  if (!moved)
-    log(": schedule " + std::to_string(recId) + " was run but its next date could not be stored (" +
-        (advance.failed() ? advance.error().describe() : claim.failure().error.describe()) +
-        "); it runs again");
+  // A report that did not go keeps its row due: its date is put back, unless another copy
+  // has moved the row on since.
+  long long affected = 0;
+  const db::Outcome kept = db::runWork([&](db::Work& work) {
+    (void)work.run(kMoveDate, {row->nextDate.toSql(), static_cast<long long>(recId), next->toSql()},
+                   &affected);
+  });
+  if (!kept || affected != 1)
+    log(": schedule " + std::to_string(recId) + " was not run but its next date could not be put back (" +
+        (kept ? std::string("moved on by another scheduler") : kept.error.describe()) + ")");
   return true;
 }
 

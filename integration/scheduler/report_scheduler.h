@@ -1,11 +1,12 @@
 #pragma once
 // The report scheduler's cycle over the SCHEDULE rows: every row whose next date and
-// time have come is claimed, run and moved on. A claim is the row locked
-// `FOR UPDATE SKIP LOCKED` in a transaction that lasts until the row is moved on, so
-// two schedulers on one database never run one row twice: the second skips a row the
-// first holds, and finds it no longer due once the first has committed. A report that
-// failed leaves its row as it was (due again next cycle); a row that cannot run (no
-// address, no client) is never moved on.
+// time have come is claimed, moved on and run. A claim is the row locked
+// `FOR UPDATE SKIP LOCKED` in a unit of work that moves it on, so two schedulers on one
+// database never run one row twice: the second skips a row the first holds, and finds it
+// no longer due once the first has committed. The report is made and mailed only after
+// that commit (never for a work the server undid). A report that failed gets its row's
+// date back (due again next cycle); a row that cannot run (no address, no client) is
+// never left moved on.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,7 +30,7 @@ struct ScheduledRun {
   std::string logText;  // the log entry after the date and time (": ..."); empty: none
 };
 
-// Runs one row's report; called while the row is claimed.
+// Runs one row's report; called once the row's next date is committed.
 using ScheduledReport = std::function<ScheduledRun(const ScheduleRow&)>;
 
 struct ScheduleCycle {
@@ -49,8 +50,8 @@ class ReportScheduler {
   const service::DailyLog& dailyLog() const { return log_; }
 
  private:
-  // Claims, runs and moves on one row; false when another copy holds it or it is no
-  // longer due.
+  // Claims and moves on one row, then runs it; false when another copy holds it or it
+  // is no longer due.
   bool runRow(std::uint32_t recId, Date today, Time now, ScheduleCycle& counts);
 
   service::DailyLog log_;

@@ -103,11 +103,6 @@ class FolderDestination final : public TransferDestination {
     return true;
   }
 
-  void withdrawHandshake() override {
-    std::error_code ec;
-    fs::remove(folder_ / kHandshakeFile, ec);
-  }
-
  private:
   bool usable(std::string& problem) const {
     std::error_code ec;
@@ -172,10 +167,6 @@ class FtpDestination final : public TransferDestination {
     const fs::path empty = staging / kHandshakeFile;
     std::ofstream{empty, std::ios::binary | std::ios::trunc};
     return ok(client_.putFile(empty, kHandshakeFile), "The file getfiles.ok cannot be sent", problem);
-  }
-
-  void withdrawHandshake() override {
-    if (client_.changeDir(folder_).ok) (void)client_.deleteFile(kHandshakeFile);  // best effort
   }
 
  private:

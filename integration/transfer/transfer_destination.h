@@ -46,8 +46,6 @@ class TransferDestination {
   // first step that fails; the hand-shake file is then not made.
   virtual bool deliver(const std::filesystem::path& staging, const std::vector<std::string>& files,
                        const std::vector<std::string>& withdrawn, std::string& problem) = 0;
-  // Removes the hand-shake file again (the marks of a delivered set could not be kept).
-  virtual void withdrawHandshake() = 0;
 };
 
 std::unique_ptr<TransferDestination> makeDestination(const TransferSettings& settings);

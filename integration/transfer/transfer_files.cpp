@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "dictionary/reads/inv.h"
 #include "integration/transfer/transfer_format.h"
 #include "integration/transfer/transfer_lock.h"
 #include "integration/transfer/transfer_rows.h"
@@ -25,6 +26,10 @@ namespace {
 constexpr const char* kJobCondition =
     "JOB_DATE >= '2012-02-06' AND DATE_BILLED IS NOT NULL AND STATUS >= 'A' AND STATUS <> 'Q' "
     "AND JOB_CLASS <> 'TALMER'";
+
+// A job's transfer mark: 'TALMER' once its set is handed over, the class it had before
+// when the set could not be.
+constexpr const char* kSetClass = "UPDATE inv SET JOB_CLASS = ? WHERE JOB_NO = ?";
 
 using Row = std::vector<std::optional<std::string>>;
 
@@ -109,6 +114,7 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   db::Work tx;
   if (!tx.ok()) return failed("The transfer cannot begin: " + tx.failure().error.describe());
   int written = 0;
+  std::vector<std::pair<long long, std::string>> marked;  // each job with the class it had
   if (jobsPart) {
     if (progress.phase) progress.phase("EXPORTING JOBS");
     const std::string sql =
@@ -140,8 +146,11 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
       legs.lines() += rows.legs;
       charges.lines() += rows.charges;
       drivers.lines() += rows.drivers;
+      if (!dict::readRow(INV, static_cast<std::uint32_t>(jobNo)))
+        return failed("Job " + number + " cannot be read again: " + tx.connection().lastError().describe());
+      marked.push_back({jobNo, INV.JOB_CLASS.clip()});
       db::Statement mark;
-      if (!mark.run("UPDATE inv SET JOB_CLASS = 'TALMER' WHERE JOB_NO = ?", {jobNo}))
+      if (!mark.run(kSetClass, {std::string("TALMER"), jobNo}))
         return failed("Job " + number + " cannot be marked as sent: " + mark.error().describe());
       ++written;
     }
@@ -167,11 +176,20 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   // customer would take their jobs a second time.
   if (!jobsPart)
     for (const StagedFile* f : {&jobs, &legs, &charges, &drivers}) withdrawn.emplace_back(f->name());
-  if (!destination.deliver(staging.path, names, withdrawn, problem)) return failed(problem);
-  if (written > 0 && !tx.finish()) {
-    destination.withdrawHandshake();
-    return failed("The sent jobs could not be marked (" + tx.failure().error.describe() +
-                  "); the set has been withdrawn and goes again.");
+  // The marks are committed before the set is handed over: a set the customer may take
+  // at once never stands beside jobs still unmarked (they would go again with the next).
+  if (written > 0 && !tx.finish())
+    return failed("The jobs could not be marked as sent (" + tx.failure().error.describe() +
+                  "); nothing was handed over and they go with a later set.");
+  if (!destination.deliver(staging.path, names, withdrawn, problem)) {
+    // Not handed over: the jobs get their classes back and go with a later set.
+    const db::Outcome back = db::runWork([&](db::Work& work) {
+      for (const auto& [jobNo, jobClass] : marked) (void)work.run(kSetClass, {jobClass, jobNo});
+    });
+    if (!back)
+      problem +=
+          " The jobs of this set stay marked as sent although they were not (" + back.error.describe() + ").";
+    return failed(problem);
   }
   return {TransferOutcome::Written, written, {}};
 }

@@ -142,6 +142,9 @@ TEST_F(ReportSchedulerCycle, TwoSchedulersAtOnceRunEachDueRowOnce) {
   EXPECT_EQ(a.sent + b.sent, kRows);
   EXPECT_GT(a.sent, 0);
   EXPECT_GT(b.sent, 0);
-  EXPECT_EQ(a.skipped + a.sent, kRows);
-  EXPECT_EQ(b.skipped + b.sent, kRows);
+  // A row the other scheduler moved on before this one read the due rows is not due here.
+  EXPECT_EQ(a.skipped + a.sent, a.due);
+  EXPECT_EQ(b.skipped + b.sent, b.due);
+  EXPECT_LE(a.due, kRows);
+  EXPECT_LE(b.due, kRows);
 }

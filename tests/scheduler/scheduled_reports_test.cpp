@@ -172,3 +172,40 @@ TEST_F(ScheduledReportRuns, ClientsNotTradingIsMailedOnlyWhenItsPdfWasWritten) {
   EXPECT_NE(log.find(": Clients Recently Not Trading, email to: boss@firm.test\r\n"), std::string::npos)
       << log;
 }
+
+// The server undoes the work that moves a row on (its update raises the deadlock error,
+// standing in for real deadlocks): the report is mailed once when a later try commits,
+// and never while every try is undone, however many cycles run.
+TEST_F(ScheduledReportRuns, AReportIsMailedOnlyOnceItsRowWasMovedOn) {
+  setting("PDF-Folder", pdfFolder.path().string());
+  struct Case {
+    const char* name;
+    const char* trigger;  // the body of the trigger on the row's update
+    std::size_t mails;
+    Date next;
+  };
+  const std::string deadlock =
+      "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get "
+      "lock'";
+  const Case cases[] = {
+      {"every try undone", "BEGIN %s; END", 0, today},
+      {"first try undone", "BEGIN IF @schedule_undone IS NULL THEN SET @schedule_undone = 1; %s; END IF; END",
+       1, today + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::emptyTables({"SCHEDULE"});
+    smtp.clear();
+    test::exec("SET @schedule_undone = NULL");
+    std::string body = c.trigger;
+    body.replace(body.find("%s"), 2, deadlock);
+    test::exec("DROP TRIGGER IF EXISTS schedule_undone");
+    test::exec("CREATE TRIGGER schedule_undone BEFORE UPDATE ON schedule FOR EACH ROW " + body);
+    const auto row = test::addSchedule("ClientsNotTrading", "D", today, "00:00:00", "boss@firm.test");
+    for (int cycle = 0; cycle < 2; ++cycle) (void)scheduler().cycle(today, Time::fromHms(23, 59, 59));
+    test::exec("DROP TRIGGER schedule_undone");
+    EXPECT_EQ(smtp.received().size(), c.mails);
+    EXPECT_EQ(test::nextDateOf(row), c.next.toSql());
+  }
+  EXPECT_NE(logText().find("was not run: its next date could not be stored"), std::string::npos) << logText();
+}

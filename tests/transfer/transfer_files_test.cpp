@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/db/work.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
 #include "tests/transfer/transfer_fixture.h"
@@ -110,6 +111,10 @@ TEST_F(TransferFiles, AFailureBeforeTheHandShakeMarksNothing) {
     EXPECT_EQ(r.outcome, TransferOutcome::Failed);
     EXPECT_FALSE(r.problem.empty());
     EXPECT_EQ(test::markedJobs(), std::vector<long long>{107}) << "nothing marked that was not sent";
+    db::Statement kept;  // a job not handed over has the class it had before
+    EXPECT_TRUE(kept.run("SELECT JOB_CLASS FROM inv WHERE JOB_NO = 101") && kept.fetch());
+    EXPECT_EQ(kept.text(1).value_or(""), "Unreachable");
+    kept.closeCursor();
     EXPECT_FALSE(fs::exists(spoilt.path / "getfiles.ok"));
     if (fs::exists(spoilt.path)) {
       for (const std::string& name : test::filesIn(spoilt.path))
@@ -185,3 +190,31 @@ TEST_F(TransferFiles, TheSelectionFailureNamesTheStatement) {
 }
 
 }  // namespace
+
+// The marks are committed before the hand-shake file appears (a customer may take the set
+// at once); a commit that fails (its connection cut just before) hands nothing over and
+// the jobs go with a later set.
+TEST_F(TransferFiles, NoSetStandsBeforeItsJobsMarksAreCommitted) {
+  bool handshakeAtCommit = true;
+  db::setCommitWatchForTests([&](db::Connection& marking, bool sent) {
+    if (sent) return false;
+    handshakeAtCommit = fs::exists(folder.path / "getfiles.ok");
+    db::Statement id(marking);
+    if (!id.run("SELECT CONNECTION_ID()") || !id.fetch()) return false;
+    const long long connection = id.integer(1).value_or(0);
+    id.closeCursor();
+    db::Connection admin;
+    EXPECT_TRUE(admin.connect(db::Connection::defaultConnectionString()));
+    EXPECT_TRUE(admin.execute("KILL CONNECTION " + std::to_string(connection)));
+    return false;
+  });
+  const TransferResult r = ExportTransferFiles();
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_FALSE(handshakeAtCommit);
+  EXPECT_EQ(r.outcome, TransferOutcome::Failed);
+  EXPECT_FALSE(fs::exists(folder.path / "getfiles.ok"));
+  EXPECT_EQ(test::markedJobs(), std::vector<long long>{107});
+  // The next run sends them.
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::Written);
+  EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
+}
