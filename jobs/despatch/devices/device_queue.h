@@ -67,7 +67,10 @@
 // 7. Taking the last holder off a job clears its despatch, acceptance, pick-up and
 //    delivery times and POD name (and its legs'), and the lines left (drivers who do not
 //    hold it) go with it; while another driver holds the job its times stay.
-// 8. The lines' revenue sums to the job's charge.
+// 8. The lines' revenue is the desk's split of the job's charge: each fixed percentage of
+//    the whole charge first, the rest shared equally by the other lines, rounded to cents
+//    together (so the lines sum to the charge unless every line has a fixed percentage and
+//    they add up to less than 100).
 // tests/service/holding_model.h checks exactly these (docs/architecture.md, "Who
 // holds a job").
 #include <cstdint>
