@@ -70,14 +70,16 @@ class PortalOutageTest : public ::testing::Test {
 
 std::unique_ptr<web::PortalServer> PortalOutageTest::client_;
 
-// Waits until some transaction of the server waits for a lock.
+// Waits until some transaction of the server waits for a lock. InnoDB refreshes its table
+// of transactions only when it was last read over 100 ms ago: asked more often, it keeps
+// showing the moment before the delete began to wait.
 bool someoneWaits(db::Connection& admin) {
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     db::Statement st(admin);
     if (st.run("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'") &&
         st.fetch() && st.text(1).value_or("0") != "0")
       return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   return false;
 }
