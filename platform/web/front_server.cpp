@@ -15,6 +15,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/service/systemd_unit.h"
 #include "platform/web/front_ports.h"
 
 extern char** environ;
@@ -71,26 +72,6 @@ bool userIds(const std::string& name, uid_t& uid, gid_t& gid) {
   return true;
 }
 
-std::string userAddProgram() {
-  const char* own = std::getenv("VOK_USERADD");
-  return own && *own ? own : "useradd";
-}
-
-// Makes the workers' system user with a group of its own, no home and no login.
-void addWorkerUser() {
-  std::vector<std::string> args = {userAddProgram(),   "--system",          "--user-group",
-                                   "--no-create-home", "--home-dir",        "/nonexistent",
-                                   "--shell",          "/usr/sbin/nologin", kFrontWorkerUser};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
 
 std::string frontFolder() {
@@ -106,7 +87,10 @@ bool frontWorkerUser(std::string& user, std::string& problem) {
   uid_t uid = 0;
   gid_t gid = 0;
   // Another portal program may be making it at the same moment: it is looked for again.
-  if (!userIds(kFrontWorkerUser, uid, gid)) addWorkerUser();
+  if (!userIds(kFrontWorkerUser, uid, gid)) {
+    std::string ignored;  // told below, when the user is still missing
+    (void)service::ensureServiceUser(kFrontWorkerUser, ignored);
+  }
   if (!userIds(kFrontWorkerUser, uid, gid) || uid == 0) {
     problem = std::string("The front server's user \"") + kFrontWorkerUser +
               "\" is missing and cannot be made (scripts/install-deps.sh makes it).";
