@@ -17,3 +17,5 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHA
 if [ -n "${VOK_UNITY:-}" ]; then args+=(-DVOK_UNITY="$VOK_UNITY"); fi
 cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
 ninja -C "$dir" "$@"
+# The folder's size: a build machine's disk is small (CMakeLists.txt says what keeps it so).
+du -sh "$dir" 2>/dev/null | sed 's/^/build folder: /' || true
