@@ -140,7 +140,10 @@ std::string conditionSql(const TableMeta& table, const std::vector<Condition>& c
 
 namespace {
 
-std::string lockText(bool forUpdate) { return forUpdate ? " FOR UPDATE" : ""; }
+std::string lockText(bool forUpdate, bool skipLocked) {
+  if (!forUpdate) return "";
+  return skipLocked ? " FOR UPDATE SKIP LOCKED" : " FOR UPDATE";
+}
 
 }  // namespace
 
@@ -189,15 +192,16 @@ void RowQuery::limit(int rows) {
   limit_ = rows;
 }
 
-void RowQuery::forUpdate() {
+void RowQuery::forUpdate(bool skipLocked) {
   restart();
   forUpdate_ = true;
+  skipLocked_ = skipLocked;
 }
 
 std::string RowQuery::sql(std::string_view columns) const {
   const TableMeta& t = table_->meta();
   const std::string list = columns.empty() ? columnList(t) : std::string(columns);
-  return selectSql(t, list, where_, order_, limit_) + lockText(forUpdate_);
+  return selectSql(t, list, where_, order_, limit_) + lockText(forUpdate_, skipLocked_);
 }
 
 bool RowQuery::next(void* into) {
@@ -231,7 +235,7 @@ RowRead RowQuery::first(void* into) {
   error_.clear();
   const TableMeta& t = table_->meta();
   db::Statement& st =
-      db::threadStatement(selectSql(t, columnList(t), where_, order_, 1) + lockText(forUpdate_));
+      db::threadStatement(selectSql(t, columnList(t), where_, order_, 1) + lockText(forUpdate_, skipLocked_));
   bool found = st.execute(params_) && st.fetch();
   if (found) {
     clearRecord(into, t);
@@ -261,7 +265,8 @@ RowRead RowQuery::exists() {
   restart();
   error_.clear();
   const TableMeta& t = table_->meta();
-  db::Statement& st = db::threadStatement(selectSql(t, "1", where_, "", 1) + lockText(forUpdate_));
+  db::Statement& st =
+      db::threadStatement(selectSql(t, "1", where_, "", 1) + lockText(forUpdate_, skipLocked_));
   const bool found = st.execute(params_) && st.fetch();
   if (st.failed()) error_ = st.error();
   st.closeCursor();

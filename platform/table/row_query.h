@@ -304,7 +304,7 @@ class RowQuery {
   void orderByField(int field, bool descending);
   void orderByKey(KeyId key, bool descending);
   void limit(int rows);
-  void forUpdate();
+  void forUpdate(bool skipLocked = false);
 
   bool next(void* into);
   RowRead first(void* into);
@@ -327,6 +327,7 @@ class RowQuery {
   std::string order_;
   int limit_ = 0;
   bool forUpdate_ = false;
+  bool skipLocked_ = false;
   std::unique_ptr<Cursor> cursor_;
   bool ended_ = false;
   db::DbError error_;
@@ -360,6 +361,12 @@ class Rows {
   // Locks the rows read until the caller's transaction ends (inside a unit of work).
   Rows& forUpdate() {
     query_.forUpdate();
+    return *this;
+  }
+  // The same, but the rows another transaction holds are passed over instead of waited
+  // for: each of several workers taking rows off one queue gets rows no other one has.
+  Rows& forUpdateSkipLocked() {
+    query_.forUpdate(true);
     return *this;
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary/reads/custfile.h"
@@ -188,6 +189,39 @@ TEST(RowQuery, NestedReadingsOfOneQueryKeepTheirOwnCursors) {
     EXPECT_TRUE(table::Rows<R>().where(table::eq(&R::CLIENT_CODE, a.CLIENT_CODE)).exists().found);
   }
   EXPECT_EQ(pairs, 4);
+}
+
+// Two workers taking rows off one table: while this thread's work holds two rows, a
+// locking read that skips held rows takes the other two at once on another connection
+// (a plain locking read would wait for the holder's commit instead).
+TEST(RowQuery, ALockingReadThatSkipsHeldRowsTakesTheOthers) {
+  storeQueryClients();
+  db::Work holder;
+  ASSERT_TRUE(holder.ok());
+  table::Rows<R> held;
+  held.where(table::in(&R::CLIENT_CODE, {"ACME", "GAMMA"})).orderBy(&R::CLIENT_CODE).forUpdate();
+  ASSERT_EQ(codesOf(held), (Codes{"ACME", "GAMMA"}));
+
+  Codes taken;
+  std::string sql;
+  std::thread other([&] {
+    db::Work work;
+    ASSERT_TRUE(work.ok());
+    table::Rows<R> rows;
+    rows.orderBy(&R::CLIENT_CODE).forUpdateSkipLocked();
+    taken = codesOf(rows);
+    sql = rows.sql();
+    (void)work.finish();
+  });
+  other.join();
+  EXPECT_EQ(taken, (Codes{"BETA", "DELTA"}));
+  EXPECT_NE(sql.find(" FOR UPDATE SKIP LOCKED"), std::string::npos) << sql;
+  ASSERT_TRUE(holder.finish());
+
+  // Once the holder's work ended, nothing is passed over.
+  table::Rows<R> all;
+  all.orderBy(&R::CLIENT_CODE).forUpdateSkipLocked();
+  EXPECT_EQ(codesOf(all), (Codes{"ACME", "BETA", "DELTA", "GAMMA"}));
 }
 
 TEST(RowQuery, UpdatesAndDeletesCountTheRowsTheyChanged) {
