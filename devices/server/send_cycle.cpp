@@ -30,15 +30,6 @@ constexpr std::size_t kSendGatewayWidth = 5999;
 // 2008-01-01 and numbered in their own order) go before everything waiting.
 constexpr std::string_view kSendingOrder = "MSG_DATE_CREATED <> '2008-01-01', REC_ID";
 
-// The REC_ID of every row the select finds.
-std::vector<long long> ids(std::string_view sql, const std::vector<db::Param>& params = {}) {
-  std::vector<long long> out;
-  db::Statement st;
-  if (!st.run(sql, params)) return out;
-  while (st.fetch()) out.push_back(db::integerOf(st, "REC_ID").value_or(0));
-  return out;
-}
-
 // Holds the waiting row `recId` in the MDTXOUT buffer; false when it is gone, sent
 // meanwhile or held by another copy.
 bool claimRow(long long recId) {
@@ -65,6 +56,19 @@ bool change(DeviceServer& server, const table::Changed& done) {
 
 using Queue = dict::MDTXOUT_Record;
 
+// The waiting (unsent) rows of the type `type`.
+table::Where<Queue> unsent(std::string_view type) {
+  return table::eq(&Queue::MSG_SENT_FLAG, "N") && table::eq(&Queue::MSG_TYPE, type);
+}
+
+// The REC_ID of every row `rows` picks, in its order (none when the read failed).
+std::vector<long long> idsOf(table::Rows<Queue>& rows) {
+  std::vector<long long> out;
+  Queue row;
+  while (rows.next(row)) out.push_back(row.REC_ID);
+  return out;
+}
+
 // Each waiting withdrawal, before the rows are sent, as the job rules resolve it
 // (jobrules::resolveWithdrawal): outdated, it goes unsent; with his job rows still unsent,
 // both go; otherwise his older rows of the job go and the withdrawal is sent. Newest first:
@@ -72,9 +76,10 @@ using Queue = dict::MDTXOUT_Record;
 // job rows that went before it, instead of the older one being closed as outdated by a job
 // row that then goes too.
 void resolveWithdrawals(DeviceServer& server) {
-  for (long long recId :
-       ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = "
-           "'UNALLOCATE' ORDER BY REC_ID DESC")) {  // holding-check: allowed (each asks the rule)
+  table::Rows<Queue> withdrawals;
+  withdrawals.where(unsent(jobs::kDeviceUnallocate))
+      .orderBy(&Queue::REC_ID, table::Descending);  // holding-check: allowed (each asks the rule)
+  for (long long recId : idsOf(withdrawals)) {
     db::Work work;
     if (!work.ok() || !claimRow(recId)) continue;
     const table::Changed gone =
@@ -84,7 +89,9 @@ void resolveWithdrawals(DeviceServer& server) {
   }
   // A job row put back to go again (the job form's save re-queues the job's first one)
   // that a newer row of its driver outdates never goes: it is closed.
-  for (long long recId : ids("SELECT REC_ID FROM mdtxout WHERE MSG_SENT_FLAG = 'N' AND MSG_TYPE = 'JOB'")) {
+  table::Rows<Queue> jobRows;
+  jobRows.where(unsent(jobs::kDeviceJob));
+  for (long long recId : idsOf(jobRows)) {
     db::Work work;
     if (!work.ok() || !claimRow(recId)) continue;
     const std::optional<bool> outdated = jobrules::deviceRowOutdated(
@@ -204,12 +211,13 @@ struct RowMarks {
 void putBack(DeviceServer& server, long long recId, const RowMarks& was) {
   db::Work work;
   if (!work.ok()) return;
-  (void)run(
-      server,
-      "UPDATE mdtxout SET MSG_SENT_FLAG = 'N', MSG_STATUS = ?, MSG_STATUS_DESCR = ?, MSG_SENT_DATE = ?, "
-      "MSG_SENT_TIME = ?, RETRY_COUNT = ? WHERE REC_ID = ?",
-      {was.status, was.statusText, db::Param::textOrNull(was.sentDate.toSql()),
-       db::Param::textOrNull(was.sentTime.toSql()), was.retries, recId});
+  (void)change(server, table::updateWhere<Queue>({table::set(&Queue::MSG_SENT_FLAG, "N"),
+                                                  table::set(&Queue::MSG_STATUS, was.status),
+                                                  table::set(&Queue::MSG_STATUS_DESCR, was.statusText),
+                                                  table::set(&Queue::MSG_SENT_DATE, was.sentDate),
+                                                  table::set(&Queue::MSG_SENT_TIME, was.sentTime),
+                                                  table::set(&Queue::RETRY_COUNT, was.retries)},
+                                                 table::eq(&Queue::REC_ID, recId)));
   if (const db::Outcome o = work.finish(); !o)
     server.sqlFailed("COMMIT of a row put back", o.error.describe());
 }
