@@ -3,14 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "dictionary/tables/schedule.h"
+#include "dictionary/reads/schedule.h"
 #include "integration/scheduler/schedule_dates.h"
 #include "platform/base/picture.h"
-#include "platform/db/connection.h"
-#include "platform/db/named_columns.h"
-#include "platform/db/statement.h"
 #include "platform/db/work.h"
-#include "platform/table/levels.h"
+#include "platform/table/row_query.h"
 
 namespace vok::integration {
 
@@ -18,30 +15,39 @@ namespace {
 
 constexpr std::size_t kLogWidth = 1000;
 
-// Due: a date before today, or today at a time not later than now; a row without a
-// time is due from the start of its day.
-constexpr const char* kDue =
-    "(NEXT_SCHED_DATE < ? OR (NEXT_SCHED_DATE = ? AND (NEXT_SCHED_TIME IS NULL OR NEXT_SCHED_TIME <= ?)))";
+using Schedule = dict::SCHEDULE_Record;
 
-// Moves a row from one next date to another, only while it still has the first.
-constexpr const char* kMoveDate =
-    "UPDATE schedule SET NEXT_SCHED_DATE = ? WHERE REC_ID = ? AND NEXT_SCHED_DATE = ?";
-
-std::vector<db::Param> dueParams(Date today, Time now) {
-  return {today.toSql(), today.toSql(), formatTime(now, "@T4")};
+// Due: a date before today, or today at a time not later than now (to the second); a row
+// without a time is due from the start of its day.
+table::Where<Schedule> due(Date today, Time now) {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+  now.toHms(hours, minutes, seconds, hundredths);
+  const Time second = Time::fromHms(hours, minutes, seconds);
+  return table::anyOf({table::lt(&Schedule::NEXT_SCHED_DATE, today),
+                       table::eq(&Schedule::NEXT_SCHED_DATE, today) &&
+                           table::anyOf({table::isNull(&Schedule::NEXT_SCHED_TIME),
+                                         table::le(&Schedule::NEXT_SCHED_TIME, second)})});
 }
 
-ScheduleRow rowFromBuffer() {
+// Moves a row from one next date to another, only while it still has the first; the rows
+// it changed (1: moved) tell whether it was still there to move.
+table::Changed moveDate(std::uint32_t recId, Date from, Date to) {
+  return table::updateWhere<Schedule>(
+      {table::set(&Schedule::NEXT_SCHED_DATE, to)},
+      table::eq(&Schedule::REC_ID, recId) && table::eq(&Schedule::NEXT_SCHED_DATE, from));
+}
+
+ScheduleRow rowFrom(const Schedule& s) {
   ScheduleRow r;
-  r.recId = SCHEDULE.REC_ID;
-  r.nextDate = SCHEDULE.NEXT_SCHED_DATE;
-  r.nextTime = SCHEDULE.NEXT_SCHED_TIME;
-  r.clientCode = SCHEDULE.CLIENT_CODE.clip();
-  r.frequency = SCHEDULE.FREQUENCY.clip();
-  r.dailyDays = SCHEDULE.DAILY_DAYS_TO_RUN.clip();
-  r.program = SCHEDULE.PROGRAM_NAME.clip();
-  r.email = SCHEDULE.EMAIL_ADDR.clip();
-  r.monthlyDay = SCHEDULE.MONTHLY_DAY_TO_RUN;
+  r.recId = s.REC_ID;
+  r.nextDate = s.NEXT_SCHED_DATE;
+  r.nextTime = s.NEXT_SCHED_TIME;
+  r.clientCode = s.CLIENT_CODE.clip();
+  r.frequency = s.FREQUENCY.clip();
+  r.dailyDays = s.DAILY_DAYS_TO_RUN.clip();
+  r.program = s.PROGRAM_NAME.clip();
+  r.email = s.EMAIL_ADDR.clip();
+  r.monthlyDay = s.MONTHLY_DAY_TO_RUN;
   return r;
 }
 
@@ -61,20 +67,16 @@ ScheduleCycle ReportScheduler::cycle(Date today, Time now, const std::function<b
   // The due rows' ids first, in the order they fell due; each is claimed on its own.
   std::vector<std::uint32_t> ids;
   {
-    db::Statement due;
-    if (!due.run(std::string("SELECT REC_ID FROM schedule WHERE ") + kDue +
-                     " ORDER BY NEXT_SCHED_DATE, NEXT_SCHED_TIME, REC_ID",
-                 dueParams(today, now))) {
+    table::Rows<Schedule> dueRows;
+    dueRows.where(due(today, now))
+        .orderBy(&Schedule::NEXT_SCHED_DATE)
+        .orderBy(&Schedule::NEXT_SCHED_TIME)
+        .orderBy(&Schedule::REC_ID);
+    Schedule row;
+    while (dueRows.next(row)) ids.push_back(row.REC_ID);
+    if (dueRows.failed()) {
       counts.queryFailed = true;
-      log(": ERROR - the due schedules could not be read, loop did not start (" + due.error().describe() +
-          ")");
-      return counts;
-    }
-    while (due.fetch())
-      if (auto id = db::integerOf(due, "REC_ID")) ids.push_back(static_cast<std::uint32_t>(*id));
-    if (due.failed()) {
-      counts.queryFailed = true;
-      log(": ERROR - the due schedules could not be read, loop did not start (" + due.error().describe() +
+      log(": ERROR - the due schedules could not be read, loop did not start (" + dueRows.error().describe() +
           ")");
       return counts;
     }
@@ -96,21 +98,18 @@ bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, Schedule
   const db::Outcome moved = db::runWork([&](db::Work& work) {
     row.reset();
     next.reset();
-    std::vector<db::Param> params{static_cast<long long>(recId)};
-    for (auto& p : dueParams(today, now)) params.push_back(std::move(p));
-    if (!work.step(ACCESS_SCHEDULE.sendSql(std::string("SELECT * FROM schedule WHERE REC_ID = ? AND ") +
-                                               kDue + " FOR UPDATE SKIP LOCKED",
-                                           params) == Level::Benign))
-      return;
-    if (ACCESS_SCHEDULE.nextRow() != Level::Benign) return;  // held or moved on by another copy
-    row = rowFromBuffer();
+    // Held by another copy (passed over) or moved on by it: not found.
+    table::Rows<Schedule> claim;
+    claim.where(table::eq(&Schedule::REC_ID, recId) && due(today, now)).forUpdateSkipLocked();
+    Schedule claimed;
+    const table::RowRead read = claim.first(claimed);
+    if (!work.step(!read.failed) || !read.found) return;
+    row = rowFrom(claimed);
     next = nextScheduleDate(
         row->nextDate, ScheduleTiming{row->program, row->frequency, row->dailyDays, row->monthlyDay}, today);
     if (!next) return;
-    long long affected = 0;
-    if (work.run(kMoveDate, {next->toSql(), static_cast<long long>(recId), row->nextDate.toSql()},
-                 &affected) &&
-        affected != 1)
+    const table::Changed advanced = moveDate(recId, row->nextDate, *next);
+    if (work.step(advanced) && advanced.rows != 1)
       (void)work.refuse("Schedule", "the row was not found again");
   });
   if (!moved) {
@@ -140,8 +139,9 @@ bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, Schedule
   // has moved the row on since.
   long long affected = 0;
   const db::Outcome kept = db::runWork([&](db::Work& work) {
-    (void)work.run(kMoveDate, {row->nextDate.toSql(), static_cast<long long>(recId), next->toSql()},
-                   &affected);
+    const table::Changed back = moveDate(recId, *next, row->nextDate);
+    affected = back.rows;
+    (void)work.step(back);
   });
   if (!kept || affected != 1)
     log(": schedule " + std::to_string(recId) + " was not run but its next date could not be put back (" +
