@@ -14,6 +14,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "services/settings/user_message.h"
 
 namespace vok::integration {
@@ -29,7 +30,10 @@ constexpr const char* kJobCondition =
 
 // A job's transfer mark: 'TALMER' once its set is handed over, the class it had before
 // when the set could not be.
-constexpr const char* kSetClass = "UPDATE inv SET JOB_CLASS = ? WHERE JOB_NO = ?";
+table::Changed setClass(long long jobNo, const std::string& jobClass) {
+  using Job = dict::INV_Record;
+  return table::updateWhere<Job>({table::set(&Job::JOB_CLASS, jobClass)}, table::eq(&Job::JOB_NO, jobNo));
+}
 
 using Row = std::vector<std::optional<std::string>>;
 
@@ -149,9 +153,8 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
       if (!dict::readRow(INV, static_cast<std::uint32_t>(jobNo)))
         return failed("Job " + number + " cannot be read again: " + tx.connection().lastError().describe());
       marked.push_back({jobNo, INV.JOB_CLASS.clip()});
-      db::Statement mark;
-      if (!mark.run(kSetClass, {std::string("TALMER"), jobNo}))
-        return failed("Job " + number + " cannot be marked as sent: " + mark.error().describe());
+      if (const table::Changed mark = setClass(jobNo, "TALMER"); !mark)
+        return failed("Job " + number + " cannot be marked as sent: " + mark.error.describe());
       ++written;
     }
   }
@@ -184,7 +187,8 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   if (!destination.deliver(staging.path, names, withdrawn, problem)) {
     // Not handed over: the jobs get their classes back and go with a later set.
     const db::Outcome back = db::runWork([&](db::Work& work) {
-      for (const auto& [jobNo, jobClass] : marked) (void)work.run(kSetClass, {jobClass, jobNo});
+      for (const auto& [jobNo, jobClass] : marked)
+        if (!work.step(setClass(jobNo, jobClass))) return;
     });
     if (!back)
       problem +=
