@@ -4,11 +4,17 @@
 
 #include <string>
 
+#include "dictionary/reads/custcont.h"
+#include "dictionary/reads/inv_can.h"
+#include "dictionary/reads/pjob.h"
+#include "dictionary/reads/pudeladdr.h"
+#include "dictionary/reads/webusera.h"
 #include "dictionary/tables/custfile.h"
 #include "platform/base/error_messages.h"
 #include "platform/base/error_object.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
+#include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 
 using namespace vok;
@@ -16,9 +22,19 @@ using namespace vok::ui;
 
 namespace {
 
+// The client's rows of each table of `Records` go, in that order, as steps of `work`;
+// false at the first that failed.
+template <class... Records>
+bool deleteRowsOf(db::Work& work, const std::string& code) {
+  return (work.step(table::deleteWhere(table::eq(&Records::CLIENT_CODE, code))) && ...);
+}
+
 // The client's rows that go with it, in the order they are deleted. Its call notes go
 // through the client row's relation object.
-constexpr const char* kDependents[] = {"custcont", "inv_can", "pjob", "pudeladdr", "webusera"};
+bool deleteDependents(db::Work& work, const std::string& code) {
+  return deleteRowsOf<dict::CUSTCONT_Record, dict::INV_CAN_Record, dict::PJOB_Record, dict::PUDELADDR_Record,
+                      dict::WEBUSERA_Record>(work, code);
+}
 
 enum class Found { No, Yes, Failed };
 
@@ -79,8 +95,7 @@ ClientDeleteResult deleteClient() {
   bool toldByRelation = false;
   const db::Outcome done = db::runWork([&](db::Work& work) {
     toldByRelation = false;
-    for (const char* table : kDependents)
-      if (!work.run(std::string("DELETE FROM ") + table + " WHERE CLIENT_CODE = ?", {code})) return;
+    if (!deleteDependents(work, code)) return;
     toldByRelation = !work.step(RELATE_CUSTFILE.deleteRecord(false) == Level::Benign);
   });
   if (done) return ClientDeleteResult::Deleted;
