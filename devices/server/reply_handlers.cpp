@@ -636,11 +636,22 @@ RetriedJobRow closeWithdrawalOutdated(DeviceServer& server, db::Work& w, std::ui
   return RetriedJobRow::Closed;
 }
 
-RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
-                                 std::int16_t driver) {
+RetriedJobRow jobRowWaits(db::Work& w, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
   const RowStanding standing = standingOfJobRow(w, recId, jobNo, driver);
   if (standing == RowStanding::Failed) return RetriedJobRow::Failed;
   if (standing != RowStanding::NotHis && standing != RowStanding::Outdated) return RetriedJobRow::Stands;
+  const std::optional<bool> waits =
+      jobrules::newerDeviceRowUnsent(jobrules::Road::DeviceReply, recId, jobNo, driver);
+  if (!w.step(waits.has_value())) return RetriedJobRow::Failed;
+  return *waits ? RetriedJobRow::Waits : RetriedJobRow::Closed;
+}
+
+RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
+                                 std::int16_t driver) {
+  const RetriedJobRow waits = jobRowWaits(w, recId, jobNo, driver);
+  if (waits != RetriedJobRow::Closed) return waits;
+  const RowStanding standing = standingOfJobRow(w, recId, jobNo, driver);
+  if (standing == RowStanding::Failed) return RetriedJobRow::Failed;
   if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
     return RetriedJobRow::Failed;
   const std::string_view why =

@@ -75,9 +75,14 @@ GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint3
 // A job message tarnCon's retry pass is about to send again: when its driver no longer
 // holds the job (jobrules::holdingOf: taken off or handed over from since), or a newer row
 // of his for the job outdates it, its queue row `recId` is deleted and the reason logged,
-// and nothing else changes. Stands: it is sent
-// as before (a job with no row too: it builds no message). Steps of the caller's work.
-enum class RetriedJobRow { Stands, Closed, Failed };
+// and nothing else changes. Waits: it would be closed, but a newer row of his for the job
+// is still to be sent, so it stays as it is, not sent again (jobrules::newerDeviceRowUnsent).
+// Stands: it is sent as before (a job with no row too: it builds no message). Steps of the
+// caller's work.
+enum class RetriedJobRow { Stands, Closed, Waits, Failed };
+// Whether the job row `recId` waits (above) and is left as it is; Closed: it is not his to
+// get and may be closed; Stands: it is his current row. Reads of the caller's work.
+RetriedJobRow jobRowWaits(db::Work& work, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver);
 RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& work, std::uint32_t recId,
                                  std::uint32_t jobNo, std::int16_t driver);
 // The same for a withdrawal: closed when a newer job message of

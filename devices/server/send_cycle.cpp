@@ -71,7 +71,7 @@ std::vector<long long> idsOf(table::Rows<Queue>& rows) {
 
 // Each waiting withdrawal, before the rows are sent, as the job rules resolve it
 // (jobrules::resolveWithdrawal): outdated, it goes unsent; with his job rows still unsent,
-// both go; otherwise his older rows of the job go and the withdrawal is sent. Newest first:
+// both go; otherwise his older rows of the job that never went go and the withdrawal is sent. Newest first:
 // a newer withdrawal that goes with his newer job row leaves the older one standing for the
 // job rows that went before it, instead of the older one being closed as outdated by a job
 // row that then goes too.
@@ -125,7 +125,18 @@ bool throttled(const DeviceServer& server, const std::string& mdtId) {
 }
 
 // The write-back: the row is marked with the sender's status and the builder's text.
+bool markRowSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& built);
+
+// The row marked as sent; a withdrawal takes with it his older rows of the job, which it
+// withdraws (jobrules::withdrawalGoes).
 bool markSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& built) {
+  if (!markRowSent(server, row, built)) return false;
+  if (row.type != jobs::kDeviceUnallocate || row.jobNo == 0) return true;
+  return change(server, jobrules::withdrawalGoes(static_cast<std::uint32_t>(row.recId),
+                                                 static_cast<std::uint32_t>(row.jobNo), row.driver));
+}
+
+bool markRowSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& built) {
   const std::string today = Date::today().toSql();
   const std::string now = hms(Time::now());
   if (built.deleteAfter) return change(server, table::deleteWhere(table::eq(&Queue::REC_ID, row.recId)));
@@ -343,6 +354,7 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
   std::vector<db::Param> gateway;
   std::vector<long long> deleted, flagOnly;
   std::map<std::string, std::vector<long long>> marked;  // by status text
+  std::vector<const QueueRow*> withdrawals;              // written withdrawals (markSent)
   for (const QueueRow& row : rows) {
     auto known = drivers.find(row.driver);
     if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
@@ -367,6 +379,7 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
       flagOnly.push_back(row.recId);
     else
       marked[built.statusText].push_back(row.recId);
+    if (row.type == jobs::kDeviceUnallocate && row.jobNo != 0) withdrawals.push_back(&row);
   }
   if (gateway.empty()) return true;
   const std::size_t n = gateway.size() / 3;
@@ -400,6 +413,10 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
              params))
       return false;
   }
+  for (const QueueRow* w : withdrawals)
+    if (!change(server, jobrules::withdrawalGoes(static_cast<std::uint32_t>(w->recId),
+                                                 static_cast<std::uint32_t>(w->jobNo), w->driver)))
+      return false;
   return true;
 }
 

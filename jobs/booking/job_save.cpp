@@ -1,6 +1,7 @@
 #include "jobs/booking/job_save.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,15 +52,13 @@ void lastDeliveredLeg(dict::INV_Record& job) {
   INV_FOJ = kept;
 }
 
+// The changed job goes again to a driver who holds it, on his current job row: never on a
+// row of a driver taken off or handed over from, or on one outdated by his newer rows.
 bool requeueDeviceMessage(const dict::INV_Record& job) {
-  db::Statement st;
-  if (!st.run("SELECT REC_ID FROM mdtxout WHERE MSG_TYPE = 'JOB' AND JOB_NO = ? ORDER BY REC_ID LIMIT 1 FOR "
-              "UPDATE",
-              {job.JOB_NO}))
-    return false;
-  if (!st.fetch()) return !st.failed();
-  const long long recId = db::integerOf(st, "REC_ID").value_or(0);
-  st.closeCursor();
+  const std::optional<std::uint32_t> row = jobrules::jobRowToSendAgain(jobrules::Road::JobForm, job.JOB_NO);
+  if (!row) return false;
+  if (*row == 0) return true;
+  const long long recId = *row;
   return runSql("UPDATE mdtxout SET MSG_SENT_FLAG = 'N', JOB_DATE = ?, TIME_READY = ? WHERE REC_ID = ?",
                 {dateParam(job.JOB_DATE), timeParam(job.TIME_READY), recId});
 }

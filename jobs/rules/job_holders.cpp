@@ -4,6 +4,8 @@
 #include "dictionary/reads/inv_driv.h"
 #include "dictionary/reads/inv_foj.h"
 #include "dictionary/reads/mdtxout.h"
+#include "platform/db/param.h"
+#include "platform/db/statement.h"
 
 namespace vok::jobrules {
 
@@ -54,6 +56,26 @@ std::optional<std::vector<std::int16_t>> holdersOf(Road road, std::uint32_t jobN
   for (Line line; lines.next(line);) drivers.push_back(line.DRIVER_CODE);
   if (lines.failed()) return std::nullopt;
   return drivers;
+}
+
+LineGiven giveLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, const Decimal& revenue,
+                   bool holdAgain) {
+  // Added only when he has no line at all: a second line would count him twice in the split.
+  db::Statement add;
+  if (!add.run(
+          "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE, JOB_REVENUE) SELECT ?, ?, ?, ? FROM DUAL "
+          "WHERE NOT EXISTS (SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
+          {jobNo, static_cast<int>(driver), db::Param::textOrNull(jobDate.toSql()), revenue.toString(), jobNo,
+           static_cast<int>(driver)}))
+    return LineGiven::Failed;
+  if (add.rowsAffected() == 1) return LineGiven::Added;
+  if (!holdAgain) return LineGiven::AlreadyOn;
+  const table::Changed again =
+      table::updateWhere<Line>({table::set(&Line::LINE_ROLE, "")},
+                               table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver) &&
+                                   table::ne(&Line::LINE_ROLE, ""));
+  if (!again) return LineGiven::Failed;
+  return again.rows == 1 ? LineGiven::HoldsAgain : LineGiven::AlreadyOn;
 }
 
 table::Changed markNotHolding(std::uint32_t jobNo, std::int16_t driver, std::string_view role) {
@@ -109,6 +131,18 @@ std::optional<DeviceRow> newestDeviceRow(Road road, std::uint32_t jobNo, std::in
   return row;
 }
 
+std::optional<std::uint32_t> jobRowToSendAgain(Road road, std::uint32_t jobNo) {
+  const std::optional<std::vector<std::int16_t>> holders = holdersOf(road, jobNo);
+  if (!holders) return std::nullopt;
+  std::uint32_t oldest = 0;
+  for (const std::int16_t driver : *holders) {
+    const std::optional<DeviceRow> newest = newestDeviceRow(road, jobNo, driver);
+    if (!newest) return std::nullopt;
+    if (newest->found && newest->job && (oldest == 0 || newest->recId < oldest)) oldest = newest->recId;
+  }
+  return oldest;
+}
+
 std::optional<bool> deviceMayHaveJob(Road road, std::uint32_t jobNo, std::int16_t driver) {
   const std::optional<DeviceRow> newest = newestDeviceRow(road, jobNo, driver);
   if (!newest) return std::nullopt;
@@ -122,6 +156,17 @@ std::optional<bool> deviceRowOutdated(Road road, std::uint32_t recId, std::uint3
               table::gt(&Queue::REC_ID, recId) &&
               (jobRow ? table::in(&Queue::MSG_TYPE, {kJobMessage, kWithdrawal})
                       : table::in(&Queue::MSG_TYPE, {kJobMessage})));
+  const table::RowRead r = asRoadReads(road, newer).exists();
+  if (r.failed) return std::nullopt;
+  return r.found;
+}
+
+std::optional<bool> newerDeviceRowUnsent(Road road, std::uint32_t recId, std::uint32_t jobNo,
+                                         std::int16_t driver) {
+  table::Rows<Queue> newer;
+  newer.where(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
+              table::gt(&Queue::REC_ID, recId) && table::in(&Queue::MSG_TYPE, {kJobMessage, kWithdrawal}) &&
+              table::eq(&Queue::MSG_SENT_FLAG, "N"));
   const table::RowRead r = asRoadReads(road, newer).exists();
   if (r.failed) return std::nullopt;
   return r.found;
@@ -159,8 +204,17 @@ table::Changed resolveWithdrawal(std::uint32_t recId, std::uint32_t jobNo, std::
       table::Rows<Queue>().where(jobRowsSince && table::eq(&Queue::MSG_SENT_FLAG, "N")).exists();
   if (sent.failed || reported.failed || waiting.failed) return {};
   const bool neverSent = waiting.found && !sent.found && !reported.found;
-  return neverSent ? table::deleteWhere(sinceHisLastWithdrawal)
-                   : table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, kWithdrawal));
+  if (neverSent) return table::deleteWhere(sinceHisLastWithdrawal);
+  // His older rows that never went go; those that went stay (never sent again, being older
+  // than the withdrawal) until the withdrawal goes (withdrawalGoes): should it be outdated
+  // before that, they still tell a later withdrawal that his device may have the job.
+  return table::deleteWhere(hisRowsOfTheJob && table::ne(&Queue::MSG_TYPE, kWithdrawal) &&
+                            table::eq(&Queue::MSG_SENT_FLAG, "N") && table::eq(&Queue::MSG_STATUS, ""));
+}
+
+table::Changed withdrawalGoes(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
+  return table::deleteWhere(table::eq(&Queue::JOB_NO, jobNo) && table::eq(&Queue::DRIVER, driver) &&
+                            table::lt(&Queue::REC_ID, recId) && table::ne(&Queue::MSG_TYPE, kWithdrawal));
 }
 
 }  // namespace vok::jobrules

@@ -8,8 +8,10 @@
 //   the imports and portals, and a hand-over's new driver ("After Pickup", "Before Pickup")
 //   write lines that hold. A hand-over marks the line of the driver handed over from 'H'
 //   (he stays on the job for his share); a "Message Only" hand-over adds the new driver's
-//   line marked 'M' (he was sent a message, not the job). Neither holds, and nothing turns
-//   such a line back. A line taken off (un-allocation, give-back, the line form's delete)
+//   line marked 'M' (he was sent a message, not the job). Neither holds until the desk gives
+//   him the job again (allocation, the pre-allocation run, a hand-over to him other than
+//   "Message Only"): that line then holds again, so his share is counted once (giveLine).
+//   A line taken off (un-allocation, give-back, the line form's delete)
 //   holds nothing. Holding never depends on the out-queue: after "Remove Job from MDT only"
 //   the driver still holds the job; a driver without a device, or any driver while devices
 //   are not in use, holds by his line the same way.
@@ -20,7 +22,10 @@
 //   clocks); his *newest* one says whether his device is to have the job. A row is
 //   *outdated* when a newer device row of the same driver and job exists: a job row by a
 //   newer job row or withdrawal, a withdrawal by a newer job row. An outdated row is never
-//   sent or sent again and never gives a job back; it is closed (deleted).
+//   sent or sent again and never gives a job back; it is closed (deleted), except a job row
+//   that went to his device while a newer device row of his is still to be sent: it stays,
+//   not sent again, so that a withdrawal of that newer row still sees that his device may
+//   have the job.
 // - Each driver's rows are sent in REC_ID order, whatever the batch; only the device's
 //   log-on control rows (stamped 2008-01-01) go before his older rows.
 //
@@ -68,6 +73,8 @@
 
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/rules/job_roads.h"
+#include "platform/base/date_time.h"
+#include "platform/base/decimal.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
 
@@ -88,6 +95,18 @@ std::optional<bool> anyDriverHoldsJob(Road road, std::uint32_t jobNo);
 
 // The drivers who hold the job, by driver code; nullopt when a read failed.
 std::optional<std::vector<std::int16_t>> holdersOf(Road road, std::uint32_t jobNo);
+
+// What giving a driver a line on the job did (giveLine).
+enum class LineGiven { Added, HoldsAgain, AlreadyOn, Failed };
+
+// The desk gives `driver` the held job (allocation, the pre-allocation run, a hand-over to
+// him): a new line that holds it (`revenue` until the caller splits the charge again), or,
+// with `holdAgain`, his line that held nothing (handed over from, sent a message only)
+// made to hold again. A line of his that holds the job already, or any line of his without
+// `holdAgain` (a "Message Only" hand-over), is AlreadyOn and changes nothing. A step of the
+// caller's work.
+LineGiven giveLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, const Decimal& revenue,
+                   bool holdAgain);
 
 // The desk's hand-over: `driver`'s line no longer holds the job (`role` kHandedOverFrom or
 // kMessageOnly). A step of the caller's work on the held job.
@@ -114,6 +133,12 @@ struct DeviceRow {
 };
 std::optional<DeviceRow> newestDeviceRow(Road road, std::uint32_t jobNo, std::int16_t driver);
 
+// The job row the job form sends again when the job changes: the oldest of the job rows
+// that are the newest device row of a driver who holds the job (0: none). Another row of the
+// job (outdated, or of a driver who no longer holds it) is never sent again. nullopt when a
+// read failed.
+std::optional<std::uint32_t> jobRowToSendAgain(Road road, std::uint32_t jobNo);
+
 // Whether his device has or may have the job: his newest device row is a job row (sent, or
 // still to be sent); nullopt when a read failed.
 std::optional<bool> deviceMayHaveJob(Road road, std::uint32_t jobNo, std::int16_t driver);
@@ -124,6 +149,13 @@ std::optional<bool> deviceMayHaveJob(Road road, std::uint32_t jobNo, std::int16_
 std::optional<bool> deviceRowOutdated(Road road, std::uint32_t recId, std::uint32_t jobNo,
                                       std::int16_t driver, bool jobRow);
 
+// Whether a device row of `driver` for the job newer than `recId` is still to be sent.
+// His job row that went to his device is kept, not closed, while it is: it is what tells
+// the send step that his device may have the job, should that newer row be withdrawn
+// before it goes (resolveWithdrawal). nullopt when the read failed.
+std::optional<bool> newerDeviceRowUnsent(Road road, std::uint32_t recId, std::uint32_t jobNo,
+                                         std::int16_t driver);
+
 // A withdrawal `recId` of `driver` for the job, still to be sent, as the send step
 // resolves it before sending (the caller holds the row):
 // - outdated by a newer job row of his (allocated to him again since): it goes unsent with
@@ -133,9 +165,15 @@ std::optional<bool> deviceRowOutdated(Road road, std::uint32_t recId, std::uint3
 //   (and the rows between), and the device never hears of the job. His previous
 //   withdrawal, sent or not, stands until his device confirms it, so only the rows after
 //   it go;
-// - otherwise (one went to the device) his older rows of the job go and the withdrawal is
-//   sent.
+// - otherwise (one went to the device) his older rows of the job that never went go and the
+//   withdrawal is sent. His older rows that went stay, never sent again, until the
+//   withdrawal goes (withdrawalGoes): should it be outdated before that, they still tell a
+//   later withdrawal that his device may have the job.
 // Older is by row id, the order the desk wrote them (never by the writers' clocks).
 table::Changed resolveWithdrawal(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver);
+
+// The withdrawal `recId` of `driver` for the job marked sent: his older rows of the job but
+// his withdrawals, which it withdraws, go. A step of the send step's work.
+table::Changed withdrawalGoes(std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver);
 
 }  // namespace vok::jobrules

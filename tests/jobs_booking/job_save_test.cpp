@@ -39,7 +39,7 @@ class JobSaveTest : public BookingTest {
     });
     putLeg(700, 10, [](auto& l) { l.TO_LOC = "EAST"; });
     putDriverLine(700, 7);
-    runOk("INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, JOB_NO) VALUES ('Y', 'JOB', 700)");
+    runOk("INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, JOB_NO, DRIVER) VALUES ('Y', 'JOB', 700, 7)");
     GLO.MDT_SYSTEM = "Y";
     form.request = Request::Change;
     takeOpeningCopy(form);

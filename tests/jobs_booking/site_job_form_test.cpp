@@ -230,7 +230,7 @@ TEST_F(SiteJobForm, ChangeOfAJobOnADeviceQueuesItAgain) {
       }
     });
     putDriverLine(7400, 7);
-    runOk("INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, JOB_NO) VALUES ('Y', 'JOB', 7400)");
+    runOk("INSERT INTO mdtxout (MSG_SENT_FLAG, MSG_TYPE, JOB_NO, DRIVER) VALUES ('Y', 'JOB', 7400, 7)");
     script.expectWindow("Changing a Job Record").type("INV:TIME_READY", "10:30").press("&OK");
     loadJob(7400);
     GLOBALREQUEST = request::Change;

@@ -3,7 +3,8 @@
 //
 // It keeps its own account of who holds each job, from the desk's moves that succeeded:
 // an allocation, the run and a line of the driver line form hold; a hand-over's new driver
-// holds and the driver handed over from no longer does; a "Message Only" driver does not;
+// holds and the driver handed over from no longer does; a "Message Only" driver does not
+// until the desk gives him the job again (the allocation, the run or a hand-over to him);
 // a driver whose line is gone holds nothing. Each device is the ordered list of the
 // messages it really received (every row the server handed to the gateway or the fleet
 // system, less those reported unreachable and not confirmed since, unless the device has

@@ -739,16 +739,17 @@ class HoldingSequences : public DeviceServerTest {
         return Clears::None;
       case Op::Run:
       case Op::RunBehind: {
-        const bool had[] = {hasLine(1, s.driver), hasLine(2, s.driver)};
         std::optional<ClockBehind> behind;
         if (s.op == Op::RunBehind) behind.emplace();
-        (void)despatch::allocatePreAllocatedJobs(driver, Time::fromHms(9, 0, 0));
+        const despatch::PreAllocatedRun ran =
+            despatch::allocatePreAllocatedJobs(driver, Time::fromHms(9, 0, 0));
         behind.reset();
-        for (const int j : {1, 2})
-          if (!had[j - 1] && hasLine(j, s.driver)) {
-            model.gave(jobNo(j), s.driver, Role::Holder);
-            model.splitDone(jobNo(j));
-          }
+        // The jobs the run says it despatched are his, on a new line or on his line that held
+        // nothing.
+        for (const std::uint32_t j : ran.despatched) {
+          model.gave(j, s.driver, Role::Holder);
+          model.splitDone(j);
+        }
         return Clears::None;
       }
       case Op::RemoveFromDevice: {
@@ -1162,6 +1163,17 @@ class HoldingOnTarn : public HoldingSequences {
 // Sequences the generator found that broke the model, cut to their core and kept as fixed
 // cases on every road (a road that cannot meet one runs it as a plain sequence).
 const std::vector<std::pair<const char*, const char*>> kFound = {
+    {"the driver handed over from given the job again before his withdrawal went, and handed over "
+     "once more before his new job message went",
+     "job-form-resend J1; send; read; to-accounts J2; report D9 J2 withdrawal unreachable twice; "
+     "percent J2 D10 50; report D7 J2 control in-pda older; read; read; hand-message J1 D10 D8; "
+     "allocate J2 D9; log-on D9; read; purge; log-on D9; read; accept D9 J2; read; "
+     "past-limit D8 J1; hand-after J1 D8 D9; allocate-behind J1 D10; allocate J1 D9; "
+     "report D9 J1 control in-pda; read; past-limit D9 J1; read; purge; hand-message J1 D10 D7; "
+     "send; allocate J1 D8; report D9 J2 job in-pda older; send; hand-before J2 D9 D7; "
+     "allocate J1 D10; percent J1 D10 50; mark J1 D8; past-limit D9 J1; allocate-behind J2 D9; "
+     "purge; hand-after J2 D9 D10; take-off J1 D8; remove-from-device J1 D10; job-form-resend J2; "
+     "purge"},
     {"handed over before pick-up: the old driver's message closed as outdated, then the new "
      "driver's past its limit",
      "log-on D7; log-on D8; read; allocate J1 D7; send; hand-before J1 D7 D8; past-limit D7 J1; send; "

@@ -9,6 +9,8 @@
 // of the job queued before it), never another driver's or a newer one. Each road acts on
 // its own driver's rows, never sends a withdrawal after the driver's newer job message,
 // and withdraws a job from a device that may have it once its driver holds it no longer.
+#include "jobs/rules/job_holders.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -233,6 +235,88 @@ TEST_F(JobHolders, TheDesksTakeOffOfTheLastHolderPutsTheJobBackOnTheBoard) {
       send();
       EXPECT_EQ(text("SELECT MSG_SENT_FLAG FROM mdtxout WHERE REC_ID = ?", {jobRowOf(no, c.takenOff)}), "Y");
       EXPECT_FALSE(onTheBoard(no));
+    }
+  }
+}
+
+// A driver who stays on a job without holding it (handed over from, or sent a message
+// only) is given it again on his own line: handed back, allocated again, or by the
+// pre-allocation run. His share is counted once and his device gets the job. A "Message
+// Only" to him changes nothing.
+TEST_F(JobHolders, ADriverOnTheJobWhoDoesNotHoldItIsGivenItAgainOnHisLine) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  auto send = [&] {
+    sendPendingMessages(server);
+    (void)gateway.take();
+  };
+  enum class Again { HandedBack, MessageBack, AllocatedAgain, AllocatedAfterMessage, RunAfterMessage };
+  struct Case {
+    const char* name;
+    Desk first;  // A's job handed to B ("Before Pickup") or B sent a message only
+    Again again;
+    bool done;            // what the move answered
+    const char* holders;  // who holds the job after it
+    const char* after;    // class|mark|despatch|shares
+  } cases[] = {
+      {"handed back to the driver handed over from", Desk::HandsOverBeforePickup, Again::HandedBack, true,
+       "7", "|0|despatched|7=45.00,9=45.00"},
+      {"a message only to the driver handed over from", Desk::HandsOverBeforePickup, Again::MessageBack,
+       false, "9", "|0|despatched|7=45.00,9=45.00"},
+      {"the driver handed over from allocated again", Desk::HandsOverBeforePickup, Again::AllocatedAgain,
+       true, "7,9", "|0|despatched|7=45.00,9=45.00"},
+      {"the driver sent a message allocated", Desk::MessageOnly, Again::AllocatedAfterMessage, true, "7,9",
+       "|0|despatched|7=45.00,9=45.00"},
+      {"the driver sent a message given it by the run", Desk::MessageOnly, Again::RunAfterMessage, true,
+       "7,9", "|0|despatched|7=45.00,9=45.00"},
+  };
+  std::uint32_t no = 3400;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putTodaysJob(++no);
+    runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+    send();
+    ASSERT_NO_FATAL_FAILURE(deskMove(c.first, no));
+    send();
+    bool done = false;
+    switch (c.again) {
+      case Again::HandedBack:
+      case Again::MessageBack:
+        loadJob(no);
+        done = despatch::handJobToDriver(
+            {no, kB, kA, c.again == Again::HandedBack ? "After Pickup" : "Message Only", "Back to you"});
+        break;
+      case Again::AllocatedAgain:
+        done = despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(9, 0, 0));
+        break;
+      case Again::AllocatedAfterMessage:
+        done = despatch::allocateJobToDriver(no, kB, Date::today(), Time::fromHms(9, 0, 0));
+        break;
+      case Again::RunAfterMessage: {
+        ASSERT_EQ(despatch::markPreAllocation(no, kB), despatch::DeskWrite::Done);
+        const despatch::PreAllocatedRun ran = despatch::allocatePreAllocatedJobs(kB, Time::fromHms(9, 0, 0));
+        done = ran.committed && ran.despatched == std::vector<std::uint32_t>{no};
+        break;
+      }
+    }
+    EXPECT_EQ(done, c.done);
+    send();
+    EXPECT_EQ(holdingState(no), c.after);
+    const std::optional<std::vector<std::int16_t>> holders =
+        jobrules::holdersOf(jobrules::Road::DespatchDesk, no);
+    ASSERT_TRUE(holders.has_value());
+    std::string held;
+    for (const std::int16_t d : *holders) held += (held.empty() ? "" : ",") + std::to_string(d);
+    EXPECT_EQ(held, c.holders);
+    // Each device is to have the job exactly when its driver holds it, and a holder's job
+    // row went.
+    for (const std::int16_t d : {kA, kB}) {
+      SCOPED_TRACE("driver " + std::to_string(d));
+      const bool holds = std::find(holders->begin(), holders->end(), d) != holders->end();
+      EXPECT_EQ(jobrules::deviceMayHaveJob(jobrules::Road::DespatchDesk, no, d), std::optional<bool>(holds));
+      if (holds)
+        EXPECT_EQ(text("SELECT MSG_SENT_FLAG FROM mdtxout WHERE REC_ID = ?", {jobRowOf(no, d)}), "Y");
     }
   }
 }

@@ -9,13 +9,11 @@
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/joblists/job_sql_params.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/base/picture.h"
 #include "platform/db/connection.h"
-#include "platform/db/named_columns.h"
-#include "platform/db/param.h"
-#include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "platform/table/row_read.h"
@@ -34,21 +32,6 @@ constexpr const char* kLineRefused =
     "Job could not be allocated to driver as update failed. Please try again.";
 constexpr const char* kAllocationFailed =
     "Some records could not be updated. Allocation has failed. Please try again.";
-
-enum class LineAdd { Added, AlreadyOn, Failed };
-
-// Adds the driver line of `driver` to the job, unless the driver is on it already
-// (whatever the truck): the job would otherwise count that driver twice in its split.
-LineAdd addDriverLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, const Decimal& revenue) {
-  db::Statement add;
-  if (!add.run(
-          "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE, JOB_REVENUE) SELECT ?, ?, ?, ? FROM DUAL "
-          "WHERE NOT EXISTS (SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
-          {jobNo, static_cast<int>(driver), dateParam(jobDate), revenue.toString(), jobNo,
-           static_cast<int>(driver)}))
-    return LineAdd::Failed;
-  return add.rowsAffected() == 1 ? LineAdd::Added : LineAdd::AlreadyOn;
-}
 
 // Trying again cannot help a driver who is on the job already: the operator is told why.
 std::string alreadyOnText(std::int16_t driver, std::uint32_t jobNo) {
@@ -73,13 +56,16 @@ bool allocateInTransaction(db::Work& work, std::uint32_t jobNo, std::int16_t dri
     return !work.refuse("Error", std::string(may.message));
   }
   const Decimal manualCost = INV.INV_COST;
-  switch (addDriverLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG)) {
-    case LineAdd::Added:
+  // A driver whose line holds nothing (handed over from, sent a message only) is given the
+  // job on that line.
+  switch (jobrules::giveLine(jobNo, driver, INV.JOB_DATE, INV.INV_CHG, true)) {
+    case jobrules::LineGiven::Added:
+    case jobrules::LineGiven::HoldsAgain:
       break;
-    case LineAdd::AlreadyOn:
+    case jobrules::LineGiven::AlreadyOn:
       message(alreadyOnText(driver, jobNo), "Warning", Icon::Information);
       return !work.refuse("Warning", "already allocated");
-    case LineAdd::Failed:
+    case jobrules::LineGiven::Failed:
       message(kLineRefused, "Warning", Icon::Information);
       work.step(false);
       return false;
@@ -208,31 +194,34 @@ PreAllocatedRun allocatePreAllocatedJobs(std::int16_t driver, Time time) {
           {table::set(&JobRow::TIME_DESPATCHED, wholeSeconds(time)),
            table::set(&JobRow::DATE_DESPATCHED, today), table::set(&JobRow::PRE_ALLOCATED_DRIVER, 0)},
           table::eq(&JobRow::JOB_NO, j.jobNo)));
-      const LineAdd line = addDriverLine(j.jobNo, driver, j.jobDate, j.charge);
+      const jobrules::LineGiven line = jobrules::giveLine(j.jobNo, driver, j.jobDate, j.charge, true);
       switch (line) {
-        case LineAdd::Added:
+        case jobrules::LineGiven::Added:
+        case jobrules::LineGiven::HoldsAgain:
           work.step(jobrules::splitJobRevenue(j.jobNo, j.charge));
           break;
-        case LineAdd::AlreadyOn:
+        case jobrules::LineGiven::AlreadyOn:
           // The driver is on this job already (a line added on the job form, which sends
           // nothing to his device): the run cannot despatch it as it despatches the others,
           // so the whole run is undone, and the despatcher told which job stopped it.
           message(alreadyOnText(driver, j.jobNo), "Warning", Icon::Information);
           work.refuse("Warning", "already allocated");
           break;
-        case LineAdd::Failed:
+        case jobrules::LineGiven::Failed:
           work.step(false);
           message(kLineRefused, "Warning", Icon::Information);
           break;
       }
-      if (line != LineAdd::AlreadyOn)
+      if (line != jobrules::LineGiven::AlreadyOn)
         work.step(jobs::queueJobToDevice(driver, j.jobNo, j.jobDate, j.timeReady) != jobs::DeviceRow::Failed);
       ++result.allocated;
+      result.despatched.push_back(j.jobNo);
     }
   });
   if (!done) {
     message(kAllocationFailed, "Error", Icon::Error);
     result.allocated = 0;
+    result.despatched.clear();
     return result;
   }
   result.committed = true;

@@ -4,6 +4,7 @@
 // job row for the driver's device, all in one transaction), the pre-allocation mark,
 // and the despatch of every job marked for one driver.
 #include <cstdint>
+#include <vector>
 
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "platform/base/date_time.h"
@@ -35,8 +36,9 @@ DeskWrite markPreAllocation(std::uint32_t jobNo, std::int16_t driver);
 // What the despatch of a driver's pre-allocated jobs did.
 struct PreAllocatedRun {
   bool committed = false;
-  int allocated = 0;  // jobs despatched (0 when rolled back)
-  int skipped = 0;    // jobs left marked: the driver has no log row for their date
+  int allocated = 0;                      // jobs despatched (0 when rolled back)
+  std::vector<std::uint32_t> despatched;  // which, by job number
+  int skipped = 0;                        // jobs left marked: the driver has no log row for their date
 };
 
 // Despatches, in one transaction, every job marked for `driver` (held FOR UPDATE) at

@@ -1,10 +1,12 @@
 #include "jobs/despatch/boards/board_actions.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "dictionary/reads/inv_driv.h"
 #include "jobs/despatch/boards/allocation_windows.h"
-#include "platform/table/row_query.h"
+#include "jobs/rules/job_holders.h"
 #include "platform/ui/message_window.h"
 
 namespace vok::despatch {
@@ -26,15 +28,15 @@ struct FirstDriver {
   std::string driver;
 };
 
+// The first driver who holds the job: a line that holds nothing (handed over from, sent a
+// message only) leaves the job unallocated on the board.
 FirstDriver firstDriverOf(std::uint32_t jobNo) {
   FirstDriver d;
-  dict::INV_DRIV_Record line;
-  const table::RowRead read = table::Rows<dict::INV_DRIV_Record>()
-                                  .where(table::eq(&dict::INV_DRIV_Record::JOB_NO, jobNo))
-                                  .first(line);
-  d.found = read.found;
-  d.ok = !read.failed;
-  if (d.found) d.driver = std::to_string(line.DRIVER_CODE);
+  const std::optional<std::vector<std::int16_t>> holders =
+      jobrules::holdersOf(jobrules::Road::DespatchDesk, jobNo);
+  d.ok = holders.has_value();
+  d.found = d.ok && !holders->empty();
+  if (d.found) d.driver = std::to_string(holders->front());
   return d;
 }
 

@@ -21,8 +21,10 @@
 //   the imports and portals, and a hand-over's new driver ("After Pickup", "Before Pickup")
 //   write lines that hold. A hand-over marks the line of the driver handed over from 'H'
 //   (he stays on the job for his share); a "Message Only" hand-over adds the new driver's
-//   line marked 'M' (he was sent a message, not the job). Neither holds, and nothing turns
-//   such a line back. A line taken off (un-allocation, give-back, the line form's delete)
+//   line marked 'M' (he was sent a message, not the job). Neither holds until the desk gives
+//   him the job again (allocation, the pre-allocation run, a hand-over to him other than
+//   "Message Only"): that line then holds again, so his share is counted once (giveLine).
+//   A line taken off (un-allocation, give-back, the line form's delete)
 //   holds nothing. Holding never depends on the out-queue: after "Remove Job from MDT only"
 //   the driver still holds the job; a driver without a device, or any driver while devices
 //   are not in use, holds by his line the same way.
@@ -33,7 +35,10 @@
 //   clocks); his *newest* one says whether his device is to have the job. A row is
 //   *outdated* when a newer device row of the same driver and job exists: a job row by a
 //   newer job row or withdrawal, a withdrawal by a newer job row. An outdated row is never
-//   sent or sent again and never gives a job back; it is closed (deleted).
+//   sent or sent again and never gives a job back; it is closed (deleted), except a job row
+//   that went to his device while a newer device row of his is still to be sent: it stays,
+//   not sent again, so that a withdrawal of that newer row still sees that his device may
+//   have the job.
 // - Each driver's rows are sent in REC_ID order, whatever the batch; only the device's
 //   log-on control rows (stamped 2008-01-01) go before his older rows.
 //

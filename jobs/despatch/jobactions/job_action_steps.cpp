@@ -197,20 +197,19 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
             "Warning", Icon::Exclamation);
     return 1;
   }
-  // A driver already on the job is refused (the job would otherwise count that driver
-  // twice in its revenue split), and the despatcher is told why: trying again cannot help.
-  long long added = 0;
-  if (!work.run(
-          "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, JOB_DATE) SELECT ?, ?, ? FROM DUAL WHERE NOT EXISTS "
-          "(SELECT 1 FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ?)",
-          {h.jobNo, static_cast<int>(h.newDriver), dateParam(job.JOB_DATE), h.jobNo,
-           static_cast<int>(h.newDriver)},
-          &added)) {
+  // A driver who holds the job already is refused (trying again cannot help), and so is a
+  // "Message Only" to a driver on the job at all. A driver handed the job back (his line
+  // held nothing since he handed it over, or since his message) holds it on that line,
+  // so his share is counted once.
+  const bool messageOnly = kind == HandOverKind::MessageOnly;
+  const jobrules::LineGiven line =
+      jobrules::giveLine(h.jobNo, h.newDriver, job.JOB_DATE, Decimal(), !messageOnly);
+  if (line == jobrules::LineGiven::Failed) {
     message("Job could not be allocated to driver as update failed. Please try again.", "Warning",
             Icon::Information);
     return 1;
   }
-  if (added != 1) {
+  if (line == jobrules::LineGiven::AlreadyOn) {
     message("Driver " + std::to_string(h.newDriver) + " is already allocated to job " +
                 std::to_string(h.jobNo) + ". The job was not allocated again.",
             "Warning", Icon::Information);
@@ -222,7 +221,6 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
   audit(h.jobNo, "Add Driver to Job", "", "Driver: " + std::to_string(h.newDriver));
   // Who holds the job from now on, recorded on the lines (job_holders.h): a driver sent a
   // message only does not, nor does the driver who hands the job over.
-  const bool messageOnly = kind == HandOverKind::MessageOnly;
   if (!work.step(messageOnly ? jobrules::markNotHolding(h.jobNo, h.newDriver, jobrules::kMessageOnly)
                              : jobrules::markNotHolding(h.jobNo, h.currentDriver, jobrules::kHandedOverFrom)))
     ++errors;
