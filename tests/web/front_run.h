@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,37 @@ inline int freeLoopbackPort() {
     port = ntohs(a.sin_port);
   close(s);
   return port;
+}
+
+// `n` different ports nobody listens on now, on any address, each held until all are
+// chosen so that none comes twice. They are drawn below the kernel's range for ports it
+// picks itself, which every other test's "any free port" comes from: a port chosen here
+// and taken a moment later by the program under test is then not taken meanwhile by a
+// listener or a connection of another test running beside it.
+inline std::vector<int> freeLoopbackPorts(std::size_t n) {
+  int low = 32768;
+  if (std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range"); range) range >> low;
+  std::vector<int> held, ports;
+  std::random_device seed;
+  std::mt19937 draw(seed());
+  std::uniform_int_distribution<int> below(std::min(10000, low - 1), low - 1);
+  for (int tries = 0; ports.size() < n && tries < 1000; ++tries) {
+    const int port = below(draw);
+    if (std::find(ports.begin(), ports.end(), port) != ports.end()) continue;
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(s);
+      continue;
+    }
+    held.push_back(s);
+    ports.push_back(port);
+  }
+  for (const int s : held) close(s);
+  return ports;
 }
 
 class FrontedPortal {

@@ -271,8 +271,7 @@ TEST(Vok2web, TheFrontAndItsNginxEndTogether) {
   for (const bool killNginx : {true, false}) {
     SCOPED_TRACE(killNginx ? "nginx's master killed" : "vokfront killed");
     Home home;
-    const std::vector<int> ports{test::freeLoopbackPort(), test::freeLoopbackPort(),
-                                 test::freeLoopbackPort()};
+    const std::vector<int> ports = test::freeLoopbackPorts(3);
     std::vector<std::string> args = frontPorts(ports);
     args.insert(args.begin(), "/exe");
     Running front = test::program_run::start(VOKFRONT_PROGRAM, args, home);
@@ -311,7 +310,8 @@ TEST(Vok2web, TheFrontRefusesAPortAnotherProgramHoldsAndNamesIt) {
   ASSERT_EQ(listen(other, 8), 0);
   ASSERT_EQ(getsockname(other, reinterpret_cast<sockaddr*>(&a), &len), 0);
   const int taken = ntohs(a.sin_port);
-  const std::vector<int> ports{test::freeLoopbackPort(), taken, test::freeLoopbackPort()};
+  const std::vector<int> two = test::freeLoopbackPorts(2);
+  const std::vector<int> ports{two[0], taken, two[1]};
   std::vector<std::string> args = frontPorts(ports);
   args.insert(args.begin(), "/exe");
   Running front = test::program_run::start(VOKFRONT_PROGRAM, args, home);
@@ -334,7 +334,7 @@ TEST(Vok2web, TheFrontRefusesAPortAnotherProgramHoldsAndNamesIt) {
 // process and no port behind.
 TEST(Vok2web, TheRunCommandsPortalsServeOnTheirListenAddressAndStopWhole) {
   Home home;
-  const std::vector<int> ports{test::freeLoopbackPort(), test::freeLoopbackPort(), test::freeLoopbackPort()};
+  const std::vector<int> ports = test::freeLoopbackPorts(3);
   const fs::path dir = home.path / "run";
   const std::vector<std::string> environment{
       "VOK_PORTAL_PROGRAMS=" + fs::path(VOK2WEB_PROGRAM).parent_path().string(),
