@@ -122,7 +122,8 @@ TEST_F(FileManagerTest, InfoCountsTheTaggedTablesAndNamesTheMissingOnes) {
       .chooseText("List", "COUNTRIES")
       .check([&](ui::Window& w) { buildDisabled = w["Build"].disabled; })
       .press("Info")
-      .idle(300ms)
+      // The counts are taken behind a progress window: wait until the list asks again.
+      .waitForWindow("File Manager", 60s)
       .check([&](ui::Window& w) {
         auto& m = w.listOf(w["List"]);
         branches = m.rows[static_cast<std::size_t>(m.find(1, "BRANCHES"))].texts();
