@@ -187,7 +187,8 @@ TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
   for (auto& post : posts) {
     posting.emplace_back([&post, &server, most] { post = slowTlsPost(server.port(), "127.0.0.2", most); });
   }
-  // The other client asks for a page every 100 ms meanwhile, each answer timed.
+  // The other client asks for a page every 20 ms meanwhile, each answer timed (a loaded
+  // machine's slower handshakes still fit several pages into the posts' few seconds).
   std::atomic<bool> over{false};
   std::vector<std::pair<int, long long>> pages;  // status, milliseconds
   std::thread browsing([&] {
@@ -196,7 +197,7 @@ TEST_F(PortalTls, SlowPostsOfOneClientAreDroppedWhileOthersAreAnswered) {
       auto r = client()->Get("/");
       pages.emplace_back(r ? r->status : 0,
                          std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
-      std::this_thread::sleep_for(milliseconds(100));
+      std::this_thread::sleep_for(milliseconds(20));
     }
   });
   for (auto& t : posting) t.join();
