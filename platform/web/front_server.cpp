@@ -15,7 +15,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/service/systemd_unit.h"
+#include "platform/base/system_user.h"
 #include "platform/web/front_ports.h"
 
 extern char** environ;
@@ -89,7 +89,7 @@ bool frontWorkerUser(std::string& user, std::string& problem) {
   // Another portal program may be making it at the same moment: it is looked for again.
   if (!userIds(kFrontWorkerUser, uid, gid)) {
     std::string ignored;  // told below, when the user is still missing
-    (void)service::ensureServiceUser(kFrontWorkerUser, ignored);
+    (void)ensureSystemUser(kFrontWorkerUser, ignored);
   }
   if (!userIds(kFrontWorkerUser, uid, gid) || uid == 0) {
     problem = std::string("The front server's user \"") + kFrontWorkerUser +
