@@ -129,7 +129,9 @@ bool makeFrontFolder(const std::string& folder, std::string& problem) {
                         (st.st_uid == uid && (st.st_mode & S_IXUSR));
     if (!passes) {
       problem = "The front server's workers (user " + user + ") cannot reach " + folder + " through " +
-                above.string() + ": give that folder to the group " + user + " (chgrp, chmod g+x).";
+                above.string() +
+                ": choose a front folder they can reach (VOK_FRONT_DIR; the run command's is "
+                "under /var/lib/vokfront).";
       return false;
     }
     if (above == above.root_path()) break;
