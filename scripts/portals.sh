@@ -127,17 +127,19 @@ start_front() {
 # copy it started). Five starts in a row that end within 10 s each give up, as systemd's
 # start limit does: what stops them is then named in vokfront's log.
 keep_front() {
-  local began quick=0
-  front_pid=0
-  trap '[ "$front_pid" = 0 ] || kill -TERM "$front_pid" 2> /dev/null; exit 0' TERM
+  local began quick=0 live=0
+  # Ended, it ends the copy it started ($!, set as soon as the copy is), however far that
+  # start got.
+  trap '[ "$live" = 0 ] || kill -TERM $! 2> /dev/null; exit 0' TERM
   while running_pid vokfront > /dev/null; do sleep 0.5; done
   while [ "$quick" -lt 5 ]; do
     echo "The front server ended; it is started again."
     sleep 1
     began=$SECONDS
+    live=1
     start_front
     wait "$front_pid" || true
-    front_pid=0
+    live=0
     if [ $((SECONDS - began)) -lt 10 ]; then quick=$((quick + 1)); else quick=0; fi
   done
   echo "The front server ended five times at its start; it is not started again."
