@@ -495,6 +495,37 @@ TEST(Vok2web, TheFrontsLogsStayBounded) {
   EXPECT_LT(fs::file_size(access), 4000u);
 }
 
+// Started by root, the front's workers send the web folder's files as their own user: a
+// web folder they cannot reach (in root's own home) is named at the start, not served as
+// missing files.
+TEST(Vok2web, AWebFolderTheFrontsWorkersCannotReachIsNamedAtItsStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: nginx's workers run as this user";
+  Home home;
+  test::TempFolder closed("vok-front-closed");  // the owner's alone, as a home is
+  const fs::path www = closed.path / "www";
+  fs::create_directories(www / "styles");
+  web::FrontSettings settings;
+  settings.folder = (home.path / "front").string();
+  web::FrontSite site;
+  site.name = "client";
+  site.listenAddress = "127.0.0.1";
+  site.port = test::freeLoopbackPort();
+  site.socketPath = (home.path / "front" / "client.sock").string();
+  site.formBytes = site.uploadBytes = 1000;
+  site.webFolder = www.string();
+  settings.sites.push_back(site);
+  web::FrontServer front;
+  EXPECT_FALSE(front.start(settings));
+  EXPECT_NE(front.problem().find("cannot reach the client portal's web folder " + www.string() + " through " +
+                                 closed.path.string()),
+            std::string::npos)
+      << front.problem();
+  EXPECT_FALSE(answers("127.0.0.1", site.port));
+  // The same folder opened to them is served.
+  fs::permissions(closed.path, fs::perms::others_exec, fs::perm_options::add);
+  EXPECT_TRUE(front.start(settings)) << front.problem();
+}
+
 // The client portal of a copy started on a port of its own: its port (0 when it did not
 // say it listens).
 int clientPortOf(Running& r) {
