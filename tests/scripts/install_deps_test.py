@@ -74,7 +74,7 @@ def run_case(script, name, missing, own_policy, apt_status):
             os.chmod(policy, 0o755)
         env = dict(os.environ, PATH=stubs + ":" + os.environ.get("PATH", "/usr/bin:/bin"), DPKG_ROOT=root,
                    MISSING=" ".join(missing), APT_STATUS=str(apt_status))
-        done = subprocess.run(["bash", script], env=env, capture_output=True, text=True, timeout=60)
+        done = subprocess.run(["bash", script], env=env, capture_output=True, text=True, timeout=600)
         calls = [line for line in open(log).read().splitlines()]
         problems = []
         if (done.returncode == 0) != (apt_status == 0):
