@@ -107,10 +107,13 @@ bool frontWorkerUser(std::string& user, std::string& problem) {
   if (geteuid() != 0) return true;
   uid_t uid = 0;
   gid_t gid = 0;
-  // Another portal program may be making it at the same moment: it is looked for again.
   if (!userIds(kFrontWorkerUser, uid, gid)) {
     std::string ignored;  // told below, when the user is still missing
     (void)ensureSystemUser(kFrontWorkerUser, ignored);
+    // Another portal program (the run command starts three at once, the tests more) may be
+    // making it at the same moment, and useradd then refuses: it is looked for a while.
+    for (int i = 0; i < 100 && !userIds(kFrontWorkerUser, uid, gid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!userIds(kFrontWorkerUser, uid, gid) || uid == 0) {
     problem = std::string("The front server's user \"") + kFrontWorkerUser +
