@@ -9,10 +9,10 @@ library B only when A links B, directly or through the libraries it links
 (target_link_libraries). The platform (platform/*) knows nothing of couriers: a
 platform library that links a library outside the platform is refused too. The links
 have no cycle: libraries that link each other (directly or round several) are refused,
-since neither then stands above the other. A job rule library (under jobs/rules) links
-no windows: neither the window libraries of the platform (platform/ui, platform/qt) nor
-any *_windows library, directly or through what it links. Programs, tests and
-benchmarks stand on top and are not checked.
+since neither then stands above the other. A job rule library (under jobs/rules) and
+the portals' web kit (platform/web) link no windows: neither the window libraries of
+the platform (platform/ui, platform/qt) nor any *_windows library, directly or through
+what it links. Programs, tests and benchmarks stand on top and are not checked.
 
 Usage: scripts/check-layers.py [root]    (--graph prints the libraries and their links)
 """
@@ -164,12 +164,17 @@ def window_library(name, lib):
     return name.endswith("_windows") or any(home == f or home.startswith(f + "/") for f in WINDOW_FOLDERS)
 
 
-def rule_library(lib):
-    return lib["home"] == RULES or lib["home"].startswith(RULES + "/")
+def windowless(lib):
+    """Why the library may link no windows, or None when it may."""
+    for folder, why in WINDOWLESS.items():
+        if lib["home"] == folder or lib["home"].startswith(folder + "/"):
+            return why
+    return None
 
 
 WINDOW_FOLDERS = ("platform/ui", "platform/qt")
-RULES = "jobs/rules"
+WINDOWLESS = {"jobs/rules": "a job rule library links no windows",
+              "platform/web": "the portals' web kit links no windows"}
 
 
 def path_between(libraries, start, goal):
@@ -215,12 +220,13 @@ def check(root):
     for chain in cycles(libraries, reached):
         problems.append(f"{libraries[chain[0]]['home']}: {' -> '.join(chain)} (libraries that link each other)")
     for name, lib in sorted(libraries.items()):
-        if not rule_library(lib):
+        why = windowless(lib)
+        if not why:
             continue
         for other in sorted(reached[name]):
             if window_library(other, libraries[other]):
                 chain = path_between(libraries, name, other)
-                problems.append(f"{lib['home']}: {' -> '.join(chain)} (a job rule library links no windows)")
+                problems.append(f"{lib['home']}: {' -> '.join(chain)} ({why})")
     for folder, dirs, files in os.walk(root):
         rel = os.path.relpath(folder, root)
         rel = "" if rel == "." else rel

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the private database and the tests need.
-# Safe to run again: apt-get skips what is already there.
+# Installs the Debian packages the build, the private database and the tests need, and
+# changes nothing else of the machine: no service is started, stopped, disabled or
+# configured, but for the system nginx that an install here brings, which is kept from
+# starting with the machine. Safe to run again: with everything there it does nothing.
+# (DPKG_ROOT, as dpkg's own tools take it, prefixes the policy file: tests.)
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config clang-format python3
@@ -25,33 +28,33 @@ SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  # The package would start the system's own nginx on port 80 (and fail to configure
-  # where port 80 is taken): the portals run nginx on a configuration of their own, so
-  # the system's is never started while the packages install.
-  policy=/usr/sbin/policy-rc.d
+  # No service of a package installed here starts while it installs (the system's own
+  # nginx on port 80, MariaDB on 3306, cupsd: the set-up runs copies of its own), and none
+  # that runs is stopped or restarted meanwhile: a policy for this install alone, unless
+  # the machine has one of its own, which stays as it is.
+  policy="${DPKG_ROOT:-}/usr/sbin/policy-rc.d"
   own_policy=""
   if [ ! -e "$policy" ]; then
-    printf '#!/bin/sh\n# scripts/install-deps.sh: nginx is not started while it installs.\ncase "$1" in nginx | nginx.service) exit 101 ;; esac\nexit 0\n' |
+    printf '#!/bin/sh\n# scripts/install-deps.sh: no service starts or stops while it installs.\nexit 101\n' |
       $SUDO tee "$policy" > /dev/null
     $SUDO chmod 755 "$policy"
     own_policy=1
+    trap '$SUDO rm -f "$policy"' EXIT
   fi
-  status=0
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
-  [ -z "$own_policy" ] || $SUDO rm -f "$policy"
-  [ "$status" = 0 ] || exit "$status"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ -n "$own_policy" ]; then
+    $SUDO rm -f "$policy"
+    trap - EXIT
+  fi
+  # An nginx installed here is the portals' program alone (they run it on a configuration
+  # of their own): its system service is not started with the machine either. An nginx
+  # that was there before is left as it is.
+  if [[ " ${missing[*]} " == *" nginx "* ]]; then
+    if command -v systemctl > /dev/null && [ -d /run/systemd/system ]; then
+      $SUDO systemctl disable nginx.service > /dev/null 2>&1 || true
+    else
+      $SUDO update-rc.d nginx disable > /dev/null 2>&1 || true
+      ! command -v deb-systemd-helper > /dev/null || $SUDO deb-systemd-helper disable nginx.service > /dev/null 2>&1 || true
+    fi
+  fi
 fi
-# No system nginx runs or starts with the machine, and its welcome site is gone.
-if [ -d /run/systemd/system ]; then
-  $SUDO systemctl disable --now nginx.service > /dev/null 2>&1 || true
-elif [ -x /etc/init.d/nginx ]; then
-  # Only the system's own copy (its pid file): the portals' nginx copies stay. Nor does
-  # it start when the machine next boots, with systemd or without.
-  [ ! -s /run/nginx.pid ] || $SUDO /etc/init.d/nginx stop > /dev/null 2>&1 || true
-  $SUDO update-rc.d nginx disable > /dev/null 2>&1 || true
-  ! command -v deb-systemd-helper > /dev/null || $SUDO deb-systemd-helper disable nginx.service > /dev/null 2>&1 || true
-fi
-$SUDO rm -f /etc/nginx/sites-enabled/default
-# nginx's workers run as this user when root starts the portals (platform/web/front_server.h).
-id -u vokfront > /dev/null 2>&1 ||
-  $SUDO useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin vokfront

@@ -2,8 +2,9 @@
 # Sets up a fresh machine and runs the system on the private local database:
 # packages, the MariaDB server, a release build of the programs it runs, the vokdb
 # schema, the demonstration company on the first start, the web portals in the
-# background on loopback, and then the desktop program `voksql` on the person's display.
-# The portals stop when the desktop closes.
+# background (on 127.0.0.1 unless VOK_PORTAL_LISTEN or the setting "Portal Listen Address"
+# says otherwise), and then the desktop program `voksql` on the person's display. The
+# portals stop when the desktop closes.
 #
 #   VOK_DB=name           the database to use (default vokdb)
 #   VOK_DEMO=0            leave an empty database empty (no demonstration company)
@@ -14,7 +15,8 @@
 #                         VOK_CLIENT_PORT, default 8888, agent portal VOK_AGENT_PORT, 8881)
 #                         and kalt2web (booking portal VOK_BOOKING_PORT, 8882) run beside
 #                         the desktop behind the front server nginx (vokfront), their logs
-#                         in var/portals/ (scripts/portals.sh)
+#                         in var/portals/ (scripts/portals.sh; "status" says what runs)
+#   VOK_PORTAL_LISTEN     the address nginx listens on
 #   VOK_DEMO_WEB_PASSWORD the password of the demonstration company's web logins, set
 #                         when the company is loaded; without it one is made up and
 #                         printed once
@@ -129,7 +131,8 @@ if [ "$with_portals" = 1 ]; then
     portals_running=1
     company="$(sql_number "SELECT COUNT(*) FROM webuser WHERE COMPANY_CODE = 'HARBOUR' AND LOGIN_ID = 'anna'")"
     echo
-    echo "The web portals run beside the desktop (logs in var/portals/; VOK_PORTALS=0 leaves them off):"
+    echo "The web portals run beside the desktop (logs in var/portals/, scripts/portals.sh status says"
+    echo "what runs; VOK_PORTALS=0 leaves them off):"
     # Where nginx listens (every address is reached on loopback).
     host="${VOK_PORTAL_LISTEN:-127.0.0.1}"
     [ "$host" != 0.0.0.0 ] || host=127.0.0.1

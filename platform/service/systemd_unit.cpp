@@ -1,8 +1,5 @@
 #include "platform/service/systemd_unit.h"
 
-#include <pwd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-extern char** environ;
+#include "platform/base/system_user.h"
 
 namespace vok::service {
 
@@ -31,62 +28,11 @@ std::string systemctlProgram() {
   return v && *v ? v : "systemctl";
 }
 
-std::string userAddProgram() {
-  const char* v = std::getenv("VOK_USERADD");
-  return v && *v ? v : "useradd";
-}
-
-// A user name as useradd takes it for a system user.
-bool userNameSafe(const std::string& name) {
-  if (name.empty() || name.size() > 32 || name[0] == '-') return false;
-  for (unsigned char c : name)
-    if (!(std::islower(c) || std::isdigit(c) || c == '_' || c == '-')) return false;
-  return true;
-}
-
-// Runs `argv[0]` without a shell and waits; true when it ended with 0.
-bool runProgram(std::vector<std::string> all, std::string& problem) {
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, all[0].c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    problem = all[0] + " could not be started: " + std::strerror(rc);
-    return false;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      problem = all[0] + " could not be waited for";
-      return false;
-    }
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  problem = all[0];
-  for (std::size_t i = 1; i < all.size(); ++i) problem += " " + all[i];
-  problem += " failed";
-  return false;
-}
-
 }  // namespace
 
 std::string serviceUser() {
   const char* v = std::getenv("VOK_SERVICE_USER");
   return v && *v ? v : "vok";
-}
-
-bool ensureServiceUser(const std::string& user, std::string& problem) {
-  if (!userNameSafe(user)) {
-    problem = "The service user name cannot be used: " + user;
-    return false;
-  }
-  if (::getpwnam(user.c_str()) != nullptr) return true;
-  const std::string program = userAddProgram();
-  if (program == "none") return true;
-  return runProgram({program, "--system", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
-                     "--shell", "/usr/sbin/nologin", user},
-                    problem);
 }
 
 std::string unitFolder() {
@@ -101,7 +47,7 @@ std::string unitFileText(const ServiceIdentity& id, const std::string& executabl
   const std::string user = serviceUser();
   if (!unitSafe(executable) || !unitSafe(workingFolder) || executable.front() != '/' ||
       workingFolder.front() != '/' || !unitSafe(id.description) || !unitSafe(id.databaseUnit) ||
-      (!id.afterUnits.empty() && !unitSafe(id.afterUnits)) || !userNameSafe(user))
+      (!id.afterUnits.empty() && !unitSafe(id.afterUnits)) || !systemUserNameSafe(user))
     return {};
   std::string t;
   t += "[Unit]\n";
@@ -135,7 +81,7 @@ bool runSystemctl(const std::vector<std::string>& args, std::string& problem) {
   if (program == "none") return true;
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
-  return runProgram(std::move(all), problem);
+  return runProgramWaited(std::move(all), problem);
 }
 
 UnitResult installUnit(const ServiceIdentity& id, const std::string& executable,
@@ -177,7 +123,7 @@ UnitResult installUnit(const ServiceIdentity& id, const std::string& executable,
   // The user is made only for a unit systemd reads (not for a folder of tests).
   const bool realInstall = systemctlProgram() != "none";
   if (!runSystemctl({"daemon-reload"}, problem) ||
-      (realInstall && !ensureServiceUser(serviceUser(), problem)) ||
+      (realInstall && !ensureSystemUser(serviceUser(), problem)) ||
       (start && !runSystemctl({"enable", "--now", unitFileName(id)}, problem))) {
     out.message = "The service " + id.displayName + " was installed (" + target.string() + ") but " + problem;
     return out;

@@ -19,11 +19,9 @@ std::string unitFolder();
 
 // The system user every unit runs as: $VOK_SERVICE_USER, else "vok". It owns only the
 // folders the services write (logs, import, processed, error and output folders); the
-// programs and their settings stay root's.
+// programs and their settings stay root's. An install makes it when it is missing
+// (ensureSystemUser, platform/base/system_user.h).
 std::string serviceUser();
-// Makes `user` a system user (its own group, no home, no login shell) with useradd
-// ($VOK_USERADD, "none" skips it) when it does not exist. True when it exists after.
-bool ensureServiceUser(const std::string& user, std::string& problem);
 std::string unitFileName(const ServiceIdentity& id);
 
 // The unit's text for the program at `executable` (an absolute path) running in

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/service/systemd_unit.h"
+#include "platform/base/system_user.h"
 #include "platform/web/front_ports.h"
 
 extern char** environ;
@@ -72,6 +72,27 @@ bool userIds(const std::string& name, uid_t& uid, gid_t& gid) {
   return true;
 }
 
+// The first folder on the way to `target` (from the root down; `target` itself too when
+// `withTarget`) that the user `uid` of group `gid` cannot pass through; empty when none.
+std::string blockingFolder(const std::string& target, uid_t uid, gid_t gid, bool withTarget) {
+  const fs::path way = fs::absolute(target);
+  std::vector<fs::path> folders;
+  if (withTarget) folders.push_back(way);
+  for (fs::path above = way.parent_path(); !above.empty(); above = above.parent_path()) {
+    folders.push_back(above);
+    if (above == above.root_path()) break;
+  }
+  std::string blocking;
+  for (const auto& folder : folders) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) continue;
+    const bool passes = (st.st_mode & S_IXOTH) || (st.st_gid == gid && (st.st_mode & S_IXGRP)) ||
+                        (st.st_uid == uid && (st.st_mode & S_IXUSR));
+    if (!passes) blocking = folder.string();  // the one nearest the root is named
+  }
+  return blocking;
+}
+
 }  // namespace
 
 std::string frontFolder() {
@@ -86,10 +107,13 @@ bool frontWorkerUser(std::string& user, std::string& problem) {
   if (geteuid() != 0) return true;
   uid_t uid = 0;
   gid_t gid = 0;
-  // Another portal program may be making it at the same moment: it is looked for again.
   if (!userIds(kFrontWorkerUser, uid, gid)) {
     std::string ignored;  // told below, when the user is still missing
-    (void)service::ensureServiceUser(kFrontWorkerUser, ignored);
+    (void)ensureSystemUser(kFrontWorkerUser, ignored);
+    // Another portal program (the run command starts three at once, the tests more) may be
+    // making it at the same moment, and useradd then refuses: it is looked for a while.
+    for (int i = 0; i < 100 && !userIds(kFrontWorkerUser, uid, gid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!userIds(kFrontWorkerUser, uid, gid) || uid == 0) {
     problem = std::string("The front server's user \"") + kFrontWorkerUser +
@@ -122,17 +146,11 @@ bool makeFrontFolder(const std::string& folder, std::string& problem) {
     problem = "The front server's folder " + folder + " cannot be given to the group " + user + ".";
     return false;
   }
-  for (fs::path above = fs::absolute(folder).parent_path(); !above.empty(); above = above.parent_path()) {
-    struct stat st {};
-    if (stat(above.c_str(), &st) != 0) break;
-    const bool passes = (st.st_mode & S_IXOTH) || (st.st_gid == gid && (st.st_mode & S_IXGRP)) ||
-                        (st.st_uid == uid && (st.st_mode & S_IXUSR));
-    if (!passes) {
-      problem = "The front server's workers (user " + user + ") cannot reach " + folder + " through " +
-                above.string() + ": give that folder to the group " + user + " (chgrp, chmod g+x).";
-      return false;
-    }
-    if (above == above.root_path()) break;
+  if (const std::string above = blockingFolder(folder, uid, gid, false); !above.empty()) {
+    problem = "The front server's workers (user " + user + ") cannot reach " + folder + " through " + above +
+              ": choose a front folder they can reach (VOK_FRONT_DIR; the run command's is under "
+              "/var/lib/vokfront).";
+    return false;
   }
   return true;
 }
@@ -179,6 +197,21 @@ bool FrontServer::start(const FrontSettings& front) {
   settings_ = front;
   if (!frontWorkerUser(settings_.workerUser, problem_)) return false;
   if (!writeFrontConfig(settings_, problem_)) return false;
+  // nginx's workers send the web folder's files: a folder they cannot reach is named, not
+  // found empty.
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (!settings_.workerUser.empty() && userIds(settings_.workerUser, uid, gid)) {
+    for (const auto& s : settings_.sites) {
+      if (s.webFolder.empty()) continue;
+      if (const std::string above = blockingFolder(s.webFolder, uid, gid, true); !above.empty()) {
+        problem_ = "The front server's workers (user " + settings_.workerUser + ") cannot reach the " +
+                   s.name + " portal's web folder " + s.webFolder + " through " + above +
+                   ": choose a \"Portal Web Folder\" they can read.";
+        return false;
+      }
+    }
+  }
   // A port another program holds is named at once (nginx would try it for 2.5 s).
   for (const auto& s : settings_.sites) {
     problem_ = frontPortProblem(s);

@@ -657,6 +657,9 @@ TEST_F(FirstRun, TheRunCommandsPortalsServeTheDemonstrationLoginsAndStopAtTheEnd
     }
   }
   std::error_code ec;
+  // Root's front folder lies outside the portal folder (scripts/portals.sh): the test's own.
+  if (std::filesystem::is_symlink(folder / "front"))
+    std::filesystem::remove_all(std::filesystem::read_symlink(folder / "front"), ec);
   std::filesystem::remove_all(folder, ec);
 }
 

@@ -3,8 +3,9 @@
 each deliberately wrong change is refused with the file, include or links named: an
 include upward inside the platform, an include between two libraries that do not link
 each other, a platform library that links one above it to make its include pass, two
-libraries that link each other (directly, and round three), and a job rule library that
-links the windows (directly, and through another library).
+libraries that link each other (directly, and round three), a job rule library that
+links the windows (directly, and through another library), and the portals' web kit
+that links them through a platform library.
 
 Usage: check_layers_test.py CHECK_LAYERS_SCRIPT
 """
@@ -35,6 +36,13 @@ def rules_library(tree, link):
     write(os.path.join(tree, "jobs/rules/CMakeLists.txt"),
           f"add_library(demo_rules STATIC stage_rules.cpp)\ntarget_link_libraries(demo_rules PUBLIC demo_base {link})\n")
     write(os.path.join(tree, "jobs/rules/stage_rules.cpp"), '#include "platform/base/text.h"\n')
+
+
+def web_kit(tree, link):
+    """The portals' web kit under platform/web that links `link`."""
+    write(os.path.join(tree, "platform/web/CMakeLists.txt"),
+          f"add_library(demo_web STATIC server.cpp)\ntarget_link_libraries(demo_web PUBLIC demo_base {link})\n")
+    write(os.path.join(tree, "platform/web/server.cpp"), '#include "platform/base/text.h"\n')
 
 
 # (what is wrong, the change, the line the check must print)
@@ -93,6 +101,17 @@ CASES = [
         "a job rule library links the windows through another library",
         lambda tree: rules_library(tree, "demo_warehouse"),
         "jobs/rules: demo_rules -> demo_warehouse -> demo_ui (a job rule library links no windows)",
+    ),
+    (
+        "the portals' web kit links the windows through a platform library",
+        lambda tree: (
+            write(os.path.join(tree, "platform/service/CMakeLists.txt"),
+                  "add_library(demo_service STATIC program.cpp)\n"
+                  "target_link_libraries(demo_service PUBLIC demo_base demo_ui)\n"),
+            write(os.path.join(tree, "platform/service/program.cpp"), ""),
+            web_kit(tree, "demo_service"),
+        ),
+        "platform/web: demo_web -> demo_service -> demo_ui (the portals' web kit links no windows)",
     ),
 ]
 

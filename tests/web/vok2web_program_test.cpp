@@ -367,9 +367,93 @@ TEST(Vok2web, TheRunCommandsPortalsServeOnTheirListenAddressAndStopWhole) {
   Running stopped = test::program_run::start("/bin/bash", {VOK_PORTALS_SCRIPT, "stop"}, home, environment);
   ASSERT_NE(stopped.pid, 0);
   EXPECT_EQ(finishWithin(stopped, 60), 0);
+  // Root's front folder lies outside the portal folder (scripts/portals.sh): the test's own.
+  std::error_code ec;
+  if (fs::is_symlink(dir / "front")) fs::remove_all(fs::read_symlink(dir / "front"), ec);
   ASSERT_EQ(code, 0) << said;
   EXPECT_TRUE(allEnd(nginx));
   for (int port : ports) EXPECT_FALSE(answers("127.0.0.2", port)) << port;
+}
+
+// The run command's portals from a checkout the workers' user cannot pass through (root's
+// own home is closed to others): they start and serve without a permission of the
+// person's folders changed; "status" says what runs and where; nginx killed, the front
+// comes back by itself; "stop" leaves nothing running.
+TEST(Vok2web, TheRunCommandsPortalsServeFromAClosedFolderAndTheirFrontComesBack) {
+  Home home;
+  const std::vector<int> ports = test::freeLoopbackPorts(3);
+  const fs::path closed = home.path / "home";
+  const fs::path dir = closed / "checkout" / "var" / "portals";
+  fs::create_directories(dir.parent_path());
+  fs::permissions(closed, fs::perms::owner_all);
+  const std::vector<std::string> environment{
+      "VOK_PORTAL_PROGRAMS=" + fs::path(VOK2WEB_PROGRAM).parent_path().string(),
+      "VOK_PORTAL_DIR=" + dir.string(), "VOK_CLIENT_PORT=" + std::to_string(ports[0]),
+      "VOK_AGENT_PORT=" + std::to_string(ports[1]), "VOK_BOOKING_PORT=" + std::to_string(ports[2])};
+  const auto script = [&](const std::string& action, std::string* said = nullptr, int seconds = 90) {
+    std::vector<std::string> args{VOK_PORTALS_SCRIPT, action};
+    if (action == "start") args.push_back("unused");
+    Running r = test::program_run::start("/bin/bash", args, home, environment);
+    return r.pid == 0 ? -1 : finishWithin(r, seconds, said);
+  };
+  const auto masterPid = [&] {
+    std::ifstream in(dir / "front" / "nginx.pid");
+    pid_t pid = 0;
+    return in >> pid ? pid : 0;
+  };
+  const auto pagesAnswer = [&] {
+    for (const int port : ports) {
+      httplib::Client c("127.0.0.1", port);
+      c.set_read_timeout(60, 0);
+      const auto page = c.Get("/");
+      if (!page || page->status != 200) return false;
+    }
+    return true;
+  };
+  std::string said;
+  const int started = script("start", &said);
+  const fs::path front = fs::is_symlink(dir / "front") ? fs::read_symlink(dir / "front") : fs::path();
+  std::vector<pid_t> first;
+  if (started == 0) {
+    EXPECT_TRUE(pagesAnswer());
+    std::string status;
+    EXPECT_EQ(script("status", &status), 0) << status;
+    for (const int port : ports)
+      EXPECT_NE(status.find("portal on 127.0.0.1:" + std::to_string(port) + "\n"), std::string::npos)
+          << status;
+    for (const char* name : {"vok2web runs", "kalt2web runs", "vokfront runs", "started again when it ends"})
+      EXPECT_NE(status.find(name), std::string::npos) << status;
+
+    // nginx's master killed: vokfront ends, and a new one serves again on the same ports.
+    const pid_t killed = masterPid();
+    first = workersOf(killed);
+    first.push_back(killed);
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    bool back = false;
+    for (int i = 0; i < 600 && !back; ++i) {
+      const pid_t now = masterPid();
+      back = now > 0 && now != killed && runs(now) && pagesAnswer();
+      if (!back) usleep(100000);
+    }
+    EXPECT_TRUE(back) << fileText(dir / "vokfront.out");
+    EXPECT_EQ(script("status", &status), 0) << status;
+  }
+  const pid_t last = masterPid();
+  std::vector<pid_t> nginx = last > 0 ? workersOf(last) : std::vector<pid_t>{};
+  if (last > 0) nginx.push_back(last);
+  EXPECT_EQ(script("stop", nullptr, 60), 0);
+  std::error_code ec;
+  if (!front.empty()) fs::remove_all(front, ec);
+  ASSERT_EQ(started, 0) << said;
+  // The person's folder is as it was: closed to everyone else.
+  EXPECT_EQ(fs::status(closed).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(allEnd(nginx));
+  EXPECT_TRUE(allEnd(first));
+  for (const int port : ports) EXPECT_FALSE(answers("127.0.0.1", port)) << port;
+  std::string status;
+  EXPECT_EQ(script("status", &status), 3) << status;
+  EXPECT_NE(status.find("vokfront does not run"), std::string::npos) << status;
 }
 
 // nginx's logs: each set aside once it passes its bound and started anew (nginx opens it
@@ -409,6 +493,37 @@ TEST(Vok2web, TheFrontsLogsStayBounded) {
   ASSERT_TRUE(fs::exists(access));
   EXPECT_GT(fs::file_size(access), 0u);
   EXPECT_LT(fs::file_size(access), 4000u);
+}
+
+// Started by root, the front's workers send the web folder's files as their own user: a
+// web folder they cannot reach (in root's own home) is named at the start, not served as
+// missing files.
+TEST(Vok2web, AWebFolderTheFrontsWorkersCannotReachIsNamedAtItsStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: nginx's workers run as this user";
+  Home home;
+  test::TempFolder closed("vok-front-closed");  // the owner's alone, as a home is
+  const fs::path www = closed.path / "www";
+  fs::create_directories(www / "styles");
+  web::FrontSettings settings;
+  settings.folder = (home.path / "front").string();
+  web::FrontSite site;
+  site.name = "client";
+  site.listenAddress = "127.0.0.1";
+  site.port = test::freeLoopbackPort();
+  site.socketPath = (home.path / "front" / "client.sock").string();
+  site.formBytes = site.uploadBytes = 1000;
+  site.webFolder = www.string();
+  settings.sites.push_back(site);
+  web::FrontServer front;
+  EXPECT_FALSE(front.start(settings));
+  EXPECT_NE(front.problem().find("cannot reach the client portal's web folder " + www.string() + " through " +
+                                 closed.path.string()),
+            std::string::npos)
+      << front.problem();
+  EXPECT_FALSE(answers("127.0.0.1", site.port));
+  // The same folder opened to them is served.
+  fs::permissions(closed.path, fs::perms::others_exec, fs::perm_options::add);
+  EXPECT_TRUE(front.start(settings)) << front.problem();
 }
 
 // The client portal of a copy started on a port of its own: its port (0 when it did not
