@@ -141,8 +141,9 @@ class HoldingModel {
   // How a driver came to a line of the job, by the desk's moves.
   enum class Role { Holder, HandedFrom, MessageOnly };
   // What the step may clear of the job's recorded progress: nothing, its delivery ("After
-  // Pickup"), its acceptance, pick-up and delivery ("Before Pickup"), or everything when
-  // it leaves no holder (a take-off; its lines go too).
+  // Pickup"), its acceptance, pick-up and delivery ("Before Pickup"); a take-off or a
+  // line's delete that leaves no holder clears the despatch of a job not delivered (the
+  // lines left of a job waiting for its pick-up go too).
   enum class Clears { None, Delivery, Progress, TakeOff, LineDelete };
 
   struct Row {
@@ -358,7 +359,7 @@ class HoldingModel {
                                             : "";
     // A job in operations with a despatch stamp has a holder; a job nobody holds has none
     // (it is on the despatchers' board).
-    if (j.despatched && holders.empty() && inOperations)
+    if (j.despatched && holders.empty() && inOperations && !j.delivered)
       broken.push_back(name + stage + " is despatched (off the despatchers' board) but no driver holds it" +
                        describe(job, devices));
     // Each device is to end with the job exactly when its driver holds it and his newest
@@ -404,18 +405,20 @@ class HoldingModel {
           break;
         }
     }
-    // A take-off that leaves no holder leaves no line.
-    if (clears == Clears::TakeOff && holders.empty() && !j.lines.empty())
+    if (!hasBefore_) return;
+    const auto was = before_.jobs.find(job);
+    if (was == before_.jobs.end() || !was->second.found) return;
+    // A take-off that leaves no holder of a job waiting for its pick-up leaves no line; a
+    // picked-up or delivered job keeps them (the goods are on a truck of theirs).
+    const bool waitingBefore = was->second.status.empty() && !was->second.pickedUp && !was->second.delivered;
+    if (clears == Clears::TakeOff && holders.empty() && !j.lines.empty() && waitingBefore)
       broken.push_back(name + stage +
                        ": the take-off of its last holder left the lines of drivers who do not "
                        "hold it" +
                        describe(job, devices));
-    if (!hasBefore_) return;
-    const auto was = before_.jobs.find(job);
-    if (was == before_.jobs.end() || !was->second.found) return;
-    // A recorded despatch, pick-up or delivery stays, unless the step clears it.
-    const bool mayClearAll = clears == Clears::Progress ||
-                             ((clears == Clears::TakeOff || clears == Clears::LineDelete) && holders.empty());
+    // A recorded despatch, pick-up or delivery stays, unless the step clears it: a
+    // take-off or a line's delete clears no pick-up or delivery.
+    const bool mayClearAll = clears == Clears::Progress;
     const bool mayClearDelivery = mayClearAll || clears == Clears::Delivery;
     if (was->second.despatched && !j.despatched && !holders.empty())
       broken.push_back(name + stage + ": its despatch was cleared while driver " +
