@@ -143,13 +143,14 @@ OwedSet setOf(const std::string& payload) {
 // with a later set) and is settled; `problem` says why ("" when it went). False (it stays
 // owed) only when the classes could not be given back.
 bool handOverSet(TransferDestination& destination, const services::OwedEffect& owed,
-                 std::optional<std::string>& problem) {
+                 std::optional<std::string>& problem, int& jobs) {
   const OwedSet set = setOf(owed.payload);
   std::string why;
   if (destination.deliver(set.staging, set.files, set.withdrawn, why)) {
     std::error_code ec;
     fs::remove_all(set.staging, ec);
     problem = std::string();
+    jobs += static_cast<int>(set.marked.size());
     return true;
   }
   // Not handed over: the jobs get their classes back and go with a later set.
@@ -184,16 +185,19 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   if (!lock.held()) return {TransferOutcome::Busy, 0, "Another transfer set is being written."};
   bool waiting = false;
   std::string problem;
-  // A set owed by a run that stopped after its commit goes first (or gives its jobs back).
-  std::optional<std::string> owedProblem;
-  const services::OwedPass owed = services::settleOwedEffects(
-      kTransferSetEffect, [&destination, &owedProblem](const services::OwedEffect& effect) {
-        return handOverSet(destination, effect, owedProblem);
-      });
-  if (owed.failed) return failed("The sets owed cannot be read: " + owed.error.describe());
-  if (owed.left > 0) return failed(owedProblem.value_or("A set owed could not be handed over."));
   if (!destination.handshakeWaiting(waiting, problem)) return failed(problem);
   if (waiting) return {TransferOutcome::SetWaiting, 0, {}};
+  // A set owed by a run that stopped after its commit goes first (or gives its jobs back).
+  std::optional<std::string> owedProblem;
+  int owedJobs = 0;
+  const services::OwedPass owed = services::settleOwedEffects(
+      kTransferSetEffect, [&destination, &owedProblem, &owedJobs](const services::OwedEffect& effect) {
+        return handOverSet(destination, effect, owedProblem, owedJobs);
+      });
+  if (owed.failed) return failed("The sets owed cannot be read: " + owed.error.describe());
+  if (owed.left > 0 || (owedProblem && !owedProblem->empty()))
+    return failed(owedProblem.value_or("A set owed could not be handed over."));
+  if (owed.done > 0) return {TransferOutcome::Written, owedJobs, {}};
   StagingFolder staging;
   if (!destination.makeStaging(staging.path, problem)) return failed(problem);
 
@@ -278,8 +282,9 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   // unmarked, and a run stopped after the commit leaves it owed for the next run.
   const std::string key = staging.path.filename().string();
   std::optional<std::string> handOver;  // the hand-over's problem ("" when it went)
-  const EffectDoer doer = [&destination, &handOver](const services::OwedEffect& owed) {
-    return handOverSet(destination, owed, handOver);
+  int handedJobs = 0;
+  const EffectDoer doer = [&destination, &handOver, &handedJobs](const services::OwedEffect& owed) {
+    return handOverSet(destination, owed, handOver, handedJobs);
   };
   std::optional<db::Work> separate;  // for the set of a run whose job selection failed (its work has ended)
   if (selectionFailed) separate.emplace();

@@ -233,10 +233,16 @@ TEST_F(TransferFiles, ASetMarkedBeforeItsRunStoppedOrItsCommitsAnswerWasLostIsHa
                                       [] { return test::markedJobs().size() == 3; }));
   EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
   EXPECT_FALSE(fs::exists(folder.path / "getfiles.ok")) << "stopped before the hand-over";
+  std::ofstream(folder.path / "getfiles.ok");  // an earlier set waits: the owed one waits too
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::SetWaiting);
+  EXPECT_FALSE(fs::exists(folder.path / "inv.csv"));
+  fs::remove(folder.path / "getfiles.ok");
   const TransferResult next = ExportTransferFiles();
-  EXPECT_EQ(next.outcome, TransferOutcome::SetWaiting) << next.problem;
+  EXPECT_EQ(next.outcome, TransferOutcome::Written) << next.problem;
+  EXPECT_EQ(next.jobs, 2);
   EXPECT_EQ(test::filesIn(folder.path), kFullSet);
   EXPECT_EQ(file("inv.csv"), test::kJobHeader + test::kJob101 + test::kJob102);
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::SetWaiting) << "one set, handed over once";
 
   test::loadTransferFixture();
   test::TransferFolder fresh;
