@@ -20,6 +20,7 @@
 #include "devices/fleet/fleet_settings.h"
 #include "devices/fleet/fleet_tls.h"
 #include "devices/server/device_server.h"
+#include "devices/server/job_files.h"
 #include "devices/server/reply_handlers.h"
 #include "devices/server/send_cycle.h"
 #include "dictionary/reads/inv.h"
@@ -350,6 +351,7 @@ struct FleetLink::Impl {
   // work the server undoes as a deadlock's victim runs again first, whole (db::runWork):
   // its log lines are held for the try and dropped with an undone one.
   void applyWaiting() {
+    writeOwedPictures(server);  // owed by packets of an earlier cycle, or of a copy that stopped
     while (!waiting.empty()) {
       Outcome o = Outcome::Failed;
       bool began = false;

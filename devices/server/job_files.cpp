@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "dictionary/reads/completedjobs.h"
@@ -18,6 +19,7 @@
 #include "platform/table/row_read.h"
 #include "services/documents/job_file_list.h"
 #include "services/documents/job_file_subfolder.h"
+#include "services/settings/owed_effects.h"
 
 namespace vok::devices {
 
@@ -63,7 +65,38 @@ bool writeWhole(const fs::path& path, const std::string& bytes) {
   return true;
 }
 
+constexpr std::string_view kPictureEffect = "PICTURE";
+
+// An owed picture (its file name the key, its base64 content the payload) written whole
+// and listed; false (it stays owed) when it cannot be written.
+bool writePicture(DeviceServer& server, const services::OwedEffect& owed) {
+  const std::uint32_t jobNo = static_cast<std::uint32_t>(std::strtoul(owed.key.c_str(), nullptr, 10));
+  const fs::path folder = fs::path(server.imagesFolder()) / JobFileSubfolder(jobNo);
+  std::error_code ec;
+  if (server.imagesFolder().empty() || (fs::create_directories(folder, ec), ec)) {
+    server.warn("Could not create folder for image files \"" + folder.string() +
+                "\". Please stop this program, create manually and restart.");
+    return false;
+  }
+  const auto bytes = decodeBase64(owed.payload);
+  if (!bytes) return true;  // refused before it was owed; nothing to write
+  if (!writeWhole(folder / owed.key, *bytes)) {
+    server.warn("Could not write " + (folder / owed.key).string() +
+                "; it is written again by the next cycle");
+    return false;
+  }
+  UPDATE_JOB_IMAGE_LIST(jobNo);
+  return true;
+}
+
 }  // namespace
+
+void writeOwedPictures(DeviceServer& server) {
+  if (!server.traits().pictures) return;
+  const services::OwedPass pass = services::settleOwedEffects(
+      kPictureEffect, [&server](const services::OwedEffect& owed) { return writePicture(server, owed); });
+  if (pass.failed) server.logLine("The pictures owed cannot be read: " + pass.error.describe());
+}
 
 std::optional<std::string> decodeBase64(std::string_view text) {
   static const std::array<signed char, 256> table = [] {
@@ -144,19 +177,16 @@ Outcome saveBinaryFile(DeviceServer& server, db::Work& work, const DeviceValues&
   }
   std::string name = std::to_string(jobNo) + "_" + threeDigitText(values.atPos);
   if (picture) {
-    // Named by the time it is written, so a picture written by a try the server undid
-    // would stay beside the next try's: it is written, and the job's list made again,
-    // once the reply's work has committed.
-    work.afterCommit([&server, folder, jobNo, base = std::move(name), ext, content = *bytes] {
-      const std::string stamp = hms(Time::now());
-      const fs::path path =
-          folder / (base + "_" + stamp.substr(0, 2) + stamp.substr(3, 2) + stamp.substr(6, 2) + "." + ext);
-      if (!writeWhole(path, content)) {
-        server.warn("Could not write " + path.string());
-        return;
-      }
-      UPDATE_JOB_IMAGE_LIST(jobNo);
-    });
+    // Named by the time the reply is taken, and owed with the reply's work: written, and
+    // the job's list made again, once that work has committed, under this name whenever
+    // it is written (a try the server undid owes nothing).
+    const std::string stamp = hms(Time::now());
+    const std::string file =
+        name + "_" + stamp.substr(0, 2) + stamp.substr(3, 2) + stamp.substr(6, 2) + "." + ext;
+    if (!services::oweEffect(
+            work, {std::string(kPictureEffect), file, values.content},
+            [&server](const services::OwedEffect& owed) { return writePicture(server, owed); }))
+      return Outcome::Failed;
     return Outcome::Done;
   }
   // A signature is named by its stop: written again by a try that is run again, it

@@ -23,8 +23,13 @@ std::string allowedExtension(std::string_view ext);
 // SaveBinaryFile: the BINARY message's file written under the picture or signature
 // folder of its job; refused (nothing written) for a job id that is not digits, a
 // position outside 0..999, an extension not on the list, or content that is not base64.
-// A picture is written once `work` has committed.
+// A picture is owed in `work` (named by the time it is decided) and written once that has
+// committed; a picture not written then stays owed for writeOwedPictures.
 Outcome saveBinaryFile(DeviceServer& server, db::Work& work, const DeviceValues& values);
+
+// The pictures still owed (a server stopped after their reply's commit, a folder that
+// could not be written): each written under the name its reply gave it, and listed.
+void writeOwedPictures(DeviceServer& server);
 
 struct JobCompletion {
   bool ok = true;  // false: a statement failed (the caller rolls back)

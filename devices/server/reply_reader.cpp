@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "devices/server/job_files.h"
 #include "devices/server/reply_handlers.h"
 #include "dictionary/tables/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
@@ -211,6 +212,7 @@ bool setReplyAside(DeviceServer& server, long long replyId, const std::string& t
 }
 
 void readDeviceMessages(DeviceServer& server) {
+  writeOwedPictures(server);  // owed by replies of an earlier cycle, or of a copy that stopped
   std::vector<long long> waiting;
   {
     db::Statement st;

@@ -77,4 +77,11 @@ bool removeJobEvent(long long id, db::DbError& error) {
   return false;
 }
 
+db::Landing jobEventRemoved(long long id) {
+  using Event = dict::INV_TRIGGERS_Record;
+  const table::RowRead there = table::Rows<Event>().where(table::eq(&Event::ID, id)).forUpdate().exists();
+  if (there.failed) return db::Landing::Unknown;
+  return there.found ? db::Landing::NotLanded : db::Landing::Landed;
+}
+
 }  // namespace vok::integration

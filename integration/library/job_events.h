@@ -16,6 +16,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/db/db_error.h"
+#include "platform/db/work.h"
 
 namespace vok::integration {
 
@@ -44,5 +45,10 @@ JobEventClaim claimNextJobEvent(JobEventConsumer consumer, long long afterId);
 // Removes a claimed event (inside the same transaction); false with `error` filled when
 // the database refused.
 bool removeJobEvent(long long id, db::DbError& error);
+
+// After a commit's answer was lost: whether the event is gone (read with a lock, so a
+// commit still under way is waited for), which tells whether the work that removed it
+// landed.
+db::Landing jobEventRemoved(long long id);
 
 }  // namespace vok::integration

@@ -667,13 +667,18 @@ bool PartnerImport::milestonePass() {
       continue;
     }
     db::DbError error;
-    if (!removeJobEvent(r.id, error) || !tx.finish()) {
+    // A commit whose answer is lost is looked into by the event: gone, the work landed
+    // and its file stays.
+    tx.whenCommitLost([id = r.id] { return jobEventRemoved(id); });
+    db::Outcome done;
+    if (!removeJobEvent(r.id, error) || !(done = tx.finish())) {
       const db::DbError& why = error.failed() ? error : tx.failure().error;
       logLine("The job event " + std::to_string(r.id) + " cannot be removed: " + why.describe());
       // The event stays queued and is written again by a later cycle (its file is named by
       // the time it is written): the file of this undone try goes, so the event has one.
+      // One that may have landed keeps its file: a second file is harmless, none is not.
       std::error_code ec;
-      if (!written.empty()) std::filesystem::remove(written, ec);
+      if (!written.empty() && !done.mayHaveLanded) std::filesystem::remove(written, ec);
       if (isDatabaseAway(why)) return false;
     }
   }

@@ -1,5 +1,7 @@
 #include "integration/opstransfer/ops_job_transfer.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -10,11 +12,13 @@
 #include "integration/transfer/transfer_files.h"
 #include "integration/transfer/transfer_lock.h"
 #include "integration/transfer/transfer_rows.h"
+#include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/levels.h"
 #include "platform/table/row_read.h"
+#include "services/settings/owed_effects.h"
 
 namespace vok::integration {
 
@@ -44,6 +48,11 @@ const SetFile kSetFiles[] = {{"job.csv", jobLayout()},
                              {"job_addc.csv", chargeLayout()},
                              {"job_driv.csv", driverLayout()}};
 
+constexpr std::string_view kOpsSetEffect = "OPSJOBSET";
+
+// An owed set's hand-shake file (its path the payload).
+bool makeHandShake(const services::OwedEffect& owed) { return writeFileComplete(owed.payload, ""); }
+
 void removeQuietly(const fs::path& p) {
   std::error_code ec;
   fs::remove(p, ec);
@@ -64,6 +73,14 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
   TransferLock lock("vok.talmer.opsjobs.");
   if (!lock.held()) {
     run.outcome = Outcome::OtherRunBusy;
+    return run;
+  }
+  // The hand-shake of a set whose run stopped after its commit is made first.
+  const services::OwedPass owed = services::settleOwedEffects(kOpsSetEffect, makeHandShake);
+  if (owed.failed || owed.left > 0) {
+    run.outcome = Outcome::Failed;
+    run.problem = owed.failed ? "The sets owed cannot be read: " + owed.error.describe()
+                              : "The hand-shake file of an earlier set cannot be created.";
     return run;
   }
   // Looked at again under the lock: a run that has just finished created its set.
@@ -160,11 +177,25 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
     if (!writeFileComplete(p, files[i])) return undo("The file " + p.string() + " cannot be written");
     made.push_back(p);
   }
-  if (!writeFileComplete(ownSet, "")) return undo("The file " + ownSet.string() + " cannot be created");
-  made.push_back(ownSet);
-  if (!tx.finish())
-    return undo("The marks of the written jobs cannot be stored: " + tx.failure().error.describe());
+  // The hand-shake is owed with the marks and created once they have committed: the
+  // customer never takes a set whose jobs are not yet marked (they would go again).
+  const std::string key = Date::today().toSql() + " " + formatTime(Time::now(), "@T4") + " " +
+                          std::to_string(static_cast<long>(::getpid()));
+  (void)services::oweEffect(tx, {std::string(kOpsSetEffect), key, ownSet.string()}, makeHandShake);
+  const db::Outcome committed = tx.finish();
+  if (!committed && committed.mayHaveLanded) {
+    // The files stay: if the marks were stored, the next run creates the hand-shake;
+    // if not, it writes the set again over them.
+    run.outcome = Outcome::Failed;
+    run.problem = committed.message;
+    run.written.clear();
+    return run;
+  }
+  if (!committed)
+    return undo("The marks of the written jobs cannot be stored: " + committed.error.describe());
   run.outcome = Outcome::Written;
+  if (!handShakeThere(ownSet))
+    run.problem = "The file " + ownSet.string() + " cannot be created; the next run creates it.";
   return run;
 }
 

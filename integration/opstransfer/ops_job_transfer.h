@@ -11,9 +11,11 @@
 // set (a database lock, so also across machines).
 //
 // Nothing is marked that was not written: the jobs are selected and locked in one
-// transaction; the files are written complete beside their names and renamed, then
-// "getjobs.ok" is created, and only then are the marks committed. Any failure before
-// the commit undoes the marks and removes the set's files again. A job whose documents
+// transaction; the files are written complete beside their names and renamed, the marks
+// are committed with the hand-shake owed (services/settings/owed_effects.h), and only
+// then is "getjobs.ok" created; a run stopped before that leaves it owed, and the next
+// run creates it first. Any failure before the commit undoes the marks and removes the
+// set's files again. A job whose documents
 // cannot be copied is held back (not written, not marked) and reported; the other jobs
 // go out.
 #include <cstdint>

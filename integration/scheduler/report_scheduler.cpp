@@ -1,5 +1,6 @@
 #include "integration/scheduler/report_scheduler.h"
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -8,12 +9,14 @@
 #include "platform/base/picture.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
+#include "services/settings/owed_effects.h"
 
 namespace vok::integration {
 
 namespace {
 
 constexpr std::size_t kLogWidth = 1000;
+constexpr std::string_view kReportEffect = "REPORT";
 
 using Schedule = dict::SCHEDULE_Record;
 
@@ -82,6 +85,7 @@ ScheduleCycle ReportScheduler::cycle(Date today, Time now, const std::function<b
     }
   }
   counts.due = static_cast<int>(ids.size());
+  runOwedReports(counts);  // claimed by an earlier cycle, or a copy that stopped, and not yet made
   for (std::uint32_t id : ids) {
     if (stopping && stopping()) break;
     if (!runRow(id, today, now, counts)) ++counts.skipped;
@@ -90,9 +94,9 @@ ScheduleCycle ReportScheduler::cycle(Date today, Time now, const std::function<b
 }
 
 bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, ScheduleCycle& counts) {
-  // The row is claimed and moved on in one work, and its report made and mailed only once
-  // that work has committed: a report sent under a claim the server then undid would go
-  // again with the row's next run.
+  // The row is claimed and moved on in one work, which owes its report (one per row and
+  // period); the report is made and mailed once that work has committed (never for a
+  // claim the server undid), and a scheduler stopped before it makes it at its next cycle.
   std::optional<ScheduleRow> row;
   std::optional<Date> next;
   const db::Outcome moved = db::runWork([&](db::Work& work) {
@@ -109,8 +113,14 @@ bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, Schedule
         row->nextDate, ScheduleTiming{row->program, row->frequency, row->dailyDays, row->monthlyDay}, today);
     if (!next) return;
     const table::Changed advanced = moveDate(recId, row->nextDate, *next);
-    if (work.step(advanced) && advanced.rows != 1)
+    if (work.step(advanced) && advanced.rows != 1) {
       (void)work.refuse("Schedule", "the row was not found again");
+      return;
+    }
+    (void)services::oweEffect(
+        work,
+        {std::string(kReportEffect), std::to_string(recId) + " " + row->nextDate.toSql(), next->toSql()},
+        [this, &counts](const services::OwedEffect& owed) { return runOwed(owed, counts); });
   });
   if (!moved) {
     if (!row) return false;
@@ -124,10 +134,29 @@ bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, Schedule
     ++counts.notRun;
     log(": " + row->program + " schedule " + std::to_string(row->recId) + " has the frequency \"" +
         row->frequency + "\", which is not daily, weekly, monthly or yearly; it was not run");
-    return true;
   }
+  return true;
+}
 
-  const ScheduledRun run = report_(*row);
+void ReportScheduler::runOwedReports(ScheduleCycle& counts) {
+  const services::OwedPass pass = services::settleOwedEffects(
+      kReportEffect, [this, &counts](const services::OwedEffect& owed) { return runOwed(owed, counts); });
+  if (pass.failed) log(": ERROR - the reports owed could not be read (" + pass.error.describe() + ")");
+}
+
+bool ReportScheduler::runOwed(const services::OwedEffect& owed, ScheduleCycle& counts) {
+  const std::size_t space = owed.key.find(' ');
+  const auto recId = static_cast<std::uint32_t>(std::strtoul(owed.key.c_str(), nullptr, 10));
+  const Date period = Date::fromSql(space == std::string::npos ? std::string() : owed.key.substr(space + 1));
+  const Date next = Date::fromSql(owed.payload);
+  Schedule stored;
+  const table::RowRead read =
+      table::Rows<Schedule>().where(table::eq(&Schedule::REC_ID, recId)).first(stored);
+  if (read.failed) return false;
+  if (!read.found) return true;  // the row was deleted since: nothing is run for it
+  ScheduleRow row = rowFrom(stored);
+  row.nextDate = period;
+  const ScheduledRun run = report_(row);
   if (run.result == ScheduledRun::Result::Sent) {
     ++counts.sent;
     if (!run.logText.empty()) log(run.logText);
@@ -135,18 +164,13 @@ bool ReportScheduler::runRow(std::uint32_t recId, Date today, Time now, Schedule
   }
   ++(run.result == ScheduledRun::Result::Failed ? counts.failed : counts.notRun);
   if (!run.logText.empty()) log(run.logText);
-  // A report that did not go keeps its row due: its date is put back, unless another copy
-  // has moved the row on since.
-  long long affected = 0;
-  const db::Outcome kept = db::runWork([&](db::Work& work) {
-    const table::Changed back = moveDate(recId, *next, row->nextDate);
-    affected = back.rows;
-    (void)work.step(back);
-  });
-  if (!kept || affected != 1)
+  // A report that did not go keeps its row due: its date is put back (with this effect's
+  // mark, in one work), unless another copy has moved the row on since.
+  const table::Changed back = moveDate(recId, next, period);
+  if (!back || back.rows != 1)
     log(": schedule " + std::to_string(recId) + " was not run but its next date could not be put back (" +
-        (kept ? std::string("moved on by another scheduler") : kept.error.describe()) + ")");
-  return true;
+        (back ? std::string("moved on by another scheduler") : back.error.describe()) + ")");
+  return back.done;
 }
 
 }  // namespace vok::integration

@@ -3,16 +3,19 @@
 // time have come is claimed, moved on and run. A claim is the row locked
 // `FOR UPDATE SKIP LOCKED` in a unit of work that moves it on, so two schedulers on one
 // database never run one row twice: the second skips a row the first holds, and finds it
-// no longer due once the first has committed. The report is made and mailed only after
-// that commit (never for a work the server undid). A report that failed gets its row's
-// date back (due again next cycle); a row that cannot run (no address, no client) is
-// never left moved on.
+// no longer due once the first has committed. That work owes the report (one per row and
+// period, services/settings/owed_effects.h), which is made and mailed only after the
+// commit (never for a work the server undid); one owed still (the scheduler stopped after
+// the commit) is made at the next cycle. A report that failed gets its row's date back
+// (due again next cycle); a row that cannot run (no address, no client) is never left
+// moved on.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/base/date_time.h"
 #include "platform/service/daily_log.h"
+#include "services/settings/owed_effects.h"
 
 namespace vok::integration {
 
@@ -53,6 +56,9 @@ class ReportScheduler {
   // Claims and moves on one row, then runs it; false when another copy holds it or it
   // is no longer due.
   bool runRow(std::uint32_t recId, Date today, Time now, ScheduleCycle& counts);
+  // The reports owed, each made and mailed (or its row's date put back); the one of `owed`.
+  void runOwedReports(ScheduleCycle& counts);
+  bool runOwed(const services::OwedEffect& owed, ScheduleCycle& counts);
 
   service::DailyLog log_;
   ScheduledReport report_;

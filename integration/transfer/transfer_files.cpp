@@ -15,6 +15,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
+#include "services/settings/owed_effects.h"
 #include "services/settings/user_message.h"
 
 namespace vok::integration {
@@ -88,6 +89,90 @@ class StagingFolder {
 
 TransferResult failed(std::string problem) { return {TransferOutcome::Failed, 0, std::move(problem)}; }
 
+using services::EffectDoer;
+
+constexpr std::string_view kTransferSetEffect = "TRANSFERSET";
+
+// What an owed set needs: its staging folder, its files in their order, the old files to
+// withdraw and each marked job with the class it had (given back when it cannot go).
+struct OwedSet {
+  fs::path staging;
+  std::vector<std::string> files, withdrawn;
+  std::vector<std::pair<long long, std::string>> marked;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : "|") + n;
+  return out;
+}
+
+std::vector<std::string> split(std::string_view text, char by) {
+  std::vector<std::string> out;
+  while (!text.empty()) {
+    const std::size_t at = text.find(by);
+    out.emplace_back(text.substr(0, at));
+    if (at == std::string_view::npos) break;
+    text.remove_prefix(at + 1);
+  }
+  return out;
+}
+
+// One line each: the staging folder, the files, the withdrawn files, then "job<TAB>class".
+std::string payloadOf(const OwedSet& set) {
+  std::string p = set.staging.string() + "\n" + joined(set.files) + "\n" + joined(set.withdrawn);
+  for (const auto& [jobNo, jobClass] : set.marked) p += "\n" + std::to_string(jobNo) + "\t" + jobClass;
+  return p;
+}
+
+OwedSet setOf(const std::string& payload) {
+  OwedSet set;
+  const std::vector<std::string> lines = split(payload, '\n');
+  if (!lines.empty()) set.staging = lines[0];
+  if (lines.size() > 1) set.files = split(lines[1], '|');
+  if (lines.size() > 2) set.withdrawn = split(lines[2], '|');
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const std::size_t tab = lines[i].find('\t');
+    set.marked.emplace_back(std::stoll(lines[i].substr(0, tab)),
+                            tab == std::string::npos ? std::string() : lines[i].substr(tab + 1));
+  }
+  return set;
+}
+
+// Hands an owed set over. A set that cannot go gives its jobs their classes back (they go
+// with a later set) and is settled; `problem` says why ("" when it went). False (it stays
+// owed) only when the classes could not be given back.
+bool handOverSet(TransferDestination& destination, const services::OwedEffect& owed,
+                 std::optional<std::string>& problem, int& jobs) {
+  const OwedSet set = setOf(owed.payload);
+  std::string why;
+  if (destination.deliver(set.staging, set.files, set.withdrawn, why)) {
+    std::error_code ec;
+    fs::remove_all(set.staging, ec);
+    problem = std::string();
+    jobs += static_cast<int>(set.marked.size());
+    return true;
+  }
+  // Not handed over: the jobs get their classes back and go with a later set.
+  const db::Outcome back = db::runWork([&](db::Work& work) {
+    for (const auto& [jobNo, jobClass] : set.marked)
+      if (!work.step(setClass(jobNo, jobClass))) return;
+  });
+  if (!back) {
+    problem = why + " The jobs of this set stay marked as sent until it is handed over (" +
+              back.error.describe() + ").";
+    return false;
+  }
+  std::error_code ec;
+  fs::remove_all(set.staging, ec);
+  problem = why;
+  return true;
+}
+
+bool effectStillOwed(const std::string& key) {
+  return services::effectOwed(kTransferSetEffect, key).value_or(true);
+}
+
 }  // namespace
 
 std::string jobSelectionFailure(const std::string& driverMessage, const std::string& sql) {
@@ -102,6 +187,17 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   std::string problem;
   if (!destination.handshakeWaiting(waiting, problem)) return failed(problem);
   if (waiting) return {TransferOutcome::SetWaiting, 0, {}};
+  // A set owed by a run that stopped after its commit goes first (or gives its jobs back).
+  std::optional<std::string> owedProblem;
+  int owedJobs = 0;
+  const services::OwedPass owed = services::settleOwedEffects(
+      kTransferSetEffect, [&destination, &owedProblem, &owedJobs](const services::OwedEffect& effect) {
+        return handOverSet(destination, effect, owedProblem, owedJobs);
+      });
+  if (owed.failed) return failed("The sets owed cannot be read: " + owed.error.describe());
+  if (owed.left > 0 || (owedProblem && !owedProblem->empty()))
+    return failed(owedProblem.value_or("A set owed could not be handed over."));
+  if (owed.done > 0) return {TransferOutcome::Written, owedJobs, {}};
   StagingFolder staging;
   if (!destination.makeStaging(staging.path, problem)) return failed(problem);
 
@@ -118,6 +214,7 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   db::Work tx;
   if (!tx.ok()) return failed("The transfer cannot begin: " + tx.failure().error.describe());
   int written = 0;
+  bool selectionFailed = false;
   std::vector<std::pair<long long, std::string>> marked;  // each job with the class it had
   if (jobsPart) {
     if (progress.phase) progress.phase("EXPORTING JOBS");
@@ -132,6 +229,7 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
       selected.push_back(std::move(row));
     }
     if (!ok || st.failed()) {
+      selectionFailed = true;
       // The jobs wait for the next set; this one carries the job files' headers only.
       services::showMessage(jobSelectionFailure(st.error().message, sql), "Error");
       selected.clear();
@@ -170,31 +268,43 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
   if (jobsPart) set = {&jobs, &legs, &charges, &drivers};
   set.push_back(&statements);
   set.push_back(&logs);
-  std::vector<std::string> names, withdrawn;
+  OwedSet owedSet{staging.path, {}, {}, marked};
   for (const StagedFile* f : set) {
     if (!f->write(problem)) return failed(problem);
-    names.emplace_back(f->name());
+    owedSet.files.emplace_back(f->name());
   }
   // Job files of an earlier set must not stand beside this set's hand-shake file: the
   // customer would take their jobs a second time.
   if (!jobsPart)
-    for (const StagedFile* f : {&jobs, &legs, &charges, &drivers}) withdrawn.emplace_back(f->name());
-  // The marks are committed before the set is handed over: a set the customer may take
-  // at once never stands beside jobs still unmarked (they would go again with the next).
-  if (written > 0 && !tx.finish())
-    return failed("The jobs could not be marked as sent (" + tx.failure().error.describe() +
+    for (const StagedFile* f : {&jobs, &legs, &charges, &drivers}) owedSet.withdrawn.emplace_back(f->name());
+  // The hand-over is owed with the marks, in their work, and done once they have
+  // committed: a set the customer may take at once never stands beside jobs still
+  // unmarked, and a run stopped after the commit leaves it owed for the next run.
+  const std::string key = staging.path.filename().string();
+  std::optional<std::string> handOver;  // the hand-over's problem ("" when it went)
+  int handedJobs = 0;
+  const EffectDoer doer = [&destination, &handOver, &handedJobs](const services::OwedEffect& owed) {
+    return handOverSet(destination, owed, handOver, handedJobs);
+  };
+  std::optional<db::Work> separate;  // for the set of a run whose job selection failed (its work has ended)
+  if (selectionFailed) separate.emplace();
+  db::Work& owing = selectionFailed ? *separate : tx;
+  (void)services::oweEffect(owing, {std::string(kTransferSetEffect), key, payloadOf(owedSet)}, doer);
+  const db::Outcome committed = owing.finish();
+  if (!committed) {
+    if (committed.mayHaveLanded) {
+      staging.path.clear();  // kept: the set may be owed, and the next run hands it over
+      return failed(
+          "The connection to the database server was lost as the jobs were being marked as sent; if the "
+          "marks were stored the set is handed over by the next run, and otherwise its jobs go with a later "
+          "set.");
+    }
+    return failed("The jobs could not be marked as sent (" + committed.error.describe() +
                   "); nothing was handed over and they go with a later set.");
-  if (!destination.deliver(staging.path, names, withdrawn, problem)) {
-    // Not handed over: the jobs get their classes back and go with a later set.
-    const db::Outcome back = db::runWork([&](db::Work& work) {
-      for (const auto& [jobNo, jobClass] : marked)
-        if (!work.step(setClass(jobNo, jobClass))) return;
-    });
-    if (!back)
-      problem +=
-          " The jobs of this set stay marked as sent although they were not (" + back.error.describe() + ").";
-    return failed(problem);
   }
+  if (effectStillOwed(key)) staging.path.clear();  // kept for the next run, which hands it over
+  if (!handOver) return failed("The set could not be handed over now; the next run hands it over.");
+  if (!handOver->empty()) return failed(*handOver);
   return {TransferOutcome::Written, written, {}};
 }
 

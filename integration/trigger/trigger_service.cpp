@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "services/mail/email_setup.h"
 #include "services/settings/company_row.h"
 #include "services/settings/folders.h"
+#include "services/settings/owed_effects.h"
 #include "services/settings/settings_access.h"
 
 namespace vok::integration {
@@ -160,6 +162,13 @@ bool TriggerService::start() {
 }
 
 bool TriggerService::cycle(const std::function<bool()>& stopping) {
+  // What an earlier cycle, or a copy that stopped, owes still goes first.
+  const services::OwedPass owed =
+      services::settleOwedEffects(kNotifyEffect, [this](const OwedEffect& e) { return notify(e); });
+  if (owed.failed) {
+    logLine("The notifications owed cannot be read: " + owed.error.describe());
+    if (isDatabaseAway(owed.error)) return false;
+  }
   long long after = 0;
   while (!(stopping && stopping())) {
     db::Work tx;
@@ -195,55 +204,72 @@ TriggerService::Handled TriggerService::handle(db::Work& work, const JobEvent& e
     return ACCESS_INV.dbError().failed() && isDatabaseAway(ACCESS_INV.dbError()) ? Handled::DatabaseAway
                                                                                  : Handled::Done;
   }
+  // Owed with the event's removal, and made once that has committed: the server may undo
+  // the work (the next cycle then takes the event again), and a stop after the commit
+  // leaves it owed for the next cycle, never lost.
+  if (!services::oweEffect(work,
+                           {std::string(kNotifyEffect), std::to_string(event.id),
+                            std::to_string(event.jobNo) + " " + event.action},
+                           [this](const OwedEffect& effect) { return notify(effect); }))
+    return isDatabaseAway(work.failure().error) ? Handled::DatabaseAway : Handled::Done;
+  return Handled::Done;
+}
+
+bool TriggerService::notify(const OwedEffect& effect) {
+  const std::size_t space = effect.payload.find(' ');
+  const std::string effectAction =
+      space == std::string::npos ? std::string() : effect.payload.substr(space + 1);
+  INV = {};
+  INV.JOB_NO = static_cast<std::uint32_t>(std::strtoul(effect.payload.c_str(), nullptr, 10));
+  if (ACCESS_INV.tryFetch(dict::INV_Record::JOB_NO_KEY) != 0) {
+    if (!ACCESS_INV.dbError().failed()) return true;  // the job is gone: nothing to tell
+    logLine("The job " + std::to_string(INV.JOB_NO) + " cannot be read: " + ACCESS_INV.dbError().describe());
+    return false;
+  }
   std::vector<Rule> rules;
   db::DbError error;
-  if (!readRules(event.action, rules, error)) {
-    logLine("The notification rules of job " + std::to_string(event.jobNo) +
+  if (!readRules(effectAction, rules, error)) {
+    logLine("The notification rules of job " + std::to_string(INV.JOB_NO) +
             " cannot be read: " + error.describe());
-    return isDatabaseAway(error) ? Handled::DatabaseAway : Handled::Done;
+    return false;
   }
-  // The files and mails are made once the event's removal has committed: the server may
-  // undo the work, and the next cycle would then make them again for the same event.
-  work.afterCommit([this, job = INV, action = event.action, rules = std::move(rules)] {
-    INV = job;
-    const std::string jobText = std::to_string(INV.JOB_NO);
-    for (const Rule& rule : rules) {
-      const std::string start = "<START><Time: " + clockText(Time::now()) + "><Job No: " + jobText +
-                                "><Client: " + rule.clientCode + "><Action: " + action +
-                                "><Service: " + INV.SERVICE.clip() + ">";
-      logLine(start);
-      screen.putInFront(start + "\r\n");
-      logLine("FORMAT: " + rule.format);
-      logLine("TO: (" + rule.addressType + ") " + rule.address);
-      const std::string recipient = rule.addressType == "EM" ? rule.address : "";
-      const std::string subject = !rule.subject.empty()
-                                      ? rule.subject
-                                      : action + ": Job No. " + jobText + " from " + settings.companyName;
-      const std::string name =
-          notificationFileName(rule.format, action, rule.params, INV.JOB_NO, Date::today(), Time::now());
-      const bool producing = action == "DELIVERY" && !name.empty();
-      // The name is claimed before anything is written, so two outputs of one second
-      // (or of two copies of the service) never replace one another.
-      fs::path path = producing ? claimUniqueFile(settings.outputFolder, name) : fs::path();
-      logLine("File Name: " + (name.empty() ? std::string()
-                               : producing && !path.empty()
-                                   ? path.string()
-                                   : (fs::path(settings.outputFolder) / name).string()));
-      std::string written;
-      if (producing && path.empty())
-        logLine("The file " + name + " cannot be made in " + settings.outputFolder);
-      else if (producing)
-        written = produce(rule.format, rule.params, rule.imageOnDoc, path);
-      logLine("<END><Time: " + clockText(Time::now()) + ">");
-      logLine("");
-      if (recipient.empty() || written.empty()) continue;
-      mail::fillBlockForFile(written, subject, recipient);
-      GLO.EMAILMESSAGETEXT = rule.format == "PDF" ? "Delivery Information attached." : "";
-      const auto sent = mail::sendBlockUnattended();
-      if (!sent) logLine("The e-mail to " + recipient + " could not be sent: " + mail::describeFailure(sent));
-    }
-  });
-  return Handled::Done;
+  const std::string jobText = std::to_string(INV.JOB_NO);
+  for (const Rule& rule : rules) {
+    const std::string start = "<START><Time: " + clockText(Time::now()) + "><Job No: " + jobText +
+                              "><Client: " + rule.clientCode + "><Action: " + effectAction +
+                              "><Service: " + INV.SERVICE.clip() + ">";
+    logLine(start);
+    screen.putInFront(start + "\r\n");
+    logLine("FORMAT: " + rule.format);
+    logLine("TO: (" + rule.addressType + ") " + rule.address);
+    const std::string recipient = rule.addressType == "EM" ? rule.address : "";
+    const std::string subject = !rule.subject.empty()
+                                    ? rule.subject
+                                    : effectAction + ": Job No. " + jobText + " from " + settings.companyName;
+    const std::string name =
+        notificationFileName(rule.format, effectAction, rule.params, INV.JOB_NO, Date::today(), Time::now());
+    const bool producing = effectAction == "DELIVERY" && !name.empty();
+    // The name is claimed before anything is written, so two outputs of one second
+    // (or of two copies of the service) never replace one another.
+    fs::path path = producing ? claimUniqueFile(settings.outputFolder, name) : fs::path();
+    logLine("File Name: " + (name.empty() ? std::string()
+                             : producing && !path.empty()
+                                 ? path.string()
+                                 : (fs::path(settings.outputFolder) / name).string()));
+    std::string written;
+    if (producing && path.empty())
+      logLine("The file " + name + " cannot be made in " + settings.outputFolder);
+    else if (producing)
+      written = produce(rule.format, rule.params, rule.imageOnDoc, path);
+    logLine("<END><Time: " + clockText(Time::now()) + ">");
+    logLine("");
+    if (recipient.empty() || written.empty()) continue;
+    mail::fillBlockForFile(written, subject, recipient);
+    GLO.EMAILMESSAGETEXT = rule.format == "PDF" ? "Delivery Information attached." : "";
+    const auto sent = mail::sendBlockUnattended();
+    if (!sent) logLine("The e-mail to " + recipient + " could not be sent: " + mail::describeFailure(sent));
+  }
+  return true;
 }
 
 // Writes one rule's output into the file claimed for it; the path written, or ""

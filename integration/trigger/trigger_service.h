@@ -5,8 +5,10 @@
 // rule's output (partner status XML, delivery line, delivery PDF) into the
 // "Milestone Files Folder" and e-mails it to a rule addressed by e-mail. Each event is
 // one transaction: claimed, read and removed together, so a copy that stops part-way
-// leaves it for the next cycle and two copies never handle one event; its files and
-// mails are made once that transaction has committed (never for a try the server undid).
+// leaves it for the next cycle and two copies never handle one event. Its files and
+// mails are owed in that transaction (owed_effects.h: one "NOTIFY" per event) and made
+// once it has committed, never for a try the server undid; a stop before they are made
+// leaves them owed, and the next cycle makes them.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,8 +18,14 @@
 #include "integration/library/import_record.h"
 #include "integration/library/job_events.h"
 #include "platform/db/work.h"
+#include "services/settings/owed_effects.h"
 
 namespace vok::integration {
+
+using services::OwedEffect;
+
+// The owed effect of one event's notifications, keyed by the event's id.
+inline constexpr std::string_view kNotifyEffect = "NOTIFY";
 
 struct TriggerSettings {
   std::string outputFolder;  // "Milestone Files Folder"
@@ -42,6 +50,8 @@ class TriggerService {
  private:
   enum class Handled { Done, DatabaseAway };
   Handled handle(db::Work& work, const JobEvent& event);
+  // Makes the files and mails of one owed event; false leaves it owed.
+  bool notify(const OwedEffect& effect);
   std::string produce(const std::string& format, const std::string& params, const std::string& imageOnDoc,
                       const std::filesystem::path& path);
 };

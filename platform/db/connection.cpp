@@ -476,7 +476,16 @@ void Connection::afterCommit(std::function<void()> action) {
 bool Connection::commit() {
   std::vector<std::function<void()>> actions;
   actions.swap(afterCommit_);
-  const bool committed = endTransaction(true);
+  std::function<bool()> answerLost;
+  answerLost.swap(answerLost_);
+  bool committed = endTransaction(true);
+  if (committed && answerLost && answerLost()) {
+    // The server committed, but this side never heard so: what follows is not done here.
+    const DbError e{"08S01", 2013, "Lost connection to server during query", ErrorKind::Connection};
+    lose(e);
+    error_ = e;
+    committed = false;
+  }
   // Done before the held messages are shown: what they tell may be about it.
   if (committed)
     for (const auto& action : actions) action();

@@ -137,6 +137,10 @@ class Connection {
   // a printed page, which the server cannot take back. Dropped when the transaction is
   // undone or its commit fails; done at once when no transaction is open.
   void afterCommit(std::function<void()> action);
+  // For tests of lost commits (work.h's CommitWatch): asked once, by the next commit the
+  // server answers, before anything of afterCommit is done; true drops the connection
+  // there, as if the answer had been lost on its way, and the commit fails as lost.
+  void watchNextCommitAnswer(std::function<bool()> answerLost) { answerLost_ = std::move(answerLost); }
   // True while a unit of work ends a try that it runs again (the server undid it as a
   // deadlock's victim): what the layers above held for that try goes with it.
   bool endingTryRunsAgain() const { return tryRunsAgain_; }
@@ -177,6 +181,7 @@ class Connection {
   bool transactionLost_ = false;
   DbError undoneBy_;
   std::vector<std::function<void()>> afterCommit_;
+  std::function<bool()> answerLost_;
   bool tryRunsAgain_ = false;
   bool told_ = false;          // the operator was asked; not again until a connect works
   bool triedQuietly_ = false;  // this operation tried its one quiet connect

@@ -132,13 +132,12 @@ Outcome Work::finish() {
     // Done by the connection once its transaction commits, and dropped with it.
     if (!joined())
       for (const auto& action : afterCommit_) connection_.afterCommit(action);
-    bool committed = tx_.commit();
-    DbError error = tx_.error();
-    if (committed && watch && watch(connection_, true)) {
-      error = {"08S01", 2013, "Lost connection to server during query", ErrorKind::Connection};
-      connection_.lose(error);
-      committed = false;
-    }
+    // The answer is watched inside the commit: a commit whose answer the watch loses
+    // must not have done what follows it (the probe below decides that, once).
+    if (watch) connection_.watchNextCommitAnswer([this, &watch] { return watch(connection_, true); });
+    const bool committed = tx_.commit();
+    connection_.watchNextCommitAnswer(nullptr);
+    const DbError error = tx_.error();
     if (committed) {
       // Part of the caller's transaction now: done when it commits.
       if (joined())

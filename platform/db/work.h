@@ -140,7 +140,9 @@ class Work {
 
 // For tests of lost commits: called just before a work's own COMMIT is sent (`sent`
 // false) and after the server answered it (`sent` true). Answering true after the commit
-// drops the connection there, as if the answer had been lost on its way. Null: none.
+// drops the connection there, as if the answer had been lost on its way: nothing handed to
+// afterCommit is done by the commit, only once if the probe then finds the work landed.
+// Null: none.
 using CommitWatch = std::function<bool(Connection& connection, bool sent)>;
 void setCommitWatchForTests(CommitWatch watch);
 

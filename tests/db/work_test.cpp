@@ -312,6 +312,32 @@ TEST_F(WorkTest, WhatFollowsTheCommitIsDoneOnceAndNeverForAnUndoneTry) {
   ASSERT_TRUE(c.execute("DROP TABLE undo_left"));
 }
 
+// A commit the server made whose answer is lost on its way: what follows the commit is
+// done once when the probe finds the work landed, and not at all while that is not known
+// (what must not be lost is recorded with the work, and done by whoever finds it owed).
+TEST_F(WorkTest, WhatFollowsALostCommitIsDoneOnceWhenItLandedAndNotWhileUnknown) {
+  const struct {
+    db::Landing found;
+    int runs;
+  } cases[] = {{db::Landing::Landed, 1}, {db::Landing::Unknown, 0}};
+  int id = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.found == db::Landing::Landed ? "landed" : "unknown");
+    db::setCommitWatchForTests([](db::Connection&, bool sent) { return sent; });
+    int runs = 0;
+    db::Work work;
+    ASSERT_TRUE(work.run("INSERT INTO w VALUES (?, 'l')", {++id}));
+    work.afterCommit([&] { ++runs; });
+    work.whenCommitLost([&] { return c.found; });
+    const db::Outcome o = work.finish();
+    db::setCommitWatchForTests(nullptr);
+    EXPECT_EQ(o.done, c.found == db::Landing::Landed) << o.message;
+    EXPECT_EQ(o.mayHaveLanded, c.found == db::Landing::Unknown);
+    EXPECT_EQ(runs, c.runs);
+  }
+  EXPECT_EQ(committed(), "31,32") << "both landed";
+}
+
 // A lock wait that timed out is not run again: the server undid only the statement that
 // waited, and the record is another user's still. The work waits once and says so.
 TEST_F(WorkTest, ALockWaitIsNotRunAgainAndSaysAnotherUserHoldsTheRecord) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "integration/opstransfer/get_ops_jobs.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/thread_context.h"
 #include "platform/ui/window.h"
 #include "tests/integration/integration_fixture.h"
+#include "tests/support/killed_after_commit.h"
 
 static auto* const opsJobTransferTestEnv =
     ::testing::AddGlobalTestEnvironment(new vok::test::DictionaryDatabase("integration"));
@@ -53,6 +55,7 @@ class OpsJobTransferTest : public BookingTest {
     fs::create_directories(folder);
     fs::create_directories(documents);
     putClient("ACME", [&](auto& c) { c.DOC_DIRECTORY = documents.string(); });
+    runOk("DELETE FROM owed_effect");
   }
   // A job the operations set takes: in operations and billed.
   void putOpsJob(std::uint32_t jobNo, const char* status = "", const char* jobClass = "",
@@ -257,6 +260,36 @@ TEST_F(OpsJobTransferTest, AFailureWhileWritingTheSetMarksNothing) {
   EXPECT_EQ(marked(), (std::vector<std::string>{"12345"}));
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"getjobs.ok", "job.csv", "job_addc.csv",
                                                        "job_driv.csv", "job_foj.csv"}));
+}
+
+// "getjobs.ok" follows the commit of the marks (the customer may take the set at once):
+// it is not there while the marks commit. A run stopped right after that commit leaves
+// it owed, and the next run creates it before anything else.
+TEST_F(OpsJobTransferTest, TheHandShakeFollowsTheMarksCommitAndIsMadeByTheNextRunWhenStopped) {
+  putFullJob();
+  std::optional<bool> handShakeAtCommit;  // at the commit of the marks, the first that has them
+  db::setCommitWatchForTests([&](db::Connection&, bool sent) {
+    if (!sent && !handShakeAtCommit && !marked().empty())
+      handShakeAtCommit = fs::exists(folder / "getjobs.ok");
+    return false;
+  });
+  OpsTransferRun r = run();
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_EQ(r.outcome, Outcome::Written) << r.problem;
+  EXPECT_EQ(handShakeAtCommit, std::optional<bool>(false));
+  EXPECT_TRUE(fs::exists(folder / "getjobs.ok"));
+
+  fs::remove(folder / "getjobs.ok");  // the customer took the set
+  putOpsJob(12360);
+  ASSERT_TRUE(test::killedAfterCommit([&] { (void)run(); },
+                                      [&] {
+                                        return marked() == std::vector<std::string>{"12345", "12360"};
+                                      }));
+  EXPECT_FALSE(fs::exists(folder / "getjobs.ok")) << "stopped before the hand-shake";
+  r = run();
+  EXPECT_EQ(r.outcome, Outcome::OwnSetWaiting) << r.problem;
+  EXPECT_TRUE(fs::exists(folder / "getjobs.ok"));
+  EXPECT_NE(file("job.csv").find("~12360~"), std::string::npos) << file("job.csv");
 }
 
 // Two runs at once (two windows, two machines) write one set: each job once, marked once.

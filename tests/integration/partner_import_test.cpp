@@ -11,6 +11,7 @@
 #include "dictionary/tables/inv_driv.h"
 #include "integration/library/milestone_files.h"
 #include "integration/trigger/trigger_service.h"
+#include "platform/db/work.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/integration/shipment_value_cases.h"
 
@@ -572,6 +573,25 @@ TEST_F(MilestoneTest, AnEventWhoseRemovalTheServerUndidLeavesOneFile) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0);
   EXPECT_EQ(namesIn(out).size(), 1u);
   EXPECT_FALSE(written("EPD", ".xml").empty());
+}
+
+// The database server drops the answer to the commit of an event's removal that it made:
+// the work is found landed and its file stays, so the milestone goes once.
+TEST_F(MilestoneTest, AnEventWhoseRemovalsAnswerWasLostKeepsItsFile) {
+  format("JX");
+  queue("ETD");
+  bool dropped = false;  // the one commit whose answer is lost
+  db::setCommitWatchForTests([&](db::Connection&, bool sent) {
+    if (!sent || dropped || count("SELECT COUNT(*) FROM inv_triggers") != 0) return false;
+    return dropped = true;
+  });
+  (void)service.cycle();
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_triggers"), 0);
+  EXPECT_EQ(namesIn(out).size(), 1u) << "the file of the work that landed stays";
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(namesIn(out).size(), 1u);
 }
 
 TEST_F(MilestoneTest, ImportedShipmentReachesItsClientsMilestoneFolder) {

@@ -12,6 +12,7 @@
 #include "integration/library/job_events.h"
 #include "integration/trigger/delivery_outputs.h"
 #include "tests/integration/integration_fixture.h"
+#include "tests/support/killed_after_commit.h"
 
 static auto* const triggerServiceTestEnv =
     ::testing::AddGlobalTestEnvironment(new vok::test::DictionaryDatabase("integration"));
@@ -161,6 +162,7 @@ class TriggerServiceTest : public IntegrationTest {
   void SetUp() override {
     IntegrationTest::SetUp();
     runOk("DELETE FROM notify");
+    runOk("DELETE FROM owed_effect");
     putControl([](auto& c) { c.COY_NAME = "Kalt Couriers"; });
     putSetting("Milestone Files Folder", out.string());
     putSetting("Milestone Log Folder", (tree.path / "logs").string());
@@ -309,6 +311,43 @@ TEST_F(TriggerServiceTest, AnEventWhoseWorkTheServerUndidIsMailedOnceWhenItCommi
   EXPECT_EQ(queued(), "");
   EXPECT_EQ(smtp().received().size(), 1u);
   EXPECT_EQ(namesIn(out).size(), 1u);
+}
+
+// The service is stopped right after the commit that removed an event, before its mail:
+// the mail is owed, and the service started again sends it once. The database server then
+// drops the answer to the commit of an event's work it made: the work is found landed and
+// its mail sent once.
+TEST_F(TriggerServiceTest, AnEventsMailIsSentOnceWhenTheServiceOrTheCommitsAnswerIsLost) {
+  rule("DELIVERY", "", "BRQ", "EM", "edi@network.test", "A");
+  queue("DELIVERY");
+  ASSERT_TRUE(test::killedAfterCommit(
+      [] {
+        TriggerService stopped;
+        if (stopped.start()) (void)stopped.cycle();
+      },
+      [&] { return queued().empty(); }));
+  EXPECT_EQ(queued(), "");
+  EXPECT_EQ(smtp().received().size(), 0u) << "stopped before its mail";
+  ASSERT_TRUE(service.start());
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(smtp().received().size(), 1u);
+  EXPECT_EQ(namesIn(out).size(), 1u);
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(smtp().received().size(), 1u) << "once";
+
+  queue("DELIVERY");
+  bool dropped = false;  // the one commit whose answer is lost
+  db::setCommitWatchForTests([&](db::Connection&, bool sent) {
+    if (!sent || dropped || !queued().empty()) return false;
+    return dropped = true;
+  });
+  const bool cycled = service.cycle();
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_TRUE(cycled);
+  EXPECT_EQ(queued(), "");
+  EXPECT_EQ(smtp().received().size(), 2u) << "the second event's mail, once";
+  ASSERT_TRUE(service.cycle());
+  EXPECT_EQ(smtp().received().size(), 2u);
 }
 
 TEST_F(TriggerServiceTest, EventNamesAreComparedExactly) {

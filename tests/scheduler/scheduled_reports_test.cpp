@@ -12,6 +12,7 @@
 #include "platform/base/picture.h"
 #include "tests/mail/loopback_smtp.h"
 #include "tests/scheduler/scheduler_fixture.h"
+#include "tests/support/killed_after_commit.h"
 
 using namespace vok;
 using namespace vok::integration;
@@ -25,7 +26,7 @@ namespace {
 class ScheduledReportRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::emptyTables({"SCHEDULE", "SYSTABLE", "CONFIG", "CUSTFILE", "INV", "CONTROL"});
+    test::emptyTables({"SCHEDULE", "SYSTABLE", "CONFIG", "CUSTFILE", "INV", "CONTROL", "OWED_EFFECT"});
     ASSERT_TRUE(smtp.running());
     setting("SmtpDefaultServer", "127.0.0.1");
     setting("SmtpDefaultPort", std::to_string(smtp.port()));
@@ -208,4 +209,35 @@ TEST_F(ScheduledReportRuns, AReportIsMailedOnlyOnceItsRowWasMovedOn) {
     EXPECT_EQ(test::nextDateOf(row), c.next.toSql());
   }
   EXPECT_NE(logText().find("was not run: its next date could not be stored"), std::string::npos) << logText();
+}
+
+// The scheduler is stopped right after the commit that moved a row on, before its report:
+// the report is owed, and the scheduler started again mails it once. Then the database
+// server drops the answer to the commit of a claim it made: the claim is found landed and
+// its report mailed once.
+TEST_F(ScheduledReportRuns, AReportIsMailedOnceWhenTheSchedulerOrItsCommitsAnswerIsLost) {
+  setting("PDF-Folder", pdfFolder.path().string());
+  const Time late = Time::fromHms(23, 59, 59);
+  const auto row = test::addSchedule("ClientsNotTrading", "D", today, "00:00:00", "boss@firm.test");
+  ASSERT_TRUE(test::killedAfterCommit([&] { (void)scheduler().cycle(today, late); },
+                                      [&] { return test::nextDateOf(row) == (today + 1).toSql(); }));
+  EXPECT_TRUE(smtp.received().empty()) << "stopped before its report";
+  EXPECT_EQ(scheduler().cycle(today, late).sent, 1);
+  EXPECT_EQ(smtp.received().size(), 1u);
+  EXPECT_EQ(scheduler().cycle(today, late).sent, 0);
+  EXPECT_EQ(smtp.received().size(), 1u) << "once";
+  EXPECT_EQ(test::nextDateOf(row), (today + 1).toSql());
+
+  const auto second = test::addSchedule("ClientsNotTrading", "D", today, "00:00:00", "boss@firm.test");
+  bool dropped = false;  // the one commit whose answer is lost
+  db::setCommitWatchForTests([&](db::Connection&, bool sent) {
+    if (!sent || dropped || test::nextDateOf(second) != (today + 1).toSql()) return false;
+    return dropped = true;
+  });
+  (void)scheduler().cycle(today, late);
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(smtp.received().size(), 2u);
+  (void)scheduler().cycle(today, late);
+  EXPECT_EQ(smtp.received().size(), 2u) << "once";
 }

@@ -76,7 +76,7 @@ class DeviceServerTest : public BookingTest {
   void SetUp() override {
     BookingTest::SetUp();
     for (const char* t : {"ws_message_in", "ws_message_out", "drivlog", "completedjobs", "drivmsghist",
-                          "drivfyimsg", "inv_misc", "inv_driv"})
+                          "drivfyimsg", "inv_misc", "inv_driv", "owed_effect"})
       runOk(std::string("DELETE FROM ") + t);
     GLO.MDT_SYSTEM = "Y";
     std::filesystem::create_directories(dir.path / "logs");

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/service/device_fixture.h"
+#include "tests/support/killed_after_commit.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -153,6 +154,59 @@ TEST_F(DriverReplies, APictureIsWrittenOnceWhenItsReplyIsUndoneAndRunAgain) {
   EXPECT_EQ(
       text("SELECT CONCAT_WS('|', RECORD_TYPE, DATA1, NULLIF(DATA2, '')) FROM inv_misc WHERE JOB_NO = 1002"),
       "IMAGES|" + names[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// The server is stopped right after the commit that took a picture's reply, before the
+// picture is written: the picture is owed, and the server started again writes it once,
+// under the name its reply gave it, and lists it. Then the database server drops the
+// answer to the commit of a reply it made: the picture is written once.
+TEST_F(DriverReplies, APictureIsWrittenOnceWhenItsServerOrItsCommitsAnswerIsLost) {
+  putTodaysJob(1003);
+  const auto folder = dir.path / "images" / "0" / "1";
+  auto pictures = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+      names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string picture =
+      "MsgType=BINARY\nJobID=1003\nAtPos=1\nFileType=PICTURE\nFileExt=jpg\nContent=/9j/4AAQSkZJRgAB/9k=";
+  gateway.reply(picture);
+  ASSERT_TRUE(
+      test::killedAfterCommit([&] { readDeviceMessages(server); }, [&] { return gateway.waiting() == 0; }));
+  EXPECT_EQ(gateway.waiting(), 0);
+  EXPECT_EQ(pictures(), std::vector<std::string>{}) << "stopped before the picture";
+  readDeviceMessages(server);
+  const auto first = pictures();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].rfind("1003_001_", 0), 0u) << first[0];
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', RECORD_TYPE, DATA1) FROM inv_misc WHERE JOB_NO = 1003"),
+            "IMAGES|" + first[0]);
+  readDeviceMessages(server);
+  EXPECT_EQ(pictures(), first) << "once";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a second picture, in another second
+  gateway.reply(picture);
+  bool dropped = false;  // the one commit whose answer is lost
+  db::setCommitWatchForTests([&](db::Connection&, bool sent) {
+    if (!sent || dropped || gateway.waiting() != 0) return false;
+    return dropped = true;
+  });
+  readDeviceMessages(server);
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_TRUE(dropped);
+  readDeviceMessages(server);
+  const auto both = pictures();
+  ASSERT_EQ(both.size(), 2u) << ::testing::PrintToString(both);
+  EXPECT_EQ(text("SELECT CONCAT_WS('|', DATA1, DATA2) FROM inv_misc WHERE JOB_NO = 1003 AND RECORD_TYPE = "
+                 "'IMAGES'"),
+            both[0] + "|" + both[1]);
 }
 
 }  // namespace

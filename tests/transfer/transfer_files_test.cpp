@@ -12,6 +12,7 @@
 #include "platform/db/work.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
+#include "tests/support/killed_after_commit.h"
 #include "tests/transfer/transfer_fixture.h"
 
 using namespace vok;
@@ -29,7 +30,11 @@ const std::vector<std::string> kFullSet = {"drivlog.csv",  "getfiles.ok", "inv.c
 
 class TransferFiles : public ::testing::Test {
  protected:
-  void SetUp() override { test::loadTransferFixture(); }
+  void SetUp() override {
+    test::loadTransferFixture();
+    db::Statement clear;
+    ASSERT_TRUE(clear.run("DELETE FROM owed_effect"));
+  }
   std::string file(const std::string& name) const { return test::bytesOf(folder.path / name); }
   test::TransferFolder folder;
 };
@@ -217,4 +222,39 @@ TEST_F(TransferFiles, NoSetStandsBeforeItsJobsMarksAreCommitted) {
   // The next run sends them.
   EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::Written);
   EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
+}
+
+// The run is stopped right after the commit of its marks, before the set is handed over:
+// the set is owed, and the next run hands it over before anything else. Then the database
+// server drops the answer to the commit of marks it made: the set is handed over at once
+// and the run says so.
+TEST_F(TransferFiles, ASetMarkedBeforeItsRunStoppedOrItsCommitsAnswerWasLostIsHandedOver) {
+  ASSERT_TRUE(test::killedAfterCommit([] { (void)ExportTransferFiles(); },
+                                      [] { return test::markedJobs().size() == 3; }));
+  EXPECT_EQ(test::markedJobs(), (std::vector<long long>{101, 102, 107}));
+  EXPECT_FALSE(fs::exists(folder.path / "getfiles.ok")) << "stopped before the hand-over";
+  std::ofstream(folder.path / "getfiles.ok");  // an earlier set waits: the owed one waits too
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::SetWaiting);
+  EXPECT_FALSE(fs::exists(folder.path / "inv.csv"));
+  fs::remove(folder.path / "getfiles.ok");
+  const TransferResult next = ExportTransferFiles();
+  EXPECT_EQ(next.outcome, TransferOutcome::Written) << next.problem;
+  EXPECT_EQ(next.jobs, 2);
+  EXPECT_EQ(test::filesIn(folder.path), kFullSet);
+  EXPECT_EQ(file("inv.csv"), test::kJobHeader + test::kJob101 + test::kJob102);
+  EXPECT_EQ(ExportTransferFiles().outcome, TransferOutcome::SetWaiting) << "one set, handed over once";
+
+  test::loadTransferFixture();
+  test::TransferFolder fresh;
+  bool dropped = false;  // the one commit whose answer is lost
+  db::setCommitWatchForTests([&](db::Connection&, bool sent) {
+    if (!sent || dropped || test::markedJobs().size() != 3) return false;
+    return dropped = true;
+  });
+  const TransferResult r = ExportTransferFiles();
+  db::setCommitWatchForTests(nullptr);
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(r.outcome, TransferOutcome::Written) << r.problem;
+  EXPECT_EQ(test::filesIn(fresh.path), kFullSet);
+  EXPECT_EQ(test::bytesOf(fresh.path / "inv.csv"), test::kJobHeader + test::kJob101 + test::kJob102);
 }
