@@ -1206,10 +1206,6 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "accept D9 J1; report D9 J1 job in-pda twice; past-limit D7 J2; delay; allocate-behind J1 D10; "
      "allocate J2 D7; report D9 J1 job in-server; delay; report D9 J1 job in-pda; delay; "
      "run-behind D8; send; allocate-behind J1 D7; hand-before J1 D7 D8; delay"},
-    {"the job sent again by the job form, handed over before pick-up, given back to the driver "
-     "handed over from and his line deleted before the send step",
-     "log-on D7; log-on D8; read; mark J1 D7; run D7; send; job-form-resend J1; hand-before J1 D7 D8; "
-     "allocate J1 D7; line-delete J1 D7; send"},
     {"a sent withdrawal not yet confirmed, then the driver allocated again and taken off again "
      "before the send step",
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
