@@ -20,12 +20,11 @@ std::string payloadOf(const JobMail& m) {
 
 std::optional<JobMail> mailOf(const std::string& payload) {
   std::vector<std::string> fields;
-  std::size_t at = 0;
   const std::size_t colon = payload.find(':');
   if (colon == std::string::npos) return std::nullopt;
   JobMail m;
   m.port = static_cast<std::uint16_t>(std::strtoul(payload.substr(0, colon).c_str(), nullptr, 10));
-  at = colon + 1;
+  std::size_t at = colon + 1;
   while (at < payload.size()) {
     const std::size_t mark = payload.find(':', at);
     if (mark == std::string::npos) return std::nullopt;
