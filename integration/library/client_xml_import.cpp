@@ -13,6 +13,7 @@
 #include "integration/library/job_file_layout.h"
 #include "integration/library/job_mail_text.h"
 #include "integration/library/log_writer.h"
+#include "integration/library/owed_job_mail.h"
 #include "integration/library/service_email.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
@@ -143,6 +144,9 @@ void ClientXmlImport::open() {
 bool ClientXmlImport::cycle(const std::function<bool()>& stopAsked) {
   log.CheckExist();
   screen.logFileName = log.LOG_FILE_PATH;
+  // What an earlier cycle, or a copy that stopped, owes goes first.
+  if (const services::OwedPass owed = settleJobMails(mailTried()); owed.failed)
+    log.Append("The job mails owed cannot be read: " + owed.error.describe());
   for (const ClientFolder& folder : folders) {
     screen.status = "Processing account " + folder.clientCode;
     std::vector<std::string> waiting;
@@ -418,6 +422,7 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
     log.Append("Error with " + what + ": " + e.describe());
   };
   std::uint32_t jobNo = 0;
+  std::string subject, text, to;
   {
     db::Work tx;
     if (!tx.ok()) {
@@ -524,6 +529,16 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
       if (!recordImportedFile({kServiceName, file.name, hash, "", folder.clientCode, jobNo, 1}, &e))
         failed("xml_imports", e);
     }
+    if (failure.empty()) {
+      // Owed with the job and sent once it has committed: a stop between leaves it owed.
+      subject = std::string(update ? "Job updated in XML file for account "
+                                   : "Job received in XML file for account ") +
+                clip(INV.CLIENT_CODE.view());
+      text = clientJobMailText(f);
+      to = clip(INV.CLIENT_EMAIL_ADDR.view());
+      if (!to.empty() && !oweJobMail(tx, kServiceName, jobNo, hash, jobMail(to, subject, text), mailTried()))
+        failed("owed_effect", tx.failure().error);
+    }
     if (failure.empty() && !tx.finish()) failed("commit", tx.failure().error);
     if (!failure.empty()) {
       (void)tx.refuse("Error", failure);
@@ -539,16 +554,8 @@ FileOutcome ClientXmlImport::book(const ClientFolder& folder, const FoundFile& f
                   update ? "Error on updating main job detail, JobNo: " + std::to_string(jobNo) + "\r\n"
                          : "The job could not be stored (" + failure + ").\r\n");
 
-  // Committed: the file moves, then the client hears of it.
+  // Committed (the client's mail has been tried): the file moves.
   const FileOutcome moved = finishMove(folder, file, FileOutcome::Imported);
-  const std::string subject =
-      std::string(update ? "Job updated in XML file for account " : "Job received in XML file for account ") +
-      clip(INV.CLIENT_CODE.view());
-  const std::string text = clientJobMailText(f);
-  const std::string to = clip(INV.CLIENT_EMAIL_ADDR.view());
-  // The log says what the sending did: a failed send is logged as failed (by sendMail).
-  if (!to.empty() && sendMail(to, subject, text, ""))
-    log.Append("Email sent for notifying job creation/update");
   log.Append(std::string(64, '#') + " ");
   log.AppendLines(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
                   " ---\r\n\r\nEmail address: " + to + "\r\n\r\n" + text);
@@ -585,15 +592,36 @@ FileOutcome ClientXmlImport::refuse(const ClientFolder& folder, const FoundFile&
   return FileOutcome::Refused;
 }
 
+JobMail ClientXmlImport::jobMail(const std::string& to, const std::string& subject, const std::string& text) {
+  const std::string configured = clip(GET_SYSTABLE_VALUE("QGTSenderAddress"));
+  return {clip(GLO.EMAILSERVER.view()),
+          GLO.EMAILPORT,
+          configured.empty() ? clip(GLO.EMAILFROM.view()) : configured,
+          to,
+          subject,
+          std::string(utf8Cut(text, 1024))};
+}
+
+void ClientXmlImport::mailed(const JobMail& m, const mail::SendResult& result) {
+  log.Append("GET GLO:EmailFrom: " + m.from + " to: " + m.to + " subject: " + m.subject);
+  if (!result) log.Append("The e-mail to " + m.to + " could not be sent: " + mail::describeFailure(result));
+  mailsSent.emplace_back(m.to, m.subject);
+}
+
+JobMailTried ClientXmlImport::mailTried() {
+  // The log says what the sending did: a failed send is logged as failed.
+  return [this](const JobMail& m, const mail::SendResult& result) {
+    mailed(m, result);
+    if (result) log.Append("Email sent for notifying job creation/update");
+  };
+}
+
 bool ClientXmlImport::sendMail(const std::string& to, const std::string& subject, const std::string& text,
                                const std::string& attachment) {
-  const std::string configured = clip(GET_SYSTABLE_VALUE("QGTSenderAddress"));
-  const std::string from = configured.empty() ? clip(GLO.EMAILFROM.view()) : configured;
-  log.Append("GET GLO:EmailFrom: " + from + " to: " + to + " subject: " + subject);
-  const auto result = EMAIL_SEND_AUTO(clip(GLO.EMAILSERVER.view()), std::to_string(GLO.EMAILPORT), from, to,
-                                      subject, "", "", attachment, std::string(utf8Cut(text, 1024)));
-  if (!result) log.Append("The e-mail to " + to + " could not be sent: " + mail::describeFailure(result));
-  mailsSent.emplace_back(to, subject);
+  const JobMail m = jobMail(to, subject, text);
+  const auto result =
+      EMAIL_SEND_AUTO(m.server, std::to_string(m.port), m.from, m.to, m.subject, "", "", attachment, m.text);
+  mailed(m, result);
   return static_cast<bool>(result);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The client XML job import (vokxml): every client whose client row names an import
 // folder drops job files there; each cycle reads every settled file, checks it, books
-// a new job or updates one, mails the client and moves the file to the folder's
-// "processed" or "error" subfolder.
+// a new job or updates one, mails the client (the mail owed with the job) and moves the
+// file to the folder's "processed" or "error" subfolder.
 //
 // One file is one transaction: the job, its legs, its containers and the record of the
 // file are committed together or not at all, and the file moves only after the commit.
@@ -20,6 +20,7 @@
 #include "integration/library/file_intake.h"
 #include "integration/library/import_record.h"
 #include "integration/library/log_writer.h"
+#include "integration/library/owed_job_mail.h"
 
 namespace vok::integration {
 
@@ -61,6 +62,9 @@ class ClientXmlImport {
   FileOutcome refuse(const ClientFolder& folder, const FoundFile& file, const std::string& toAddress,
                      const std::string& errorText);
   FileOutcome finishMove(const ClientFolder& folder, const FoundFile& file, FileOutcome outcome);
+  JobMail jobMail(const std::string& to, const std::string& subject, const std::string& text);
+  void mailed(const JobMail& m, const mail::SendResult& result);
+  JobMailTried mailTried();
   // Whether the mail went; a failure is logged with the server's answer.
   bool sendMail(const std::string& to, const std::string& subject, const std::string& text,
                 const std::string& attachment);

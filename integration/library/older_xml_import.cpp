@@ -10,6 +10,7 @@
 #include "integration/library/job_file_layout.h"
 #include "integration/library/job_mail_text.h"
 #include "integration/library/log_writer.h"
+#include "integration/library/owed_job_mail.h"
 #include "integration/library/xml_file.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
@@ -144,8 +145,17 @@ void OlderXmlImport::open() {
   if (!folders.empty()) screen.status = "Waiting for time loop ...";
 }
 
+JobMailTried OlderXmlImport::mailTried() {
+  return [this](const JobMail& m, const mail::SendResult& sent) {
+    if (!sent) logLine("The e-mail to " + m.to + " could not be sent: " + mail::describeFailure(sent));
+  };
+}
+
 bool OlderXmlImport::cycle(const std::function<bool()>& stopAsked) {
   screen.logFileName = log.pathFor();
+  // What an earlier cycle, or a copy that stopped, owes goes first.
+  if (const services::OwedPass owed = settleJobMails(mailTried()); owed.failed)
+    logLine("The job mails owed cannot be read: " + owed.error.describe());
   for (const ClientFolder& folder : folders) {
     screen.status = "Processing account " + folder.clientCode;
     std::vector<std::string> waiting;
@@ -369,6 +379,16 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
         }
       }
       booked.emplace_back(jobNo, mailText(r));
+      // Owed with the job and sent once the file's work has committed.
+      if (!r.EMAIL_ADDRESS.empty() &&
+          !oweJobMail(tx, kServiceName, jobNo, hash,
+                      {email.server, email.port, email.sender, r.EMAIL_ADDRESS,
+                       "Job received in XML file for account " + upper(r.CLIENT_CODE), booked.back().second},
+                      mailTried())) {
+        failedWhat = "owed_effect";
+        failure = tx.failure().error;
+        break;
+      }
     }
     if (failedWhat.empty()) {
       db::DbError e;
@@ -396,15 +416,8 @@ FileOutcome OlderXmlImport::processFile(const ClientFolder& folder, const FoundF
   std::string problem;
   if (!moveIntoFolder(file.path, folder.processedDir, &problem)) logLine(problem);
   for (std::size_t i = 0; i < booked.size(); ++i) {
-    const OlderJobRecord& r = records[i];
+    const OlderJobRecord& r = *checked[i].r;
     const std::string& text = booked[i].second;
-    if (!r.EMAIL_ADDRESS.empty()) {
-      const auto sent =
-          EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, r.EMAIL_ADDRESS,
-                          "Job received in XML file for account " + upper(r.CLIENT_CODE), "", "", "", text);
-      if (!sent)
-        logLine("The e-mail to " + r.EMAIL_ADDRESS + " could not be sent: " + mail::describeFailure(sent));
-    }
     (void)log.appendLine(std::string(64, '#') + " ", 1000);
     (void)log.appendRaw(escapedLines(hhmmss(Time::now()) + "\r\n --- File: " + file.path.string() +
                                      " ---\r\n\r\nEmail address: " + r.EMAIL_ADDRESS + "\r\n\r\n" + text) +

@@ -1,7 +1,7 @@
 #pragma once
 // The older client XML job import (xjobgate): each file in a client's import folder
 // holds one or more `job` records; every record becomes a new job with at most one
-// extra leg, and the client gets a mail per job.
+// extra leg, and the client gets a mail per job (owed with the file's jobs).
 //
 // As in the newer import, one file is one transaction (all its jobs or none, numbered
 // from the web counter inside it), a file books only jobs of the client whose folder
@@ -17,6 +17,7 @@
 #include "integration/library/client_xml_import.h"
 #include "integration/library/file_intake.h"
 #include "integration/library/import_record.h"
+#include "integration/library/owed_job_mail.h"
 #include "integration/library/service_email.h"
 #include "platform/service/daily_log.h"
 
@@ -54,6 +55,8 @@ class OlderXmlImport {
   // mails it there with the reason.
   FileOutcome refuse(const ClientFolder& folder, const FoundFile& file, const std::string& why,
                      const std::string& toAddress);
+  // Logs a job mail the server refused.
+  JobMailTried mailTried();
   std::set<std::filesystem::path> toldNotOurs_;  // files of another layout already logged
 };
 

@@ -17,6 +17,7 @@
 #include "integration/library/job_mail_text.h"
 #include "integration/library/log_writer.h"
 #include "integration/library/milestone_files.h"
+#include "integration/library/owed_job_mail.h"
 #include "integration/library/xml_file.h"
 #include "jobs/rules/job_events.h"
 #include "platform/base/text_util.h"
@@ -233,8 +234,17 @@ bool PartnerImport::start() {
   return true;
 }
 
+JobMailTried PartnerImport::mailTried() {
+  return [this](const JobMail& m, const mail::SendResult& sent) {
+    if (!sent) logLine("The e-mail to " + m.to + " could not be sent: " + mail::describeFailure(sent));
+  };
+}
+
 bool PartnerImport::cycle(const std::function<bool()>& stopAsked) {
   screen.logFileName = jobLog.pathFor();
+  // What an earlier cycle, or a copy (or the desktop) that stopped, owes goes first.
+  if (const services::OwedPass owed = settleJobMails(mailTried()); owed.failed)
+    logLine("The job mails owed cannot be read: " + owed.error.describe());
   std::vector<std::string> waiting;
   for (const FoundFile& file : intake.settledFiles(settings.importDir, &waiting)) {
     if (stopAsked && stopAsked()) return true;
@@ -407,6 +417,7 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   std::string failedWhat;
   db::DbError failure;
   std::uint32_t jobNo = 0;
+  std::string t, logged;  // the job's mail, and as the log shows it
   {
     db::Work tx;
     if (!tx.ok()) {
@@ -567,6 +578,40 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
       if (!recordImportedFile({kServiceName, file.name, hash, h.HAWB, INV.CLIENT_CODE.clip(), jobNo, 1}, &e))
         fail("xml_imports", e);
     }
+    if (failedWhat.empty()) {
+      const auto& line = mailLine;
+      // The desktop's mail keeps weight and volume to seven characters and leaves the
+      // special instructions out.
+      const std::size_t figure = desktop() ? 7 : 64;
+      t.clear();
+      t += line("QDEX xml file: ", file.name) + "\r\n";
+      t += line("KALT Job Number: ", std::to_string(jobNo)) + "\r\n";
+      t += line("Account .......: ", INV.CLIENT_CODE.clip());
+      t += line("Pickup Date....: ", slashDate(INV.PUP_REQ_DATE));
+      t += line("Pickup Time....: ", hhmm(INV.PUP_REQ_TIME)) + "\r\n";
+      t += line("Delivery Date  : ", slashDate(INV.DEL_REQ_DATE));
+      t += line("Delivery Time  : ", hhmm(INV.DEL_REQ_TIME)) + "\r\n";
+      t += line("Contact .......: ", INV.CONTACT.clip()) + "\r\n";
+      t += jobMailPickup(3) + "\r\n";
+      t += jobMailGoods(cutPartner(fixed(INV.WEIGHT.value(), 1), figure),
+                        cutPartner(fixed(INV.CUBIC.value(), 3), figure)) +
+           "\r\n";
+      t += jobMailDelivery(3);
+      // The log has the mail as sent, the instructions' own line breaks escaped.
+      logged = t;
+      if (!desktop()) {
+        t += "\r\nSpecial Instructions:\r\n" + h.SPECIALINSTRUCTIONS;
+        logged += "\r\nSpecial Instructions:\r\n" + escapeControls(h.SPECIALINSTRUCTIONS);
+      }
+      t = cutPartner(t, 1024);
+      logged = escapedLines(cutPartner(logged, 1024));
+      // Owed with the job and sent once it has committed: a stop between leaves it owed.
+      if (!c.notify.empty() && !oweJobMail(tx, kServiceName, jobNo, hash,
+                                           {email.server, email.port, email.sender, c.notify,
+                                            "KALT Job received in XML file \"" + file.name + "\"", t},
+                                           mailTried()))
+        fail("owed_effect", tx.failure().error);
+    }
     if (failedWhat.empty() && !tx.finish()) fail("commit", tx.failure().error);
     if (!failedWhat.empty()) {
       (void)tx.refuse("Error", failedWhat);
@@ -585,37 +630,6 @@ FileOutcome PartnerImport::processShipmentFile(const FoundFile& file, const Ship
   std::string problem;
   if (!moveIntoFolder(file.path, settings.processedDir, &problem)) logLine(problem);
   lastJobNo = jobNo;
-  const auto& line = mailLine;
-  // The desktop's mail keeps weight and volume to seven characters and leaves the
-  // special instructions out.
-  const std::size_t figure = desktop() ? 7 : 64;
-  std::string t;
-  t += line("QDEX xml file: ", file.name) + "\r\n";
-  t += line("KALT Job Number: ", std::to_string(jobNo)) + "\r\n";
-  t += line("Account .......: ", INV.CLIENT_CODE.clip());
-  t += line("Pickup Date....: ", slashDate(INV.PUP_REQ_DATE));
-  t += line("Pickup Time....: ", hhmm(INV.PUP_REQ_TIME)) + "\r\n";
-  t += line("Delivery Date  : ", slashDate(INV.DEL_REQ_DATE));
-  t += line("Delivery Time  : ", hhmm(INV.DEL_REQ_TIME)) + "\r\n";
-  t += line("Contact .......: ", INV.CONTACT.clip()) + "\r\n";
-  t += jobMailPickup(3) + "\r\n";
-  t += jobMailGoods(cutPartner(fixed(INV.WEIGHT.value(), 1), figure),
-                    cutPartner(fixed(INV.CUBIC.value(), 3), figure)) +
-       "\r\n";
-  t += jobMailDelivery(3);
-  // The log has the mail as sent, the instructions' own line breaks escaped.
-  std::string logged = t;
-  if (!desktop()) {
-    t += "\r\nSpecial Instructions:\r\n" + h.SPECIALINSTRUCTIONS;
-    logged += "\r\nSpecial Instructions:\r\n" + escapeControls(h.SPECIALINSTRUCTIONS);
-  }
-  t = cutPartner(t, 1024);
-  logged = escapedLines(cutPartner(logged, 1024));
-  if (!c.notify.empty()) {
-    const auto sent = EMAIL_SEND_AUTO(email.server, std::to_string(email.port), email.sender, c.notify,
-                                      "KALT Job received in XML file \"" + file.name + "\"", "", "", "", t);
-    if (!sent) logLine("The e-mail to " + c.notify + " could not be sent: " + mail::describeFailure(sent));
-  }
   (void)jobLog.appendRaw(std::string(64, '#') + "\r\n\r\n");
   (void)jobLog.appendRaw("Received at: " + hhmmss(Time::now()) + "  ---  Email address in file: " +
                          escapeControls(INV.CLIENT_EMAIL_ADDR.clip()) + "\r\n\r\n");

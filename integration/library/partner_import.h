@@ -28,6 +28,7 @@
 
 #include "integration/library/file_intake.h"
 #include "integration/library/import_record.h"
+#include "integration/library/owed_job_mail.h"
 #include "integration/library/qdex_file.h"
 #include "integration/library/service_email.h"
 #include "platform/service/daily_log.h"
@@ -93,6 +94,8 @@ class PartnerImport {
  private:
   FileOutcome refuse(const FoundFile& file, const std::string& errorText, const std::string& notify);
   bool desktop() const { return importer_ == ShipmentImporter::Desktop; }
+  // Logs a job mail the server refused.
+  JobMailTried mailTried();
 
   ShipmentImporter importer_;
 };

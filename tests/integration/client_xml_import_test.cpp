@@ -16,6 +16,7 @@
 #include "tests/integration/integration_fixture.h"
 #include "tests/integration/shipment_value_cases.h"
 #include "tests/jobs_rules/stage_rows.h"
+#include "tests/support/killed_after_commit.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -535,6 +536,27 @@ TEST_F(ClientXmlImportTest, FileBookedButNotMovedIsMovedWithoutBookingAgain) {
   EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
   EXPECT_EQ(namesIn(acmeDir / "error"), std::vector<std::string>{});
   EXPECT_TRUE(smtp().received().empty()) << "the client heard of the job once";
+}
+
+// The import stopped right after the job's commit: the import started again sends the
+// client's mail, once, and books nothing again.
+TEST_F(ClientXmlImportTest, AStopAfterTheCommitLosesNoMailAndBooksNothingAgain) {
+  dropFile(acmeDir, "order-1.xml", sample("xml1_new_job.xml"));
+  ASSERT_TRUE(killedAfterCommit([&] { (void)importer.cycle(); }, [&] { return jobs() == 1; }));
+  EXPECT_TRUE(smtp().received().empty()) << "stopped before its mail";
+  ClientXmlImport again;
+  again.intake.setQuietSeconds(30);
+  again.open();
+  ASSERT_TRUE(again.cycle());
+  ASSERT_TRUE(again.cycle());
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"order-1.xml"});
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "Job received in XML file for account ACME");
+  EXPECT_NE(mails[0].header("to").find("dispatch@acme.test"), std::string::npos);
+  EXPECT_NE((mails[0].parts.empty() ? "" : mails[0].parts[0].body).find("Our Job ID.....: 70001"),
+            std::string::npos);
 }
 
 TEST_F(ClientXmlImportTest, FileStillBeingWrittenWaitsUntilItSettles) {

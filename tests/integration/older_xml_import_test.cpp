@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "tests/integration/integration_fixture.h"
 #include "tests/integration/shipment_value_cases.h"
+#include "tests/support/killed_after_commit.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -265,6 +267,29 @@ TEST_F(OlderXmlImportTest, AFileWithANameTooLongToBookIsRefused) {
   const std::string log = fileBytes(importer.log.pathFor());
   EXPECT_NE(log.find("File " + std::string(251, 'n') + ".xml moved to "), std::string::npos) << log;
   EXPECT_EQ(jobs(), 0);
+}
+
+// The import stopped right after the file's commit: the import started again sends each
+// job's mail, once, and books nothing again.
+TEST_F(OlderXmlImportTest, AStopAfterTheCommitLosesNoMailAndBooksNothingAgain) {
+  dropFile(acmeDir, "batch.xml", sample("older_three_jobs.xml"));
+  ASSERT_TRUE(killedAfterCommit([&] { (void)importer.cycle(); }, [&] { return jobs() == 3; }));
+  EXPECT_TRUE(smtp().received().empty()) << "stopped before its mails";
+  OlderXmlImport again;
+  again.intake.setQuietSeconds(30);
+  again.open();
+  ASSERT_TRUE(again.cycle());
+  ASSERT_TRUE(again.cycle());
+  EXPECT_EQ(jobs(), 3);
+  EXPECT_EQ(namesIn(acmeDir / "processed"), std::vector<std::string>{"batch.xml"});
+  std::vector<std::string> bodies;
+  for (const auto& m : smtp().received()) {
+    EXPECT_EQ(m.header("subject"), "Job received in XML file for account ACME");
+    bodies.push_back(m.parts.empty() ? "" : m.parts[0].body.substr(0, 40));
+  }
+  std::sort(bodies.begin(), bodies.end());
+  ASSERT_EQ(bodies.size(), 2u) << "the two records with an address, once each";
+  EXPECT_NE(bodies[0], bodies[1]);
 }
 
 TEST_F(OlderXmlImportTest, TheSameFileSentTwiceBooksOnce) {

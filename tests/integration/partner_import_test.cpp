@@ -14,6 +14,7 @@
 #include "platform/db/work.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/integration/shipment_value_cases.h"
+#include "tests/support/killed_after_commit.h"
 
 using namespace vok;
 using namespace vok::test;
@@ -176,6 +177,28 @@ TEST_F(PartnerImportTest, ShipmentBooksTheJobPacksPartnerDataAndEvents) {
         "Delivery Suburb: MELBOURNE\r\n",
         "\r\nSpecial Instructions:\r\nTail lift needed\r\n"})
     EXPECT_NE(log.find(piece), std::string::npos) << piece;
+}
+
+// The service stopped right after the job's commit: the service started again sends the
+// job's mail, once, and books nothing again.
+TEST_F(PartnerImportTest, AStopAfterTheCommitLosesNoMailAndBooksNothingAgain) {
+  ASSERT_TRUE(service.start());
+  dropFile(in, "HW-55501.xml", sample("qdex_shipment.xml"));
+  ASSERT_TRUE(killedAfterCommit([&] { (void)service.cycle(); },
+                                [&] { return count("SELECT COUNT(*) FROM inv") == 1; }));
+  EXPECT_TRUE(smtp().received().empty()) << "stopped before its mail";
+  PartnerImport again;
+  again.intake.setQuietSeconds(30);
+  ASSERT_TRUE(again.start());
+  ASSERT_TRUE(again.cycle());
+  ASSERT_TRUE(again.cycle());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv"), 1);
+  EXPECT_EQ(namesIn(done), std::vector<std::string>{"HW-55501.xml"});
+  const auto mails = smtp().received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].header("subject"), "KALT Job received in XML file \"HW-55501.xml\"");
+  EXPECT_NE(mails[0].header("to").find("ops@halvik.test"), std::string::npos);
+  EXPECT_NE(body(mails[0]).find("KALT Job Number: 70001"), std::string::npos) << body(mails[0]);
 }
 
 TEST_F(PartnerImportTest, AddressVariantsFillPickUpAndDeliveryAsTheFileSays) {
