@@ -133,8 +133,14 @@ TEST_F(FrameMenus, ThePasswordShowsNothingKeepsItsTextWhenLeftAndOneOkLogsIn) {
   EXPECT_NE(password->displayText().toStdString(), test::kAdminPass);
   // The operator goes back to the login box: the password is taken and stays typed.
   name->setFocus(Qt::MouseFocusReason);
+  // The window has taken the password and heard of the move (the focus it shows is the
+  // login box's): what its answer would do to the password box is done.
+  ASSERT_TRUE(test::waitFor([&] {
+    const ui::WindowSnapshot& shown = login->snapshot();
+    return shown.focus > 0 && shown.focus <= static_cast<int>(shown.controls.size()) &&
+           shown.controls[static_cast<std::size_t>(shown.focus - 1)].name == "Login";
+  }));
   test::typeInto(name, "admin");
-  test::waitFor([] { return false; }, 300);  // the window's answer to the left entry
   EXPECT_EQ(password->text().toStdString(), test::kAdminPass);
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
   test::click(login->widget("OK"));
