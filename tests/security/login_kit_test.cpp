@@ -357,7 +357,8 @@ TEST_F(LoginKitTest, ACheckReadsAFewRowsWhateverTheTableHolds) {
   }();
   auto rowsRead = [&, last = 0LL]() mutable {
     const long long now = counter();
-    return std::exchange(last, now) == 0 ? 0 : now - last - asking;
+    const long long was = std::exchange(last, now);
+    return was == 0 ? 0 : now - was - asking;
   };
   auto rowsLeft = [] {
     db::Statement st;
