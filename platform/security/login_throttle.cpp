@@ -118,7 +118,8 @@ struct Room {
 // The checks in flight are read before the failures, each in a statement of its own: a
 // check that ended is counted as a failure before its slot is let go, so it is seen
 // either in flight or among the failures, never missed.
-std::optional<Room> roomOf(const std::string& countKey, const std::string& loginKey) {
+std::optional<Room> roomOf(const std::string& countKey, const std::string& loginKey,
+                           const std::string& addressKey) {
   Room room;
   for (int k = 0; k < kFailuresBeforeHold; ++k) {
     const std::optional<bool> used = db::DatabaseLock::heldByAnyone(slotName(countKey, k));
@@ -127,10 +128,12 @@ std::optional<Room> roomOf(const std::string& countKey, const std::string& login
   }
   db::Statement st;
   if (!st.run("SELECT " + stillCounted("c.") + " AS COUNT_FAILED, COALESCE(" + stillCounted("u.") +
-                  " >= ?, 0) AS USER_HELD FROM secloginfail c LEFT JOIN secloginfail u ON u.LOGIN = ? "
-                  "WHERE c.LOGIN = ?",
-              {kHoldSeconds, kHoldSeconds, static_cast<long long>(kFailuresOfOneLogin),
-               loginKey.empty() ? std::string("-") : loginKey, countKey}))
+                  " >= ?, 0) AS USER_HELD, COALESCE(" + stillCounted("a.") +
+                  " >= ?, 0) AS ADDRESS_HELD FROM secloginfail c LEFT JOIN secloginfail u ON u.LOGIN = ? "
+                  "LEFT JOIN secloginfail a ON a.LOGIN = ? WHERE c.LOGIN = ?",
+              {kHoldSeconds, kHoldSeconds, static_cast<long long>(kFailuresOfOneLogin), kHoldSeconds,
+               static_cast<long long>(kFailuresBeforeHold), loginKey.empty() ? std::string("-") : loginKey,
+               addressKey.empty() ? std::string("-") : addressKey, countKey}))
     return std::nullopt;
   if (!st.fetch()) {
     room.rowsGone = true;
@@ -138,7 +141,8 @@ std::optional<Room> roomOf(const std::string& countKey, const std::string& login
   }
   const long long failed = db::integerOf(st, "COUNT_FAILED").value_or(kFailuresBeforeHold);
   room.free = failed < kFailuresBeforeHold ? kFailuresBeforeHold - failed : 0;
-  room.held = room.free == 0 || db::integerOf(st, "USER_HELD").value_or(1) != 0;
+  room.held = room.free == 0 || db::integerOf(st, "USER_HELD").value_or(1) != 0 ||
+              db::integerOf(st, "ADDRESS_HELD").value_or(1) != 0;
   return room;
 }
 
@@ -163,8 +167,9 @@ void CheckInFlight::passed() { end(true); }
 void CheckInFlight::end(bool passed) {
   if (!slot_) return;
   // The count is written before the slot is let go: whoever finds the slot free finds the
-  // failure counted. A good password forgets only a mark's failures: an address's are
-  // its other clients' too, and a user's are guesses from elsewhere.
+  // failure counted. A good password forgets only a mark's failures: those counted at an
+  // address may be a stranger's there as much as the user's, and a user's are guesses
+  // from elsewhere; they fade.
   if (!passed || byMark_) {
     if (!write(passed ? Step::Passed : Step::Failed, countKey_, passed ? std::string() : loginKey_)) {
       // Nothing more to do: the check is no longer in flight once its slot goes.
@@ -175,20 +180,27 @@ void CheckInFlight::end(bool passed) {
 
 CheckGrant grantPasswordCheck(const Asker& asker, CheckInFlight& check) {
   if (!sodiumReady()) return CheckGrant::DbError;
-  // A client with the user's own mark is counted under the mark alone; any other under its
-  // address and, when the name is a user's, under the user.
+  // A client with the user's own mark is counted under the mark alone. Any other is counted
+  // under the user and its address, and the user as a whole, and is held back too while
+  // the names that are no user have had their failures at its address (so a name is held
+  // back there alike whether it is a user or not); a name that is no user is counted
+  // under the address alone.
   const std::string user = foldedName(asker.user);
   const std::optional<std::string> number =
       user.empty() || asker.mark.empty() ? std::nullopt : markNumber(asker.mark, user);
-  const std::string countKey = number ? rowName("mark", *number) : rowName("address", asker.address);
+  const std::string addressKey = rowName("address", asker.address);
+  const std::string countKey = number         ? rowName("mark", *number)
+                               : user.empty() ? addressKey
+                                              : rowName("pair", user + "\n" + asker.address);
   const std::string loginKey = number || user.empty() ? std::string() : rowName("user", user);
+  const std::string alsoAddress = number || user.empty() ? std::string() : addressKey;
 
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kCheckTakesAtMost);
   thread_local std::minstd_rand jitter(std::random_device{}());
   for (;;) {
     if (!rowsReady(countKey, loginKey)) return CheckGrant::DbError;
     std::unique_ptr<db::DatabaseLock> slot = takeSlot(countKey);
-    const std::optional<Room> room = roomOf(countKey, loginKey);
+    const std::optional<Room> room = roomOf(countKey, loginKey, alsoAddress);
     if (!room) return CheckGrant::DbError;
     if (!room->rowsGone) {
       if (room->held) return CheckGrant::HeldBack;

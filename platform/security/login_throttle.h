@@ -1,11 +1,14 @@
 #pragma once
 // The hold after wrong passwords. A client that has logged in as the user before carries
 // that user's mark (device_mark.h): its checks are counted under the mark alone, so no
-// one else's guesses ever hold it back. Every other client is counted under the address
-// it comes from (a portal's client address, the desktop's machine), whatever name it
-// types, and, for a name that is a user, under that user too, with a ceiling well above
-// one address's: guessing from many addresses stays bounded, and holds back only
-// clients the user has not logged in from. Counts fade: one failure a minute.
+// one else's guesses ever hold it back. Any other client is counted under the user and
+// the address it comes from (a portal's client address, the desktop's machine), and
+// under the user as a whole, with a ceiling well above one address's: guessing from many
+// addresses stays bounded, and holds back only clients the user has not logged in from.
+// A name that is no user is counted under the address alone, and while those have had
+// their failures there every name is held back at that address, a user's too, so the
+// answers at one address never tell whether a name is a user. Counts fade: one failure
+// a minute.
 //
 // A check may go ahead only when the failures of its count (mark or address), together
 // with that count's checks in flight, stay within kFailuresBeforeHold: so however many
@@ -18,8 +21,8 @@
 // (they may be good ones: several people sharing one login who log in at the same
 // moment are all let in); a good password forgets the failures of its mark.
 //
-// The rows (SECLOGINFAIL) are named by a hash of what they count: the address, the
-// mark's number, a user's login name. Nothing typed for a name that is no user is kept
+// The rows (SECLOGINFAIL) are named by a hash of what they count: an address, a user and
+// an address, a mark's number, a user's login name. Nothing typed for a name that is no user is kept
 // (its failures count under the address alone), so a password typed into the login box
 // is never kept; no key is needed, so none can be read, changed or blanked to lift a
 // hold. Each check deletes at most a few of the oldest rows, by the time's index, so its
@@ -34,7 +37,8 @@ class DatabaseLock;
 
 namespace vok::security {
 
-// Five wrong passwords from one address (or with one mark) hold it back for a minute;
+// Five wrong passwords at a user from one address (or with one mark, or at names that
+// are no user from one address) hold it back for a minute;
 // fifty at a user from anywhere hold back every client the user has not logged in from.
 // Each count loses one failure every kHoldSeconds.
 inline constexpr int kFailuresBeforeHold = 5;
@@ -70,7 +74,7 @@ class CheckInFlight {
   friend CheckGrant grantPasswordCheck(const Asker& asker, CheckInFlight& check);
   void end(bool passed);
 
-  std::string countKey_;  // the mark's or the address's row
+  std::string countKey_;  // the mark's, the user's at the address or the address's row
   std::string loginKey_;  // the user's row, for a client without the user's mark
   bool byMark_ = false;
   std::unique_ptr<db::DatabaseLock> slot_;  // held while the check is in flight

@@ -210,24 +210,30 @@ TEST_F(LoginKitTest, UnknownAndKnownLoginsAnswerAlike) {
     return s;
   };
   Duration known = Duration::max(), unknown = Duration::max();
+  for (int i = 0; i < kFailuresBeforeHold; ++i) {
+    EXPECT_EQ(timed("clerk", known), KitStatus::BadLogin) << i;
+    EXPECT_EQ(timed("ghost", unknown), KitStatus::BadLogin) << i;
+  }
+  EXPECT_GT(unknown * 2, known) << "an unknown login must cost a password check too";
   for (const char* name : {"clerk", "ghost"}) {
     SCOPED_TRACE(name);
-    test::emptyTables({"SECLOGINFAIL"});  // each from a machine of its own
-    for (int i = 0; i < kFailuresBeforeHold; ++i)
-      EXPECT_EQ(timed(name, name == std::string("clerk") ? known : unknown), KitStatus::BadLogin) << i;
     LoginResult r = login(name, "right-password", "TEST");
     EXPECT_EQ(r.status, KitStatus::Throttled);
     EXPECT_STREQ(statusText(r.status), "too many wrong passwords, try again in a minute");
-    // A minute on, one failure has faded: one more try, held back again after it.
-    agedBy(kHoldSeconds + 1);
+  }
+  // A minute on, one failure has faded: each gets one more try and is held back again
+  // after it.
+  agedBy(kHoldSeconds + 1);
+  for (const char* name : {"clerk", "ghost"}) {
+    SCOPED_TRACE(name);
     EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::BadLogin);
     EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::Throttled);
-    // Once every failure has faded, all the tries are there again.
-    agedBy(kFailuresBeforeHold * kHoldSeconds);
-    for (int i = 0; i < kFailuresBeforeHold; ++i)
-      EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::BadLogin) << i;
   }
-  EXPECT_GT(unknown * 2, known) << "an unknown login must cost a password check too";
+  // Once every failure has faded, all the tries are there again.
+  agedBy(kFailuresBeforeHold * kHoldSeconds);
+  for (const char* name : {"clerk", "ghost"})
+    for (int i = 0; i < kFailuresBeforeHold; ++i)
+      EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::BadLogin) << name << i;
 }
 
 // A stranger at another machine who knows a login name holds back only his own machine;
@@ -294,11 +300,12 @@ TEST_F(LoginKitTest, ASecretTypedAsTheLoginCannotBeReadBackFromTheCounts) {
     EXPECT_TRUE(st.run("SELECT COUNT(*) FROM secloginfail"));
     return st.fetch() ? st.integer(1).value_or(-1) : -1;
   };
+  const std::string another = "otherSecret#77";
   EXPECT_EQ(login("clerk", secret, "TEST").status, KitStatus::BadLogin);
-  const long long kept = rowsKept();
   EXPECT_EQ(login(secret, "clerk", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(login("  " + secret + " ", "", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(rowsKept(), kept) << "no row for a name that is no user";
+  const long long kept = rowsKept();
+  EXPECT_EQ(login("  " + another + " ", "", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(rowsKept(), kept) << "no row of its own for a name that is no user";
   db::Statement st;
   ASSERT_TRUE(st.run("SELECT * FROM secloginfail"));
   const int columns = st.columnCount();
@@ -314,15 +321,16 @@ TEST_F(LoginKitTest, ASecretTypedAsTheLoginCannotBeReadBackFromTheCounts) {
       const std::string value = lower(st.text(c).value_or(""));
       EXPECT_EQ(value.find(lower(secret)), std::string::npos) << st.columnName(c) << ": " << value;
       EXPECT_EQ(value.find("admin#"), std::string::npos) << st.columnName(c) << ": " << value;
+      EXPECT_EQ(value.find(lower(another)), std::string::npos) << st.columnName(c) << ": " << value;
     }
   }
   st.closeCursor();
   EXPECT_GE(rows, 2) << "the failures are counted all the same";
-  // Counted all the same: the machine (three wrong so far) is held back after its five,
-  // whatever name it types.
-  for (int i = 3; i < kFailuresBeforeHold; ++i)
+  // Counted all the same: the names that are no user (two wrong so far) are held back at
+  // the machine after their five, and then every name there is, a user's too.
+  for (int i = 2; i < kFailuresBeforeHold; ++i)
     EXPECT_EQ(login(secret, "x", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(login(secret, "x", "TEST").status, KitStatus::Throttled);
+  EXPECT_EQ(login(another, "x", "TEST").status, KitStatus::Throttled);
   EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
   // A settings window that changes or blanks a secret lifts no hold.
   sql("UPDATE systable SET VARIABLEVALUE = '' WHERE VARIABLENAME LIKE '%Secret%'");

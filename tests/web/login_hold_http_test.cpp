@@ -227,7 +227,7 @@ TEST_F(LoginHoldHttpTest, ASecretTypedIntoTheLoginIdBoxIsNeverKeptReadable) {
       EXPECT_FALSE(contains(value, "acme")) << st.columnName(c) << ": " << value;
     }
   }
-  EXPECT_EQ(rows, 2) << "the address's and the user's: none for a name that is no user";
+  EXPECT_EQ(rows, 3) << "the address's, the user's there and the user's: none for a name that is no user";
 }
 
 }  // namespace
