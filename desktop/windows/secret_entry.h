@@ -1,7 +1,8 @@
 #pragma once
-// Password entries. What the operator types is moved out of the control as soon as the
-// control is accepted and kept by the procedure only, so that no window snapshot, no
-// renderer and no log ever holds a password.
+// Password entries. The control is a password entry: a renderer echoes nothing of what is
+// typed and keeps it while the entry is left and entered again, and no window snapshot
+// (so no renderer's copy and no log) ever carries its value; the procedure keeps what was
+// typed when the entry is accepted.
 #include <string>
 
 #include "platform/ui/window.h"
@@ -18,8 +19,8 @@ class SecretEntry {
   void clear() { value_.clear(); }
 
   // Takes the text typed into `c` when it is this entry; true when it was. The
-  // completion pass accepts every entry again with an empty control: that keeps the
-  // value taken before.
+  // completion pass accepts every entry again: an empty control then keeps the value
+  // taken before.
   bool take(ui::Control& c, bool completionPass);
 
  private:

@@ -107,7 +107,8 @@ void applyValue(QWidget* w, const ui::ControlSnapshot& c, const ControlContext& 
     case K::Entry: {
       auto* e = static_cast<QLineEdit*>(w);
       // A value set by the program shows from its start (a long address its first words).
-      if (!context.editing && e->text() != entryText(c)) {
+      // A password entry's text is what the operator typed, which no snapshot carries.
+      if (!c.password && !context.editing && e->text() != entryText(c)) {
         e->setText(entryText(c));
         e->setCursorPosition(0);
       }

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/security/device_mark.h"
 #include "platform/security/password_hash.h"
 
 namespace vok::security {
@@ -68,20 +69,29 @@ KitStatus refusal(CheckGrant g) {
   return g == CheckGrant::HeldBack ? KitStatus::Throttled : KitStatus::DbError;
 }
 
-// The desktop's checks are counted under the machine they come from (its host name, as
-// its sessions record it), so a stranger at another machine never holds a login back
-// here.
+// The desktop's checks are counted under the mark this desktop keeps for the operator
+// when he logged in here before, else under the machine they come from (its host name,
+// as its sessions record it) and the operator: a stranger at another machine never holds
+// back an operator at his own.
 CheckGrant grantCheck(std::string_view login, CheckInFlight& check) {
-  return grantPasswordCheck(login, hostName(), check);
+  Asker asker{std::string(login), hostName(), {}};
+  if (!login.empty())
+    for (const std::string& mark : desktopMarks())
+      if (markNumber(mark, login)) {
+        asker.mark = mark;
+        break;
+      }
+  return grantPasswordCheck(asker, check);
 }
 
 // The operator's password, checked only once the hold lets the check go ahead; a good
-// one forgets the failures before it.
+// one forgets the failures of this desktop's mark and gives it a new one.
 KitStatus checkOperatorPassword(const Operator& op, std::string_view password) {
   CheckInFlight check;
   if (CheckGrant g = grantCheck(op.login, check); g != CheckGrant::Granted) return refusal(g);
   if (!verifyPassword(op.passHash, password)) return KitStatus::BadLogin;
   check.passed();
+  keepDesktopMark(op.login, newMark(op.login));
   return KitStatus::Ok;
 }
 
@@ -120,15 +130,15 @@ KitStatus createFirstAdministrator(const OperatorDetails& details, std::string_v
 }
 
 LoginResult login(std::string_view loginName, std::string_view password, std::string_view program) {
-  // A known and an unknown login take the same steps: the check is counted under the
-  // name, then a password hash is checked.
+  // A known and an unknown login take the same steps: the check is counted, then a
+  // password hash is checked. A name that is no user is counted under the machine alone.
   const std::string name = normalisedLogin(loginName);
   OperatorStore store;
   auto op = name.empty() ? std::nullopt : store.byLogin(name);
   if (!op) {
     CheckInFlight check;
     if (!name.empty())
-      if (CheckGrant g = grantCheck(name, check); g != CheckGrant::Granted) return {refusal(g), 0};
+      if (CheckGrant g = grantCheck({}, check); g != CheckGrant::Granted) return {refusal(g), 0};
     verifyPassword(decoyHash(), password);
     return {KitStatus::BadLogin, 0};
   }

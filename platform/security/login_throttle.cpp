@@ -12,42 +12,20 @@
 #include "platform/db/database_lock.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/security/device_mark.h"
 #include "platform/security/password_hash.h"
 
 namespace vok::security {
 
 namespace {
 
-// The secret the counted names are keyed with: made at random by the first program that
-// finds it missing or blank (the key decides the row, so every program must agree on it).
-std::optional<std::string> holdSecret() {
-  for (int round = 0; round < 2; ++round) {
-    {
-      db::Statement st;
-      if (!st.run("SELECT VARIABLEVALUE FROM systable WHERE VARIABLENAME = ?", {kLoginHoldSecretSetting}))
-        return std::nullopt;
-      std::string secret = st.fetch() ? db::textOf(st, "VARIABLEVALUE").value_or("") : std::string();
-      while (!secret.empty() && secret.back() == ' ') secret.pop_back();
-      if (!secret.empty()) return secret;
-    }
-    // Another program making it at the same moment keeps its own: both then read that.
-    if (!db::Connection::forThread().execute(
-            "INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES (?, ?) ON DUPLICATE KEY UPDATE "
-            "VARIABLEVALUE = IF(TRIM(VARIABLEVALUE) = '', VALUES(VARIABLEVALUE), VARIABLEVALUE)",
-            {kLoginHoldSecretSetting, randomHex(32)}))
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-std::string keyedHash(const std::string& secret, const std::string& text) {
-  unsigned char key[crypto_auth_hmacsha256_KEYBYTES];
-  crypto_hash_sha256(key, reinterpret_cast<const unsigned char*>(secret.data()), secret.size());
-  unsigned char mac[crypto_auth_hmacsha256_BYTES];
-  crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key);
-  char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
-  sodium_memzero(key, sizeof key);
+// A row's name: a hash of what it counts (never a text typed for a name that is no user).
+std::string rowName(std::string_view kind, std::string_view what) {
+  const std::string text = std::string(kind) + "\n" + std::string(what);
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  char hex[crypto_hash_sha256_BYTES * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
   return hex;
 }
 
@@ -59,9 +37,16 @@ std::string foldedName(std::string_view login) {
   return out;
 }
 
-// The named lock of the pair's slot `k`: held by a check in flight.
-std::string slotName(const std::string& pairKey, int k) {
-  return "loginhold/" + pairKey.substr(0, 16) + "/" + std::to_string(k);
+// The named lock of the count's slot `k`: held by a check in flight.
+std::string slotName(const std::string& countKey, int k) {
+  return "loginhold/" + countKey.substr(0, 16) + "/" + std::to_string(k);
+}
+
+// The failures a row (`row` its name in the statement, or empty) still holds, one fading
+// every kHoldSeconds (the statement's parameter) since its last change.
+std::string stillCounted(const std::string& row = {}) {
+  return "GREATEST(0, CAST(" + row + "FAILED_LOGINS AS SIGNED) - FLOOR((UNIX_TIMESTAMP() - CAST(" + row +
+         "LAST_FAILED AS SIGNED)) / ?))";
 }
 
 // What a check writes in its rows: it makes them ready (a forgotten count starts again
@@ -79,78 +64,93 @@ bool counted(const std::string& sql, const std::vector<db::Param>& params) {
   }
 }
 
-// One statement for each step, so a row that went meanwhile is simply made again.
-bool write(Step step, const std::string& pairKey, const std::string& loginKey) {
-  const auto n = static_cast<long long>(step);
+// One statement for each step, so a row that went meanwhile is simply made again. The
+// failures are worked out before the time is changed (the server assigns in order).
+bool write(Step step, const std::string& countKey, const std::string& loginKey) {
   const long long first = step == Step::Failed ? 1 : 0;
-  return counted(
-      "INSERT INTO secloginfail (LOGIN, FAILED_LOGINS, LAST_FAILED) VALUES "
-      "(?, ?, UNIX_TIMESTAMP()), (?, ?, UNIX_TIMESTAMP()) ON DUPLICATE KEY UPDATE "
-      "FAILED_LOGINS = IF(? < 0, 0, LEAST(IF(LAST_FAILED < UNIX_TIMESTAMP() - ?, 0, FAILED_LOGINS) + ?, "
-      "65535)), "
-      "LAST_FAILED = IF(? > 0 OR LAST_FAILED < UNIX_TIMESTAMP() - ?, UNIX_TIMESTAMP(), LAST_FAILED)",
-      {pairKey, first, loginKey, first, n, kFailuresForgottenSeconds, n, n, kFailuresForgottenSeconds});
+  std::string sql =
+      "INSERT INTO secloginfail (LOGIN, FAILED_LOGINS, LAST_FAILED) VALUES (?, ?, UNIX_TIMESTAMP())";
+  std::vector<db::Param> params{countKey, first};
+  if (!loginKey.empty()) {
+    sql += ", (?, ?, UNIX_TIMESTAMP())";
+    params.insert(params.end(), {loginKey, first});
+  }
+  sql += " ON DUPLICATE KEY UPDATE ";
+  const std::string still = stillCounted();
+  switch (step) {
+    case Step::Failed:
+      sql += "FAILED_LOGINS = LEAST(" + still + " + 1, ?), LAST_FAILED = UNIX_TIMESTAMP()";
+      params.insert(params.end(), {kHoldSeconds, static_cast<long long>(kMostFailuresCounted)});
+      break;
+    case Step::Passed:
+      sql += "FAILED_LOGINS = 0, LAST_FAILED = UNIX_TIMESTAMP()";
+      break;
+    case Step::Ready:
+      // A row whose failures have all faded starts again from now, so the clearing of
+      // old rows leaves it alone while it is in use.
+      sql += "FAILED_LOGINS = IF(" + still +
+             " = 0, 0, FAILED_LOGINS), LAST_FAILED = IF(FAILED_LOGINS = 0, UNIX_TIMESTAMP(), LAST_FAILED)";
+      params.push_back(kHoldSeconds);
+      break;
+  }
+  return counted(sql, params);
 }
 
-// Old rows go first, so guessing at random names cannot fill the table (and rows that
-// name what was typed, kept by an older release, go too). The rows this check counts in
-// are stamped now, so the clearing of another check at the same moment never takes them
-// away before they are read.
-bool rowsReady(const std::string& pairKey, const std::string& loginKey) {
+// A few of the oldest rows go first, found by the time's index, so guessing from ever
+// new addresses cannot fill the table and no check reads more than a few rows (a check
+// makes at most two). The rows this check counts in are stamped now, so the clearing of
+// another check at the same moment never takes them away before they are read.
+bool rowsReady(const std::string& countKey, const std::string& loginKey) {
   return counted(
-             "DELETE FROM secloginfail WHERE LAST_FAILED < UNIX_TIMESTAMP() - ? OR "
-             "LOGIN NOT REGEXP '^[0-9a-f]{64}$'",
+             "DELETE FROM secloginfail WHERE LAST_FAILED < UNIX_TIMESTAMP() - ? ORDER BY LAST_FAILED LIMIT 8",
              {kFailuresForgottenSeconds}) &&
-         write(Step::Ready, pairKey, loginKey);
+         write(Step::Ready, countKey, loginKey);
 }
 
 // What holds a check back now.
 struct Room {
-  bool rowsGone = false;   // cleared meanwhile as forgotten: made again at the next round
-  bool held = false;       // the pair or the login has had its failures and waits out the hold
-  long long free = 0;      // checks of the pair that may be in flight at once now
-  long long inFlight = 0;  // checks of the pair in flight (the asking one's own included)
+  bool rowsGone = false;   // cleared meanwhile: made again at the next round
+  bool held = false;       // the count or the user has had its failures and waits for them to fade
+  long long free = 0;      // checks of the count that may be in flight at once now
+  long long inFlight = 0;  // checks of the count in flight (the asking one's own included)
 };
 
 // The checks in flight are read before the failures, each in a statement of its own: a
 // check that ended is counted as a failure before its slot is let go, so it is seen
 // either in flight or among the failures, never missed.
-std::optional<Room> roomOf(const std::string& pairKey, const std::string& loginKey) {
+std::optional<Room> roomOf(const std::string& countKey, const std::string& loginKey,
+                           const std::string& addressKey) {
   Room room;
   for (int k = 0; k < kFailuresBeforeHold; ++k) {
-    const std::optional<bool> used = db::DatabaseLock::heldByAnyone(slotName(pairKey, k));
+    const std::optional<bool> used = db::DatabaseLock::heldByAnyone(slotName(countKey, k));
     if (!used) return std::nullopt;
     room.inFlight += *used;
   }
-  // The failures that count (none once forgotten), and whether the hold after them lasts.
   db::Statement st;
-  if (!st.run("SELECT IF(p.LAST_FAILED < UNIX_TIMESTAMP() - ?, 0, p.FAILED_LOGINS) AS PAIR_FAILED, "
-              "p.LAST_FAILED > UNIX_TIMESTAMP() - ? AS PAIR_RECENT, "
-              "IF(l.LAST_FAILED < UNIX_TIMESTAMP() - ?, 0, l.FAILED_LOGINS) >= ? AND "
-              "l.LAST_FAILED > UNIX_TIMESTAMP() - ? AS LOGIN_HELD "
-              "FROM secloginfail p JOIN secloginfail l ON l.LOGIN = ? WHERE p.LOGIN = ?",
-              {kFailuresForgottenSeconds, kHoldSeconds, kFailuresForgottenSeconds,
-               static_cast<long long>(kFailuresOfOneLogin), kHoldSeconds, loginKey, pairKey}))
+  if (!st.run("SELECT " + stillCounted("c.") + " AS COUNT_FAILED, COALESCE(" + stillCounted("u.") +
+                  " >= ?, 0) AS USER_HELD, COALESCE(" + stillCounted("a.") +
+                  " >= ?, 0) AS ADDRESS_HELD FROM secloginfail c LEFT JOIN secloginfail u ON u.LOGIN = ? "
+                  "LEFT JOIN secloginfail a ON a.LOGIN = ? WHERE c.LOGIN = ?",
+              {kHoldSeconds, kHoldSeconds, static_cast<long long>(kFailuresOfOneLogin), kHoldSeconds,
+               static_cast<long long>(kFailuresBeforeHold), loginKey.empty() ? std::string("-") : loginKey,
+               addressKey.empty() ? std::string("-") : addressKey, countKey}))
     return std::nullopt;
   if (!st.fetch()) {
     room.rowsGone = true;
     return room;
   }
-  const long long pairFailed = db::integerOf(st, "PAIR_FAILED").value_or(kFailuresBeforeHold);
-  const bool pairRecent = db::integerOf(st, "PAIR_RECENT").value_or(1) != 0;
-  if (pairFailed < kFailuresBeforeHold)
-    room.free = kFailuresBeforeHold - pairFailed;
-  else if (!pairRecent)
-    room.free = 1;  // the hold is over: one more try, held back again after it if wrong
-  room.held = room.free == 0 || db::integerOf(st, "LOGIN_HELD").value_or(1) != 0;
+  const long long failed = db::integerOf(st, "COUNT_FAILED").value_or(kFailuresBeforeHold);
+  room.free = failed < kFailuresBeforeHold ? kFailuresBeforeHold - failed : 0;
+  room.held = room.free == 0 || db::integerOf(st, "USER_HELD").value_or(1) != 0 ||
+              db::integerOf(st, "ADDRESS_HELD").value_or(1) != 0;
   return room;
 }
 
-// Takes the first free slot of the pair; null when every slot is in use.
-std::unique_ptr<db::DatabaseLock> takeSlot(const std::string& pairKey) {
+// Takes the first free slot of the count; null when every slot is in use.
+std::unique_ptr<db::DatabaseLock> takeSlot(const std::string& countKey) {
   for (int k = 0; k < kFailuresBeforeHold; ++k) {
     // A slot lost with a connection made again is simply no longer counted.
-    auto slot = std::make_unique<db::DatabaseLock>(slotName(pairKey, k), 0, [] {});
+    auto slot = std::make_unique<db::DatabaseLock>(slotName(countKey, k), 0, [] {});
     if (slot->held()) return slot;
   }
   return nullptr;
@@ -167,37 +167,52 @@ void CheckInFlight::passed() { end(true); }
 void CheckInFlight::end(bool passed) {
   if (!slot_) return;
   // The count is written before the slot is let go: whoever finds the slot free finds the
-  // failure counted.
-  if (!write(passed ? Step::Passed : Step::Failed, pairKey_, loginKey_)) {
-    // Nothing more to do: the check is no longer in flight once its slot goes.
+  // failure counted. A good password forgets only a mark's failures: those counted at an
+  // address may be a stranger's there as much as the user's, and a user's are guesses
+  // from elsewhere; they fade.
+  if (!passed || byMark_) {
+    if (!write(passed ? Step::Passed : Step::Failed, countKey_, passed ? std::string() : loginKey_)) {
+      // Nothing more to do: the check is no longer in flight once its slot goes.
+    }
   }
   slot_.reset();
 }
 
-CheckGrant grantPasswordCheck(std::string_view login, std::string_view address, CheckInFlight& check) {
-  const std::optional<std::string> secret = sodiumReady() ? holdSecret() : std::nullopt;
-  if (!secret) return CheckGrant::DbError;
-  const std::string name = foldedName(login);
-  const std::string pairKey = keyedHash(*secret, "pair\n" + name + "\n" + std::string(address));
-  const std::string loginKey = keyedHash(*secret, "login\n" + name);
+CheckGrant grantPasswordCheck(const Asker& asker, CheckInFlight& check) {
+  if (!sodiumReady()) return CheckGrant::DbError;
+  // A client with the user's own mark is counted under the mark alone. Any other is counted
+  // under the user and its address, and the user as a whole, and is held back too while
+  // the names that are no user have had their failures at its address (so a name is held
+  // back there alike whether it is a user or not); a name that is no user is counted
+  // under the address alone.
+  const std::string user = foldedName(asker.user);
+  const std::optional<std::string> number =
+      user.empty() || asker.mark.empty() ? std::nullopt : markNumber(asker.mark, user);
+  const std::string addressKey = rowName("address", asker.address);
+  const std::string countKey = number         ? rowName("mark", *number)
+                               : user.empty() ? addressKey
+                                              : rowName("pair", user + "\n" + asker.address);
+  const std::string loginKey = number || user.empty() ? std::string() : rowName("user", user);
+  const std::string alsoAddress = number || user.empty() ? std::string() : addressKey;
 
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kCheckTakesAtMost);
   thread_local std::minstd_rand jitter(std::random_device{}());
   for (;;) {
-    if (!rowsReady(pairKey, loginKey)) return CheckGrant::DbError;
-    std::unique_ptr<db::DatabaseLock> slot = takeSlot(pairKey);
-    const std::optional<Room> room = roomOf(pairKey, loginKey);
+    if (!rowsReady(countKey, loginKey)) return CheckGrant::DbError;
+    std::unique_ptr<db::DatabaseLock> slot = takeSlot(countKey);
+    const std::optional<Room> room = roomOf(countKey, loginKey, alsoAddress);
     if (!room) return CheckGrant::DbError;
     if (!room->rowsGone) {
       if (room->held) return CheckGrant::HeldBack;
       if (slot && room->inFlight <= room->free) {
-        check.pairKey_ = pairKey;
+        check.countKey_ = countKey;
         check.loginKey_ = loginKey;
+        check.byMark_ = number.has_value();
         check.slot_ = std::move(slot);
         return CheckGrant::Granted;
       }
     }
-    // Other checks of the pair are in flight and take the room: they are running now (a
+    // Other checks of the count are in flight and take the room: they are running now (a
     // lock of a stopped program is gone), so wait for them to end. The slot goes back
     // meanwhile, so two checks that found each other never wait for each other.
     slot.reset();

@@ -72,19 +72,6 @@ class WorkerPool : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
-std::string cookieValue(const std::string& header, const std::string& name) {
-  std::string_view h = header;
-  while (!h.empty()) {
-    auto end = h.find(';');
-    std::string_view part = h.substr(0, end);
-    h = end == std::string_view::npos ? std::string_view() : h.substr(end + 1);
-    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-    auto eq = part.find('=');
-    if (eq != std::string_view::npos && part.substr(0, eq) == name) return std::string(part.substr(eq + 1));
-  }
-  return {};
-}
-
 void securityHeaders(httplib::Response& res) {
   for (const auto& [name, value] : kSecurityHeaders) res.set_header(name, value);
 }
@@ -303,6 +290,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
 
   RequestContext ctx(site, routes, session);
   ctx.clientAddress = clientAddress;
+  ctx.cookies = req.get_header_value("Cookie");
   ctx.method = req.method;
   ctx.secure = site.tls();
   const auto slash = req.path.rfind('/');

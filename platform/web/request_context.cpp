@@ -11,6 +11,19 @@ constexpr std::string_view kTagClose = " -->";
 constexpr int kMaxTagDepth = 8;  // a tag whose output holds tags, and so on
 }  // namespace
 
+std::string cookieValue(std::string_view header, std::string_view name) {
+  std::string_view h = header;
+  while (!h.empty()) {
+    auto end = h.find(';');
+    std::string_view part = h.substr(0, end);
+    h = end == std::string_view::npos ? std::string_view() : h.substr(end + 1);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    auto eq = part.find('=');
+    if (eq != std::string_view::npos && part.substr(0, eq) == name) return std::string(part.substr(eq + 1));
+  }
+  return {};
+}
+
 RequestContext::RequestContext(const SiteSettings& site, const Routes& routes, WebSession& session)
     : site_(site), routes_(routes), session_(session) {
   if (session_.loggedIn) {

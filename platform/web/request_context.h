@@ -18,6 +18,9 @@ namespace vok::web {
 
 class Routes;
 
+// The value of cookie `name` in a Cookie header; empty when it has none.
+std::string cookieValue(std::string_view header, std::string_view name);
+
 class RequestContext {
  public:
   RequestContext(const SiteSettings& site, const Routes& routes, WebSession& session);
@@ -33,6 +36,7 @@ class RequestContext {
   bool ajax = false;          // a partial request of the page script
   bool secure = false;        // served over TLS (the front's)
   std::string clientAddress;  // the client's address (portal_server.h says whose word it is)
+  std::string cookies;        // the request's Cookie header
   NamedValues values;         // query and form values
   // The files of a multipart post, as the browser sent them (the name without any
   // folder the browser put before it); a page decides where, if anywhere, they go.
@@ -45,6 +49,7 @@ class RequestContext {
   std::vector<std::string> refusedUploads;  // names of files larger than the site allows
 
   bool isPost() const { return method == "POST"; }
+  std::string cookie(std::string_view name) const { return cookieValue(cookies, name); }
   std::string value(std::string_view name) const { return values.get(name); }
   bool hasValue(std::string_view name) const { return values.has(name); }
   void setValue(std::string_view name, std::string_view v) { values.set(name, v); }

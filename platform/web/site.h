@@ -61,6 +61,8 @@ struct SiteSettings {
 
   bool tls() const { return !certificateFile.empty() && !keyFile.empty(); }
   std::string cookieName() const { return "vok_" + portal + "_sid"; }
+  // The cookie of the mark a browser gets when a user logs in (device_mark.h).
+  std::string markCookieName() const { return "vok_" + portal + "_mark"; }
 };
 
 }  // namespace vok::web

@@ -5,10 +5,12 @@
 // a scripted event source on the test's thread.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "desktop/windows/desktop_windows.h"
 #include "platform/db/statement.h"
+#include "platform/security/device_mark.h"
 #include "platform/security/login_kit.h"
 #include "platform/security/operator_admin.h"
 #include "platform/security/rights.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/window.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace vok::test {
@@ -27,6 +30,9 @@ class DesktopTest : public ScriptedTest {
  protected:
   void SetUp() override {
     ScriptedTest::SetUp();
+    // This desktop's login marks are the test's own: none left by another test or run.
+    marks_ = std::make_unique<TempFolder>("vok-marks");
+    security::setMarkFolder(marks_->path);
     emptyTables({"SECOPERATOR", "SECRIGHT", "SECSESSION", "SECPROCEDURE", "SECLOGINFAIL"});
     security::SessionStore::setExpirySeconds(600);
     security::OperatorDetails admin{"admin", "Ada", "Admin", "ada@example.com", "", true, true};
@@ -62,6 +68,7 @@ class DesktopTest : public ScriptedTest {
 
   security::LoginHandle adminHandle = 0, clerkHandle = 0;
   std::uint32_t clerkId = 0;
+  std::unique_ptr<TempFolder> marks_;
 };
 
 }  // namespace vok::test

@@ -60,6 +60,37 @@ TEST_F(KitWindowsTest, LoginTakesThreeTriesAndRefusesAWrongPassword) {
   }
 }
 
+// Every secret entry is a password entry (a renderer echoes nothing of it, no snapshot
+// carries it) and keeps what was typed when it is left: typed first, then the login,
+// one OK logs in; the password change takes its three secrets the same way.
+TEST_F(KitWindowsTest, EverySecretEntryEchoesNothingAndKeepsItsValueWhenLeft) {
+  ui::ScriptedEventSource s;
+  ui::EventSource* previous = ui::setEventSource(&s);
+  s.type("Password", test::kClerkPassword).type("Login", "clerk").press("OK");
+  const std::int32_t handle = ds_LoginText("VOKSQL | Main", "", "", 96);
+  s.type("NewPassword", "new-Pass-88")
+      .type("Confirmation", "new-Pass-88")
+      .type("OldPassword", test::kClerkPassword)
+      .press("OK");
+  const bool changed = handle && ds_changepassword(handle);
+  ui::setEventSource(previous);
+  EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+  EXPECT_NE(handle, 0) << "one OK";
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(security::login("clerk", "new-Pass-88", "TEST").status, security::KitStatus::Ok);
+  int secrets = 0;
+  for (const auto& list : {s.opened(), s.closed()})
+    for (const auto& w : list)
+      for (const char* name : {"Password", "OldPassword", "NewPassword", "Confirmation"})
+        if (const auto* c = w.control(name)) {
+          ++secrets;
+          EXPECT_TRUE(c->password) << w.title << ": " << name;
+          EXPECT_TRUE(c->value.empty()) << w.title << ": " << name;
+        }
+  EXPECT_GE(secrets, 4);
+  if (handle) ds_Logout(handle);
+}
+
 TEST_F(KitWindowsTest, ProtectedWindowsRefuseAnOperatorWithoutAccess) {
   security::setAppLoginHandle(clerkHandle);
   struct Case {

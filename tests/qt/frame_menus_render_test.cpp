@@ -2,6 +2,8 @@
 // main window, its menus and toolbar are the main window's menu bar and toolbar with
 // the model's hidden and disabled states, the bar takes no input while the login window
 // is on top, and choosing an item starts its procedure as the script step does.
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -113,6 +115,38 @@ TEST_F(FrameMenus, TheFrameIsTheMainWindowWithTheModelsMenusAndStates) {
   }
   ASSERT_NE(m.toolBar(), nullptr);
   EXPECT_TRUE(m.toolBar()->actions().contains(m.action("Button:Exit")));
+}
+
+// The login's password echoes nothing while it is typed, keeps what was typed when the
+// operator goes on to another entry, and one press of OK logs in.
+TEST_F(FrameMenus, ThePasswordShowsNothingKeepsItsTextWhenLeftAndOneOkLogsIn) {
+  startProgram();
+  qt::WindowView* login = nullptr;
+  ASSERT_TRUE(test::waitFor([&] { return (login = renderer.window("Login")) != nullptr; }));
+  auto* password = qobject_cast<QLineEdit*>(login->widget("Password"));
+  auto* name = qobject_cast<QLineEdit*>(login->widget("Login"));
+  ASSERT_TRUE(password && name);
+  QApplication::setActiveWindow(login->window());
+  password->setFocus(Qt::MouseFocusReason);
+  test::typeInto(password, test::kAdminPass);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_NE(password->displayText().toStdString(), test::kAdminPass);
+  // The operator goes back to the login box: the password is taken and stays typed.
+  name->setFocus(Qt::MouseFocusReason);
+  // The window has taken the password and heard of the move (the focus it shows is the
+  // login box's): what its answer would do to the password box is done.
+  ASSERT_TRUE(test::waitFor([&] {
+    const ui::WindowSnapshot& shown = login->snapshot();
+    return shown.focus > 0 && shown.focus <= static_cast<int>(shown.controls.size()) &&
+           shown.controls[static_cast<std::size_t>(shown.focus - 1)].name == "Login";
+  }));
+  test::typeInto(name, "admin");
+  EXPECT_EQ(password->text().toStdString(), test::kAdminPass);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  test::click(login->widget("OK"));
+  ASSERT_TRUE(test::waitFor([&] {
+    return !renderer.window("Login") && renderer.frame().windowTitle().contains("(admin)");
+  })) << "one press of OK";
 }
 
 TEST_F(FrameMenus, ChoosingItemsStartsTheirProceduresAndExitEndsTheProgram) {

@@ -3,16 +3,19 @@
 // tables, a first administrator and helpers to add operators and log in.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/base/error_object.h"
 #include "platform/db/statement.h"
+#include "platform/security/device_mark.h"
 #include "platform/security/login_kit.h"
 #include "platform/security/operator_admin.h"
 #include "platform/security/password_hash.h"
 #include "tests/support/dictionary_db.h"
+#include "tests/support/temp_folder.h"
 
 namespace vok::test {
 
@@ -24,6 +27,9 @@ class KitTest : public ::testing::Test {
     // These tests are about the kit's rules, not the hashing's cost: the cheapest Argon2id
     // keeps them quick (a test about the cost raises it again).
     security::setHashCost(security::lowestHashCost());
+    // This desktop's login marks are the test's own: none left by another test or run.
+    marks_ = std::make_unique<TempFolder>("vok-marks");
+    security::setMarkFolder(marks_->path);
     emptyTables({"SECOPERATOR", "SECRIGHT", "SECSESSION", "SECPROCEDURE", "SECLOGINFAIL"});
     security::SessionStore::setExpirySeconds(600);
     security::OperatorDetails admin{"admin", "Ada", "Admin", "ada@example.com", "", true, true};
@@ -49,6 +55,7 @@ class KitTest : public ::testing::Test {
   }
 
   security::LoginHandle adminHandle = 0;
+  std::unique_ptr<TempFolder> marks_;
 };
 
 // Records every message shown while it is installed.

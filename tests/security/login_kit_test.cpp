@@ -10,6 +10,7 @@
 #include <chrono>
 #include <latch>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/security/password_hash.h"
@@ -112,20 +113,26 @@ TEST_F(LoginKitTest, LoginsThatShareTheirFirstTwelveCharactersAreRefused) {
 
 TEST_F(LoginKitTest, FiveWrongPasswordsHoldTheLoginBackForAMinute) {
   addOperator("clerk", "right-password");
-  for (int i = 0; i < kFailuresBeforeHold; ++i)
-    EXPECT_EQ(login("clerk", "wrong", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
-  agedBy(kHoldSeconds + 1);
-  LoginResult r = login("clerk", "right-password", "TEST");
-  EXPECT_EQ(r.status, KitStatus::Ok);
-  EXPECT_EQ(mostFailuresCounted(), 0);
+  // A new machine for the clerk, then the same one after he logged in there (its mark).
+  for (const char* machine : {"new", "known"}) {
+    SCOPED_TRACE(machine);
+    for (int i = 0; i < kFailuresBeforeHold; ++i)
+      EXPECT_EQ(login("clerk", "wrong", "TEST").status, KitStatus::BadLogin);
+    EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
+    agedBy(kHoldSeconds + 1);
+    LoginResult r = login("clerk", "right-password", "TEST");
+    EXPECT_EQ(r.status, KitStatus::Ok);
+    logout(r.handle);
+  }
+  EXPECT_EQ(security::desktopMarks().size(), 2u) << "the administrator's and the clerk's";
 }
 
 TEST_F(LoginKitTest, ParallelWrongGuessesCheckAtMostTheLimit) {
   addOperator("clerk", "right-password");
   constexpr int kGuesses = 16;
-  for (const char* name : {"clerk", "ghost"}) {
+  for (const char* name : {"ghost", "clerk"}) {
     SCOPED_TRACE(name);
+    test::emptyTables({"SECLOGINFAIL"});  // the machine's count starts again
     std::atomic<int> wrong{0}, held{0}, other{0};
     std::latch start(kGuesses);
     std::vector<std::thread> guessers;
@@ -214,27 +221,29 @@ TEST_F(LoginKitTest, UnknownAndKnownLoginsAnswerAlike) {
     EXPECT_EQ(r.status, KitStatus::Throttled);
     EXPECT_STREQ(statusText(r.status), "too many wrong passwords, try again in a minute");
   }
-  // A minute on, each gets one more try and is held back again after it.
+  // A minute on, one failure has faded: each gets one more try and is held back again
+  // after it.
   agedBy(kHoldSeconds + 1);
   for (const char* name : {"clerk", "ghost"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::BadLogin);
     EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::Throttled);
   }
-  // A day after the last failure the count is forgotten for both.
-  agedBy(kFailuresForgottenSeconds + 1);
-  EXPECT_EQ(login("ghost", "wrong-password", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(login("ghost", "wrong-password", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Ok);
+  // Once every failure has faded, all the tries are there again.
+  agedBy(kFailuresBeforeHold * kHoldSeconds);
+  for (const char* name : {"clerk", "ghost"})
+    for (int i = 0; i < kFailuresBeforeHold; ++i)
+      EXPECT_EQ(login(name, "wrong-password", "TEST").status, KitStatus::BadLogin) << name << i;
 }
 
 // A stranger at another machine who knows a login name holds back only his own machine;
-// guesses from many machines meet the login's own ceiling, which holds it back everywhere.
+// guesses from many machines meet the login's own ceiling, which holds back every machine
+// the operator has not logged in from, never one he has (it carries his mark).
 TEST_F(LoginKitTest, GuessesAreHeldBackPerMachineUnderACeilingOfTheLogin) {
   addOperator("clerk", "right-password");
-  auto guessFrom = [](const std::string& machine) {
+  auto guessFrom = [](const std::string& machine, const std::string& mark = {}) {
     CheckInFlight check;  // ends as a failure: the guess was wrong
-    return grantPasswordCheck("clerk", machine, check);
+    return grantPasswordCheck({"clerk", machine, mark}, check);
   };
   for (int i = 0; i < 3 * kFailuresBeforeHold; ++i)
     EXPECT_EQ(guessFrom("stranger-pc"), i < kFailuresBeforeHold ? CheckGrant::Granted : CheckGrant::HeldBack)
@@ -245,8 +254,9 @@ TEST_F(LoginKitTest, GuessesAreHeldBackPerMachineUnderACeilingOfTheLogin) {
   EXPECT_EQ(guessFrom("stranger-pc"), CheckGrant::HeldBack)
       << "a good password elsewhere frees no other machine";
 
-  // Each machine has its own few guesses until the login's ceiling is reached.
-  int granted = 0;
+  // Each machine has its own few guesses until the login's ceiling is reached (the
+  // stranger's count: a good password forgets no one else's failures).
+  int granted = kFailuresBeforeHold;
   for (int m = 0; granted < kFailuresOfOneLogin; ++m) {
     ASSERT_LT(m, kFailuresOfOneLogin) << "the ceiling was never reached";
     for (int i = 0; i <= kFailuresBeforeHold; ++i)
@@ -254,21 +264,48 @@ TEST_F(LoginKitTest, GuessesAreHeldBackPerMachineUnderACeilingOfTheLogin) {
   }
   EXPECT_EQ(granted, kFailuresOfOneLogin);
   EXPECT_EQ(guessFrom("yet-another-pc"), CheckGrant::HeldBack);
-  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
-  agedBy(kHoldSeconds + 1);
-  r = login("clerk", "right-password", "TEST");
-  EXPECT_EQ(r.status, KitStatus::Ok);
-  logout(r.handle);
+
+  // The stranger keeps it there with a guess a minute, for longer than the ceiling's
+  // hold; the clerk at his own machine, which carries his mark, always gets in; a machine
+  // without it, or with a mark that is not his, does not.
+  const std::string good = newMark("clerk");
+  std::string forged = good;
+  forged.back() = forged.back() == '0' ? '1' : '0';
+  for (int minute = 0; minute < 3; ++minute) {
+    SCOPED_TRACE(minute);
+    agedBy(kHoldSeconds + 1);
+    EXPECT_EQ(guessFrom("pc-" + std::to_string(100 + minute)), CheckGrant::Granted);
+    EXPECT_EQ(guessFrom("pc-" + std::to_string(200 + minute)), CheckGrant::HeldBack);
+    r = login("clerk", "right-password", "TEST");
+    EXPECT_EQ(r.status, KitStatus::Ok);
+    logout(r.handle);
+    for (const std::string& mark : {std::string(), newMark("admin"), forged}) {
+      CheckInFlight check;
+      EXPECT_EQ(grantPasswordCheck({"clerk", "clerk-pc", mark}, check), CheckGrant::HeldBack) << mark;
+    }
+    CheckInFlight check;
+    EXPECT_EQ(grantPasswordCheck({"clerk", "clerk-pc", good}, check), CheckGrant::Granted);
+    check.passed();
+  }
 }
 
 // A password typed into the login box, on a known login's or as an unknown name, is never
-// kept where the counts of the hold can be read.
+// kept where the counts of the hold can be read: a name that is no user is counted under
+// the machine alone. Nothing keys the counts, so no setting lifts a hold.
 TEST_F(LoginKitTest, ASecretTypedAsTheLoginCannotBeReadBackFromTheCounts) {
   addOperator("clerk", "right-password");
   const std::string secret = "adminAdmin#2026";
-  EXPECT_EQ(login(secret, "clerk", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(login("  " + secret + " ", "", "TEST").status, KitStatus::BadLogin);
+  auto rowsKept = [] {
+    db::Statement st;
+    EXPECT_TRUE(st.run("SELECT COUNT(*) FROM secloginfail"));
+    return st.fetch() ? st.integer(1).value_or(-1) : -1;
+  };
+  const std::string another = "otherSecret#77";
   EXPECT_EQ(login("clerk", secret, "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(login(secret, "clerk", "TEST").status, KitStatus::BadLogin);
+  const long long kept = rowsKept();
+  EXPECT_EQ(login("  " + another + " ", "", "TEST").status, KitStatus::BadLogin);
+  EXPECT_EQ(rowsKept(), kept) << "no row of its own for a name that is no user";
   db::Statement st;
   ASSERT_TRUE(st.run("SELECT * FROM secloginfail"));
   const int columns = st.columnCount();
@@ -284,13 +321,70 @@ TEST_F(LoginKitTest, ASecretTypedAsTheLoginCannotBeReadBackFromTheCounts) {
       const std::string value = lower(st.text(c).value_or(""));
       EXPECT_EQ(value.find(lower(secret)), std::string::npos) << st.columnName(c) << ": " << value;
       EXPECT_EQ(value.find("admin#"), std::string::npos) << st.columnName(c) << ": " << value;
+      EXPECT_EQ(value.find(lower(another)), std::string::npos) << st.columnName(c) << ": " << value;
     }
   }
+  st.closeCursor();
   EXPECT_GE(rows, 2) << "the failures are counted all the same";
-  // Counted all the same: the unknown name (two wrong so far) is held back after its five.
+  // Counted all the same: the names that are no user (two wrong so far) are held back at
+  // the machine after their five, and then every name there is, a user's too.
   for (int i = 2; i < kFailuresBeforeHold; ++i)
     EXPECT_EQ(login(secret, "x", "TEST").status, KitStatus::BadLogin);
-  EXPECT_EQ(login(secret, "x", "TEST").status, KitStatus::Throttled);
+  EXPECT_EQ(login(another, "x", "TEST").status, KitStatus::Throttled);
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
+  // A settings window that changes or blanks a secret lifts no hold.
+  sql("UPDATE systable SET VARIABLEVALUE = '' WHERE VARIABLENAME LIKE '%Secret%'");
+  sql("INSERT INTO systable (VARIABLENAME, VARIABLEVALUE) VALUES ('Login Hold Secret', 'chosen') "
+      "ON DUPLICATE KEY UPDATE VARIABLEVALUE = 'chosen'");
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Throttled);
+}
+
+// However many rows the counts hold, a check reads a few: the clearing of faded rows goes
+// by the time's index, a few of the oldest at a time, and the counts by their names.
+TEST_F(LoginKitTest, ACheckReadsAFewRowsWhateverTheTableHolds) {
+  addOperator("clerk", "right-password");
+  // Rows of 200,000 addresses, recent and faded, as a crowd of guessers leaves them.
+  constexpr long long kRows = 200000;
+  sql("INSERT INTO secloginfail (LOGIN, FAILED_LOGINS, LAST_FAILED) "
+      "SELECT SHA2(CONCAT('address\n10.', seq), 256), 3, "
+      "UNIX_TIMESTAMP() - IF(seq % 2 = 0, 10, ?) FROM seq_1_to_" +
+          std::to_string(kRows),
+      {kFailuresForgottenSeconds + 10});
+  // The rows this connection's statements have read (the asking statement's own
+  // reading is the same each time, and is taken off).
+  auto counter = [] {
+    db::Statement st;
+    EXPECT_TRUE(
+        st.run("SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
+               "VARIABLE_NAME LIKE 'HANDLER_READ%'"));
+    return st.fetch() ? st.integer(1).value_or(-1) : -1;
+  };
+  const long long asking = [&] {
+    const long long first = counter();
+    return counter() - first;
+  }();
+  auto rowsRead = [&, last = 0LL]() mutable {
+    const long long now = counter();
+    const long long was = std::exchange(last, now);
+    return was == 0 ? 0 : now - was - asking;
+  };
+  auto rowsLeft = [] {
+    db::Statement st;
+    EXPECT_TRUE(st.run("SELECT COUNT(*) FROM secloginfail"));
+    return st.fetch() ? st.integer(1).value_or(-1) : -1;
+  };
+  for (const std::string& user : {std::string("clerk"), std::string()}) {
+    SCOPED_TRACE(user);
+    const long long before = rowsLeft();
+    rowsRead();
+    {
+      CheckInFlight check;
+      ASSERT_EQ(grantPasswordCheck({user, "192.0.2.1", {}}, check), CheckGrant::Granted);
+    }
+    EXPECT_LT(rowsRead(), 100);
+    EXPECT_GE(before - rowsLeft(), 1) << "faded rows go";
+  }
+  EXPECT_EQ(login("clerk", "right-password", "TEST").status, KitStatus::Ok);
 }
 
 TEST_F(LoginKitTest, ASessionLivesOnlyInItsProcessUntilLogoutOrExpiry) {

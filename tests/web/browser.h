@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <map>
 #include <regex>
 #include <string>
 
@@ -65,14 +66,17 @@ class Browser {
     return take(client_.Post(path.c_str(), h, values));
   }
 
-  std::string cookie;  // the session id the browser holds
-  std::string token;   // the token of the last page
-  std::string form;    // the record form instance of the last page that carried one
+  std::string cookie;                               // the session id the browser holds
+  std::map<std::string, std::string> otherCookies;  // the site's other cookies (a login's mark)
+  std::string token;                                // the token of the last page
+  std::string form;  // the record form instance of the last page that carried one
 
  private:
   httplib::Headers headers() const {
     httplib::Headers h;
-    if (!cookie.empty()) h.emplace("Cookie", cookieName_ + "=" + cookie);
+    std::string sent = cookie.empty() ? std::string() : cookieName_ + "=" + cookie;
+    for (const auto& [name, value] : otherCookies) sent += (sent.empty() ? "" : "; ") + name + "=" + value;
+    if (!sent.empty()) h.emplace("Cookie", sent);
     return h;
   }
 
@@ -87,6 +91,9 @@ class Browser {
     static const std::regex cookieRe("^[a-z_]+=([0-9a-f]+);");
     std::smatch m;
     if (std::regex_search(out.setCookie, m, cookieRe)) cookie = m[1];
+    static const std::regex otherRe("^([a-z_]+)=([^;]*);");
+    for (auto [at, end] = r->headers.equal_range("Set-Cookie"); at != end; ++at)
+      if (std::regex_search(at->second, m, otherRe) && m[1] != cookieName_) otherCookies[m[1]] = m[2];
     static const std::regex tokenRe("data-token=\"([0-9a-f]+)\"");
     if (std::regex_search(out.body, m, tokenRe)) token = m[1];
     static const std::regex formRe("name=\"FormState\" value=\"([0-9a-f]+)\"");

@@ -149,6 +149,66 @@ TEST_F(LoginHoldHttpTest, EachAddressHasItsFewGuessesUntilTheLoginsCeilingHoldsI
   }
 }
 
+// Time passes for the hold: every count is `seconds` older.
+void agedBy(long long seconds) {
+  auto& c = db::Connection::forThread();
+  EXPECT_TRUE(c.execute("UPDATE secloginfail SET LAST_FAILED = LAST_FAILED - ?", {seconds}))
+      << c.lastError().describe();
+}
+
+// A stranger who has brought the login to its ceiling keeps it there with a guess a
+// minute from one address after another: the browser the user logged in from before
+// carries her mark and always gets in; a browser she never logged in from is held back.
+TEST_F(LoginHoldHttpTest, AStrangerKeepingTheLoginAtItsCeilingNeverKeepsOutTheUsersOwnBrowser) {
+  Browser own(portal_->port(), portal_->server().site().cookieName());
+  own.connectFrom("127.0.0.3");
+  own.get("/LoginForm");
+  auto ownLogin = [&own] {
+    own.get("/LoginForm");
+    return own.post(
+        "/LoginForm",
+        {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}});
+  };
+  ASSERT_EQ(ownLogin().status, 303);
+  ASSERT_EQ(own.otherCookies.count(portal_->server().site().markCookieName()), 1u);
+
+  // The ceiling, from ten addresses.
+  constexpr int kAddresses = security::kFailuresOfOneLogin / security::kFailuresBeforeHold;
+  for (int a = 0; a < kAddresses; ++a)
+    for (int i = 0; i < security::kFailuresBeforeHold; ++i)
+      EXPECT_TRUE(contains(loginFrom("127.0.0." + std::to_string(10 + a), "ann", "guess").body, kNotValid));
+  EXPECT_TRUE(contains(loginFrom("127.0.0.30", "ann", "guess").body, kHeld));
+
+  // Minute after minute, longer than the ceiling's hold: one guess from a new address is
+  // checked and holds the login again; the user's browser is let in every time.
+  for (int minute = 0; minute < 3; ++minute) {
+    SCOPED_TRACE(minute);
+    agedBy(security::kHoldSeconds + 1);
+    EXPECT_TRUE(
+        contains(loginFrom("127.0.0." + std::to_string(40 + minute), "ann", "guess").body, kNotValid));
+    EXPECT_TRUE(contains(loginFrom("127.0.0." + std::to_string(50 + minute), "ann", "guess").body, kHeld));
+    const Browser::Reply mine = ownLogin();
+    EXPECT_EQ(mine.status, 303) << mine.body;
+    const Browser::Reply fresh = loginFrom("127.0.0.3", "ann", "Secret-1");
+    EXPECT_NE(fresh.status, 303);
+    EXPECT_TRUE(contains(fresh.body, kHeld)) << "a browser she never logged in from";
+  }
+  // A mark is good only for its own user and as it was given.
+  Browser other(portal_->port(), portal_->server().site().cookieName());
+  other.connectFrom("127.0.0.3");
+  std::string forged = own.otherCookies[portal_->server().site().markCookieName()];
+  forged.back() = forged.back() == '0' ? '1' : '0';
+  other.otherCookies[portal_->server().site().markCookieName()] = forged;
+  other.get("/LoginForm");
+  EXPECT_TRUE(contains(
+      other
+          .post(
+              "/LoginForm",
+              {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}})
+          .body,
+      kHeld));
+}
+
 TEST_F(LoginHoldHttpTest, ASecretTypedIntoTheLoginIdBoxIsNeverKeptReadable) {
   const std::string secret = "adminAdmin#2026";
   for (const auto& [login, password] :
@@ -167,7 +227,7 @@ TEST_F(LoginHoldHttpTest, ASecretTypedIntoTheLoginIdBoxIsNeverKeptReadable) {
       EXPECT_FALSE(contains(value, "acme")) << st.columnName(c) << ": " << value;
     }
   }
-  EXPECT_GE(rows, 2) << "the failures are counted all the same";
+  EXPECT_EQ(rows, 3) << "the address's, the user's there and the user's: none for a name that is no user";
 }
 
 }  // namespace

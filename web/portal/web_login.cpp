@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/security/device_mark.h"
 #include "platform/security/login_throttle.h"
 #include "platform/security/password_hash.h"
 #include "platform/table/row_query.h"
@@ -58,6 +59,17 @@ std::string throttleName(LoginType type, std::string_view code, std::string_view
   std::string name =
       std::string("web:") + (type == LoginType::Client ? "C:" : "A:") + upper(code) + "/" + upper(login);
   return name.substr(0, 128);
+}
+
+// The browser's mark for the user `counted`: a year, sent back only to this portal and
+// never to a script.
+void giveMark(web::RequestContext& ctx, const std::string& counted) {
+  const std::string mark = security::newMark(counted);
+  if (mark.empty()) return;  // no key: the browser counts as a new client next time
+  std::string cookie =
+      ctx.site().markCookieName() + "=" + mark + "; Path=/; Max-Age=31536000; HttpOnly; SameSite=Strict";
+  if (ctx.secure) cookie += "; Secure";
+  ctx.headers.emplace_back("Set-Cookie", std::move(cookie));
 }
 
 // Nothing of the session before a login stays after it (typed fields, the enquiry's
@@ -114,11 +126,31 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
       return;
     }
 
-  // Counted under the code and login from the client's address (the front's word for it),
-  // so a stranger's guesses hold back his own address, not the login's users elsewhere.
-  const std::string counted = throttleName(type, code, login);
+  db::Statement st;
+  if (!st.run("SELECT USER_ID, COMPANY_CODE, LOGIN_ID, PASSWORD, LOGIN_NAME, COMPANY_NAME FROM webuser "
+              "WHERE COMPANY_CODE = ? AND LOGIN_ID = ? AND LOGIN_TYPE = ?",
+              {code, login, type == LoginType::Client ? "C" : "A"})) {
+    refuse(ctx, call, kLoginCompany, kNotCheckedMessage, wasLoggedIn);
+    return;
+  }
+  const bool found = st.fetch();
+  const long long userId = found ? db::integerOf(st, "USER_ID").value_or(0) : 0;
+  const std::string storedCode(web::clipRight(found ? db::textOf(st, "COMPANY_CODE").value_or("") : ""));
+  const std::string storedLogin(web::clipRight(found ? db::textOf(st, "LOGIN_ID").value_or("") : ""));
+  const std::string stored(web::clipRight(found ? db::textOf(st, "PASSWORD").value_or("") : ""));
+  const std::string loginName(web::clipRight(found ? db::textOf(st, "LOGIN_NAME").value_or("") : ""));
+  const std::string companyName(web::clipRight(found ? db::textOf(st, "COMPANY_NAME").value_or("") : ""));
+  st.closeCursor();
+
+  // Counted under the mark the browser got when it logged in as this user before; else
+  // under the client's address (the front's word for it) and, for a user, the user as
+  // stored: a stranger's guesses hold back his own address and browsers the user never
+  // logged in from, never the user's own. A name that is no user is counted under the
+  // address alone: nothing typed for it is kept.
+  const std::string counted = found ? throttleName(type, storedCode, storedLogin) : std::string();
   security::CheckInFlight check;  // counted as failed unless the password proves good
-  switch (security::grantPasswordCheck(counted, ctx.clientAddress, check)) {
+  switch (security::grantPasswordCheck({counted, ctx.clientAddress, ctx.cookie(ctx.site().markCookieName())},
+                                       check)) {
     case security::CheckGrant::Granted:
       break;
     case security::CheckGrant::HeldBack:
@@ -128,25 +160,11 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
       refuse(ctx, call, kLoginCompany, kNotCheckedMessage, wasLoggedIn);
       return;
   }
-
-  db::Statement st;
-  if (!st.run("SELECT USER_ID, COMPANY_CODE, PASSWORD, LOGIN_NAME, COMPANY_NAME FROM webuser "
-              "WHERE COMPANY_CODE = ? AND LOGIN_ID = ? AND LOGIN_TYPE = ?",
-              {code, login, type == LoginType::Client ? "C" : "A"})) {
-    refuse(ctx, call, kLoginCompany, kNotCheckedMessage, wasLoggedIn);
-    return;
-  }
-  if (!st.fetch()) {
+  if (!found) {
     (void)security::verifyPassword(decoyHash(), password);  // the same cost as a known login
     refuse(ctx, call, kLoginCompany, notValid, wasLoggedIn);
     return;
   }
-  const long long userId = db::integerOf(st, "USER_ID").value_or(0);
-  const std::string storedCode(web::clipRight(db::textOf(st, "COMPANY_CODE").value_or("")));
-  const std::string stored(web::clipRight(db::textOf(st, "PASSWORD").value_or("")));
-  const std::string loginName(web::clipRight(db::textOf(st, "LOGIN_NAME").value_or("")));
-  const std::string companyName(web::clipRight(db::textOf(st, "COMPANY_NAME").value_or("")));
-  st.closeCursor();
 
   bool good = false;
   if (stored.empty() || password.empty()) {
@@ -176,9 +194,10 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
     return;
   }
 
-  // A good password: the count of failures goes, the session gets a new id and the
-  // values of this login (none of an earlier login stays).
+  // A good password: the mark's count of failures goes, the browser gets a new mark, the
+  // session a new id and the values of this login (none of an earlier login stays).
   check.passed();
+  giveMark(ctx, counted);
   startAfresh(ctx);
   ctx.login().clear();
   if (!ctx.logIn()) {
