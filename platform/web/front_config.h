@@ -25,6 +25,7 @@
 // With TLS, 1.2 and 1.3 only, TLS 1.2 with forward-secret AEAD suites only.
 // The web folder's scripts, styles and images (and its logged-in folders, to a logged-in
 // session) are sent by nginx from the file, never read whole into a portal.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,5 +81,14 @@ inline constexpr const char* kSessionCheckPath = "/_vok_session";
 inline constexpr const char* kSessionCheckHeader = "X-Vok-Session-Check";
 // The header that carries the client's address to the portal.
 inline constexpr const char* kClientAddressHeader = "X-Real-IP";
+// The site's page for "not available" that the front sends while the portal behind
+// `socketPath` does not answer; the portal draws it at each start (beside its socket).
+std::string unavailablePagePath(const std::string& socketPath);
+// A file of the web folder the portal gives out (`way`, relative to the folder) is sent by
+// the front from the file when the portal answers with this header naming the address
+// returned here; empty when the front cannot send it (no front, a folder or a name nginx
+// cannot be given), and the portal sends it itself.
+inline constexpr const char* kFrontFileHeader = "X-Accel-Redirect";
+std::string frontFileAddress(const SiteSettings& site, const std::filesystem::path& way);
 
 }  // namespace vok::web
