@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,49 +412,66 @@ TEST_F(RequestStateTest, OneAddressThatNeverReadsItsDownloadsDelaysNoOtherAddres
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
-  // The downloads asked for as fast as they can be, none ever read.
+  // The downloads asked for one after another as fast as they can be, none ever read.
   std::vector<int> held;
-  sockaddr_in from{}, to{};
-  from.sin_family = to.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  to.sin_port = htons(static_cast<std::uint16_t>(fronted_->port()));
+  const std::string get = "GET /images/large.pdf HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   for (int i = 0; i < kDownloads; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
-    (void)connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (!test::connectFrom(fd, "127.0.0.2", fronted_->port())) {
+      close(fd);
+      continue;
+    }
+    (void)::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
     held.push_back(fd);
   }
-  const std::string get = "GET /images/large.pdf HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  EXPECT_EQ(held.size(), static_cast<std::size_t>(kDownloads));
+  // The flood lasts until every one has its answer coming (the file's first bytes, or a
+  // refusal past the address's limit).
   std::size_t asking = held.size();
-  std::vector<bool> sent(held.size(), false), answered(held.size(), false);
-  // Each asks once connected; the flood lasts until every one has its answer coming (the
-  // file's first bytes, or a refusal past the address's limit).
+  std::vector<bool> answered(held.size(), false);
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
        asking > 0 && std::chrono::steady_clock::now() < until;) {
     asking = 0;
     for (std::size_t i = 0; i < held.size(); ++i) {
-      if (answered[i]) continue;
-      pollfd p{held[i], static_cast<short>(sent[i] ? POLLIN : POLLOUT), 0};
-      if (poll(&p, 1, 0) == 1) {
-        if (!sent[i] && (p.revents & POLLOUT))
-          sent[i] = ::send(held[i], get.data(), get.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(get.size());
-        else if (sent[i] && (p.revents & (POLLIN | POLLHUP | POLLERR)))
-          answered[i] = true;
-      }
+      pollfd p{held[i], POLLIN, 0};
+      if (!answered[i] && poll(&p, 1, 0) == 1) answered[i] = true;
       if (!answered[i]) ++asking;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(asking, 0u);
-  // And a while longer, held.
+  // What the machine holds for that address's connections on the front's side: the bytes
+  // each has queued to send, which the kernel would let grow to megabytes for each.
+  const auto queuedForTheFlood = [&] {
+    long long bytes = 0;
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);
+    while (std::getline(tcp, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues;
+      fields >> slot >> local >> remote >> state >> queues;
+      if (local.size() < 13 || std::stoi(local.substr(9), nullptr, 16) != fronted_->port() ||
+          remote.rfind("0200007F:", 0) != 0)
+        continue;
+      bytes += std::stoll(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return bytes;
+  };
+  // And held a while longer, as the kernel's buffers for them grow.
   double whileHeld = 0;
-  for (int i = 0; i < 10; ++i) whileHeld = std::max(whileHeld, asked());
+  long long queued = 0;
+  for (int i = 0; i < 100; ++i) {
+    whileHeld = std::max(whileHeld, asked());
+    queued = std::max(queued, queuedForTheFlood());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   flooding = false;
   other.join();
   worst = std::max(worst, whileHeld);
   for (const int fd : held) close(fd);
   EXPECT_LT(worst, before + 1.0) << "alone: " << before << " s";
+  EXPECT_LT(queued, kDownloads * 256LL * 1024) << "held to send: " << queued;
   std::filesystem::remove_all(folder);
 }
 
