@@ -296,12 +296,15 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
       << "    }\n"
       << "    location = " << kRefusedPartPath << " {\n"
       << "      internal;\n"
+      // Asked without a body: no size is held against the request's.
+      << "      client_max_body_size 0;\n"
       // A portal that does not answer: the site's page it drew at its start.
       << "      error_page " << kUnansweredStatuses << " = " << kUnavailablePath << ";\n";
     bodilessRoad(c, s, kRefusedPagePath, "$arg_status", false);
     c << "    }\n"
       << "    location = " << kUnavailablePath << " {\n"
       << "      internal;\n"
+      << "      client_max_body_size 0;\n"
       << "      alias " << quoted(unavailablePagePath(s.socketPath)) << ";\n"
       << "    }\n"
       // Whether the session is logged in, asked before a body larger than a login form's is

@@ -19,12 +19,17 @@
 // - time: the head within `headerSeconds` (a TLS handshake too), the body with no gap
 //   longer than `bodySeconds` (408, the site's own page, where nginx answers);
 // - requests in progress per client address (`connectionsPerAddress`, 429, the site's
-//   own page);
+//   own page); a connection's answer queued in the kernel (a fixed send buffer), and a
+//   burst of connections waiting to be taken (a long listen queue), so one address's
+//   many unread downloads slow no other client;
 // - lengths and codings nginx refuses itself: a doubled or unreadable Content-Length,
 //   Content-Length beside Transfer-Encoding (400), a coding other than chunked (501).
 // With TLS, 1.2 and 1.3 only, TLS 1.2 with forward-secret AEAD suites only.
 // The web folder's scripts, styles and images (and its logged-in folders, to a logged-in
-// session) are sent by nginx from the file, never read whole into a portal.
+// session) are sent by nginx from the file, never read whole into a portal; so is a file
+// the portal gives out (kFrontFileHeader). What nginx refuses gets the site's page, read
+// without the request's body; while a portal does not answer, the site's page for "not
+// available" that the portal drew at its start (unavailablePagePath).
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -264,11 +264,22 @@ void refusePost(httplib::Response& res, int status, std::string_view text) {
 // A request whose session or login could not be read (the database's connection is lost):
 // the site's page with the lost connection told, and nothing else. The session is left as
 // it was (neither ended nor written), so the client is still logged in once the server is
-// back, and the page script keeps the form it sent as it was typed. A post is read to its
-// end first, as the front sent it whole.
-void lostConnection(const SiteSettings& site, const Routes& routes, const BodyReader& readBody,
-                    httplib::Response& res) {
-  if (readBody) (void)readBody(PostRoom::forRefusal());
+// back. The page script keeps the form it sent as it was typed and shows the message over
+// it; a form the browser posted as a page gets its values back in a form that sends them
+// again as they were (its files aside), so nothing typed is lost either. A post is read to
+// its end first, as the front sent it whole.
+void lostConnection(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
+                    const BodyReader& readBody, httplib::Response& res) {
+  PostBody post;
+  if (readBody) post = readBody(PostRoom::forPage(site, req.is_multipart_form_data()));
+  httplib::Params kept;
+  if (readBody && post.outcome == PostOutcome::Read) {
+    kept = post.values;
+    for (const auto& [part, oversize] : post.parts)
+      if (part.filename.empty()) kept.emplace(part.name, part.content);
+  }
+  const bool byScript = req.get_header_value("X-Requested-With") == "vok" ||
+                        (kept.count("_popup_") && kept.find("_popup_")->second == "1");
   // A session of nobody's, never stored, with no token: the page carries none that could
   // stand for the client's own.
   WebSession none;
@@ -276,7 +287,26 @@ void lostConnection(const SiteSettings& site, const Routes& routes, const BodyRe
   RequestContext ctx(site, routes, none);
   db::DbError lost;
   lost.kind = db::ErrorKind::Connection;
-  refusalPage(ctx, 503, db::plainReason(lost));
+  const std::string text = db::plainReason(lost);
+  ctx.status = 503;
+  ctx.alert(text);
+  Routes::framePage(ctx, ctx.site().title, [&] {
+    ctx.raw("<div class=\"vok-message\" role=\"alert\">");
+    ctx.text(text);
+    ctx.raw("</div>\r\n");
+    if (kept.empty() || byScript) return;
+    ctx.raw("<form method=\"post\" action=\"");
+    ctx.text(req.target);
+    ctx.raw("\" enctype=\"application/x-www-form-urlencoded\">\r\n");
+    for (const auto& [name, value] : kept) {
+      ctx.raw("<input type=\"hidden\" name=\"");
+      ctx.text(name);
+      ctx.raw("\" value=\"");
+      ctx.text(value);
+      ctx.raw("\" />\r\n");
+    }
+    ctx.raw("<button type=\"submit\">Send again</button>\r\n</form>\r\n");
+  });
   res.status = 503;
   res.set_content(std::move(ctx.body), ctx.contentType);
 }
@@ -363,7 +393,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   bool rowFound = false;
   bool unread = false;
   auto loaded = WebSessionStore::load(site.portal, cookieId, &rowFound, &unread);
-  if (unread) return lostConnection(site, routes, readBody, res);
+  if (unread) return lostConnection(site, routes, req, readBody, res);
   // A session not stored yet (it held nothing) comes back under its id, empty; a dead
   // one gets a new id.
   if (!loaded && !rowFound) loaded = WebSessionStore::takeUp(site.portal, cookieId);
@@ -385,7 +415,7 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   // login that could not be read is no login taken away: it stays, and no page runs.
   if (ctx.loggedIn()) {
     const LoginStanding standing = routes.loginStanding(ctx);
-    if (standing == LoginStanding::Unread) return lostConnection(site, routes, readBody, res);
+    if (standing == LoginStanding::Unread) return lostConnection(site, routes, req, readBody, res);
     if (standing == LoginStanding::TakenAway) {
       ctx.logOut();
       loaded.reset();

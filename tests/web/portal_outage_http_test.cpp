@@ -168,6 +168,11 @@ TEST_F(PortalOutageTest, APostWhileTheDatabaseIsDownIsToldAsALostConnectionAndTh
     EXPECT_TRUE(r.setCookie.empty()) << r.setCookie;
   }
   EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv WHERE REFERENCE = 'TYPED'"), "0");
+  // The typed booking comes back in a form that sends it again as it was.
+  EXPECT_NE(saved.body.find("<form method=\"post\" action=\"/UpdateINV\""), std::string::npos);
+  for (const auto& [name, value] : booking)
+    EXPECT_NE(saved.body.find("name=\"" + name + "\" value=\"" + value + "\""), std::string::npos) << name;
+  EXPECT_EQ(page.body.find("<form"), std::string::npos);
 
   // The session is the one it was, still logged in: the same save, sent again, books.
   EXPECT_EQ(ann.cookie, cookie);
