@@ -80,13 +80,14 @@ constexpr const char* kTls12Ciphers =
 // The statuses the site's own page answers when nginx refuses a request (the status
 // stays the refusal's), and those of a portal that did not answer or could not tell
 // (its socket refused, a session check that failed), all answered as "not available".
-constexpr const char* kRefusedStatuses = "403 405 408 413 414 429";
+constexpr const char* kRefusedStatuses = "403 405 408 414 429";
 constexpr const char* kUnansweredStatuses = "500 502 503 504";
 
 // Where the refused page is drawn by the portal (an include of the front's own answer),
 // where the front keeps the site's page for "not available", and where a file of the web
 // folder the portal gives out is sent from.
 constexpr const char* kRefusedPartPath = "/_vok_refused_page";
+constexpr const char* kRefusalPath = "/_vok_refusal";
 constexpr const char* kUnavailablePath = "/_vok_unavailable";
 constexpr const char* kFrontFilePrefix = "/_vok_file/";
 
@@ -276,15 +277,17 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
       << "    if ($request_method !~ ^(GET|HEAD|POST)$) { return 405; }\n"
       // The site's own page for what nginx refuses of a request; the status stays the
       // refusal's. A portal that did not answer is "not available" (503).
-      << "    error_page " << kRefusedStatuses << " " << kRefusedPagePath << "?status=$status;\n"
-      << "    error_page " << kUnansweredStatuses << " =503 " << kRefusedPagePath
+      << "    recursive_error_pages on;\n"
+      << "    error_page " << kRefusedStatuses << " " << kRefusalPath << "?status=$status;\n"
+      << "    error_page 413 " << kRefusedPagePath << ";\n"
+      << "    error_page " << kUnansweredStatuses << " =503 " << kRefusalPath
       << "?status=503;\n"
       // The page is the front's own answer, which includes the portal's drawing of it (a
       // question without a body): nothing of the request's body is read for it (a refused
       // method's, a session's that may not send one, one past the connection limit, one of
       // unsaid length not sent yet), only dropped, so the page goes at once whatever the
       // method and body.
-      << "    location = " << kRefusedPagePath << " {\n"
+      << "    location = " << kRefusalPath << " {\n"
       << "      internal;\n"
       << "      client_max_body_size 0;\n"
       << "      ssi on;\n"
@@ -302,11 +305,31 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
       << "      error_page " << kUnansweredStatuses << " = " << kUnavailablePath << ";\n";
     bodilessRoad(c, s, kRefusedPagePath, "$arg_status", false);
     c << "    }\n"
+      // A body too large, which nginx is dropping: its page is the portal's answer handed
+      // on as it is (a browser still sending the body loses an answer made by the front
+      // itself). A chunked body's byte past it is a 413 here again, on which the page is
+      // drawn the same.
+      << "    location = " << kRefusedPagePath << " {\n"
+      << "      internal;\n"
+      << "      client_max_body_size 1;\n"
+      << "      error_page 413 = @vok_too_large;\n"
+      << "      error_page " << kUnansweredStatuses << " =503 " << kUnavailablePath << ";\n";
+    bodilessRoad(c, s, kRefusedPagePath, "413", false);
+    c << "    }\n"
+      << "    location @vok_too_large {\n"
+      << "      error_page " << kUnansweredStatuses << " =503 " << kUnavailablePath << ";\n";
+    bodilessRoad(c, s, nullptr, "413", false);
+    c << "    }\n"
       << "    location = " << kUnavailablePath << " {\n"
       << "      internal;\n"
       << "      client_max_body_size 0;\n"
       << "      alias " << quoted(unavailablePagePath(s.socketPath)) << ";\n"
-      << "    }\n"
+      << "      types { }\n"
+      << "      default_type text/html;\n"
+      << "      charset utf-8;\n"
+      << "      etag off;\n";
+    frontSecurityHeaders(c);
+    c << "    }\n"
       // Whether the session is logged in, asked before a body larger than a login form's is
       // read (its bytes wait in the connection until then) and before a file of the
       // logged-in folders goes out.
@@ -348,8 +371,9 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
         << "      client_max_body_size " << s.formBytes << ";\n"
         << "      auth_request /_vok_login;\n"
         << "      error_page 403 = @vok_missing;\n"
-        << "      error_page 405 408 413 414 429 " << kRefusedPagePath << "?status=$status;\n"
-        << "      error_page " << kUnansweredStatuses << " =503 " << kRefusedPagePath << "?status=503;\n";
+        << "      error_page 405 408 414 429 " << kRefusalPath << "?status=$status;\n"
+        << "      error_page 413 " << kRefusedPagePath << ";\n"
+        << "      error_page " << kUnansweredStatuses << " =503 " << kRefusalPath << "?status=503;\n";
       folderFile(c, s);
       c << "    }\n"
         << "    location @vok_missing {\n"

@@ -473,6 +473,8 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
     // client takes it, with nothing held for it here or in its temporary files).
     const std::string byFront = file ? frontFileAddress(site, *file) : std::string();
     if (!byFront.empty()) {
+      // The front sends the file with the headers of its own files.
+      res.headers.clear();
       res.status = 200;
       res.set_header(kFrontFileHeader, byFront);
     } else if (!file || !sendFolderFile(std::filesystem::path(site.webFolder) / *file, res)) {

@@ -261,6 +261,7 @@ TEST_F(RequestStateTest, TheWebFolderGivesOutItsScriptsStylesAndImagesOnly) {
       if (seen.status == 200) {
         EXPECT_EQ(seen.body, "content of " + std::string(k.path + 1)) << k.path;
         EXPECT_NE(seen.headers.find("Content-Security-Policy"), seen.headers.end()) << k.path;
+        EXPECT_EQ(seen.headers.count("Cache-Control"), 1u) << k.path;
       }
       EXPECT_EQ(ann.get(k.path).status, k.loggedIn) << k.path;
     }

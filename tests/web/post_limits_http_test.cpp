@@ -287,8 +287,7 @@ TEST_F(PostLimitsTest, WhileThePortalIsDownEveryRequestGetsTheSitesUnavailablePa
       {"a small post",
        postHead("/UpdateINV", form, static_cast<long long>(small.size()), false, "", "") + small, 503},
       {"a post past a login form's", postHead("/UpdateINV", form, 20000, false, "", "") + large, 503},
-      // Past the page's size: refused by the front, the same page.
-      {"a post past the page's size", postHead("/UpdateINV", form, 2 * kMB, false, "", ""), 413},
+      {"a post past the page's size", postHead("/UpdateINV", form, 2 * kMB, false, "", ""), 503},
       {"a chunked post, no chunk sent", postHead("/UpdateINV", form, -1, true, "", ""), 503},
       {"a chunked post", postHead("/UpdateINV", form, -1, true, "", "") + "7\r\na=1&b=2\r\n0\r\n\r\n", 503},
       // Refused by the front itself: its status, the same page.
