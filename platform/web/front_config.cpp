@@ -78,8 +78,8 @@ constexpr const char* kTls12Ciphers =
     "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
 
 // The statuses the site's own page answers when nginx refuses a request (the status
-// stays the refusal's), and those of a portal that did not answer or could not tell
-// (its socket refused, a session check that failed), all answered as "not available".
+// stays the refusal's; 413 has a road of its own), and those of a portal that did not answer or could not
+// tell (its socket refused, a session check that failed), all answered as "not available".
 constexpr const char* kRefusedStatuses = "403 405 408 414 429";
 constexpr const char* kUnansweredStatuses = "500 502 503 504";
 
@@ -276,7 +276,8 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
     c << "    limit_conn per_address " << front.connectionsPerAddress << ";\n"
       << "    if ($request_method !~ ^(GET|HEAD|POST)$) { return 405; }\n"
       // The site's own page for what nginx refuses of a request; the status stays the
-      // refusal's. A portal that did not answer is "not available" (503).
+      // refusal's. A portal that did not answer is "not available" (503). The road of a
+      // body too large may refuse again, so error pages may chain.
       << "    recursive_error_pages on;\n"
       << "    error_page " << kRefusedStatuses << " " << kRefusalPath << "?status=$status;\n"
       << "    error_page 413 " << kRefusedPagePath << ";\n"
