@@ -78,8 +78,41 @@ constexpr const char* kTls12Ciphers =
     "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
 
 // The statuses the site's own page answers when nginx refuses a request (the status
-// stays the refusal's).
-constexpr const char* kRefusedStatuses = "403 405 408 413 414 429 502 503 504";
+// stays the refusal's; 413 has a road of its own), and those of a portal that did not answer or could not
+// tell (its socket refused, a session check that failed), all answered as "not available".
+constexpr const char* kRefusedStatuses = "403 405 408 414 429";
+constexpr const char* kUnansweredStatuses = "500 502 503 504";
+
+// Where the refused page is drawn by the portal (an include of the front's own answer),
+// where the front keeps the site's page for "not available", and where a file of the web
+// folder the portal gives out is sent from.
+constexpr const char* kRefusedPartPath = "/_vok_refused_page";
+constexpr const char* kRefusalPath = "/_vok_refusal";
+constexpr const char* kUnavailablePath = "/_vok_unavailable";
+constexpr const char* kFrontFilePrefix = "/_vok_file/";
+
+// Every listener: room for a burst of connections in the kernel's queue (nginx's own 511
+// overflows under one address's burst, and every other client's connection then waits
+// for the kernel to send its SYN again: one second, then three, seven); and a fixed send
+// buffer per connection, as the kernel's own grows to megabytes for a client that never
+// reads, and a thousand such from one address press the kernel's memory for every
+// connection of the machine.
+constexpr const char* kListenOptions = " backlog=4096 sndbuf=64k";
+
+// A way in the web folder that nginx takes as an address as it is.
+bool plainWay(const std::string& w) {
+  return !w.empty() && std::all_of(w.begin(), w.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+           ch == '.' || ch == '-' || ch == '~' || ch == '/';
+  });
+}
+
+// The security headers on what nginx answers itself (`always`: on a refusal too).
+void frontSecurityHeaders(std::ostringstream& c) {
+  for (const auto& [name, value] : kSecurityHeaders)
+    c << "      add_header " << name << " " << quoted(value) << " always;\n";
+  c << "      add_header Cache-Control no-store always;\n";
+}
 
 // A Content-Length of at most `most` bytes, as decimal digits (leading zeros aside).
 std::string atMostPattern(long long most) {
@@ -134,6 +167,20 @@ FrontSite frontSiteOf(const SiteSettings& site) {
     s.webFolder = std::filesystem::absolute(site.webFolder, ec).lexically_normal().string();
   if (ec) s.webFolder = site.webFolder;
   return s;
+}
+
+std::string unavailablePagePath(const std::string& socketPath) {
+  std::filesystem::path p(socketPath);
+  p.replace_extension();
+  return p.string() + "-unavailable.html";
+}
+
+std::string frontFileAddress(const SiteSettings& site, const std::filesystem::path& way) {
+  if (site.socketPath.empty()) return {};
+  const std::string folder = frontSiteOf(site).webFolder;
+  const std::string w = way.generic_string();
+  if (folder.empty() || !quotable(folder) || !plainWay(w) || w.front() == '/') return {};
+  return kFrontFilePrefix + w;
 }
 
 std::string frontConfigPath(const FrontSettings& front) {
@@ -215,7 +262,7 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
     const bool tls = !s.certificateFile.empty() && !s.keyFile.empty();
     c << "  # The " << s.name << " portal.\n"
       << "  server {\n"
-      << "    listen " << listenOf(s) << (tls ? " ssl" : "") << ";\n"
+      << "    listen " << listenOf(s) << (tls ? " ssl" : "") << kListenOptions << ";\n"
       << "    server_name _;\n";
     if (tls)
       c << "    ssl_certificate " << quoted(s.certificateFile) << ";\n"
@@ -229,22 +276,60 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
     c << "    limit_conn per_address " << front.connectionsPerAddress << ";\n"
       << "    if ($request_method !~ ^(GET|HEAD|POST)$) { return 405; }\n"
       // The site's own page for what nginx refuses of a request; the status stays the
-      // refusal's. The page's road may refuse again (below), so error pages may chain.
+      // refusal's. A portal that did not answer is "not available" (503). The road of a
+      // body too large may refuse again, so error pages may chain.
       << "    recursive_error_pages on;\n"
-      << "    error_page " << kRefusedStatuses << " " << kRefusedPagePath
-      << "?status=$status;\n"
-      // A body nginx has not read (a refused method, a session that may not send one, too
-      // many requests) is never read for the page: a byte of it is a 413 here, on which
-      // nginx drops the body and the page is drawn below with the first refusal's status.
+      << "    error_page " << kRefusedStatuses << " " << kRefusalPath << "?status=$status;\n"
+      << "    error_page 413 " << kRefusedPagePath << ";\n"
+      << "    error_page " << kUnansweredStatuses << " =503 " << kRefusalPath
+      << "?status=503;\n"
+      // The page is the front's own answer, which includes the portal's drawing of it (a
+      // question without a body): nothing of the request's body is read for it (a refused
+      // method's, a session's that may not send one, one past the connection limit, one of
+      // unsaid length not sent yet), only dropped, so the page goes at once whatever the
+      // method and body.
+      << "    location = " << kRefusalPath << " {\n"
+      << "      internal;\n"
+      << "      client_max_body_size 0;\n"
+      << "      ssi on;\n"
+      << "      types { }\n"
+      << "      default_type text/html;\n"
+      << "      charset utf-8;\n";
+    frontSecurityHeaders(c);
+    c << "      return 200 '<!--# include virtual=\"" << kRefusedPartPath << "?status=$arg_status\" -->';\n"
+      << "    }\n"
+      << "    location = " << kRefusedPartPath << " {\n"
+      << "      internal;\n"
+      // Asked without a body: no size is held against the request's.
+      << "      client_max_body_size 0;\n"
+      // A portal that does not answer: the site's page it drew at its start.
+      << "      error_page " << kUnansweredStatuses << " = " << kUnavailablePath << ";\n";
+    bodilessRoad(c, s, kRefusedPagePath, "$arg_status", false);
+    c << "    }\n"
+      // A body too large, which nginx is dropping: its page is the portal's answer handed
+      // on as it is (a browser still sending the body loses an answer made by the front
+      // itself). A chunked body's byte past it is a 413 here again, on which the page is
+      // drawn the same.
       << "    location = " << kRefusedPagePath << " {\n"
       << "      internal;\n"
       << "      client_max_body_size 1;\n"
-      << "      error_page 413 = @vok_refused;\n";
-    bodilessRoad(c, s, kRefusedPagePath, "$arg_status", false);
+      << "      error_page 413 = @vok_too_large;\n"
+      << "      error_page " << kUnansweredStatuses << " =503 " << kUnavailablePath << ";\n";
+    bodilessRoad(c, s, kRefusedPagePath, "413", false);
     c << "    }\n"
-      << "    location @vok_refused {\n"
-      << "      recursive_error_pages off;\n";
-    bodilessRoad(c, s, nullptr, "$arg_status", false);
+      << "    location @vok_too_large {\n"
+      << "      error_page " << kUnansweredStatuses << " =503 " << kUnavailablePath << ";\n";
+    bodilessRoad(c, s, nullptr, "413", false);
+    c << "    }\n"
+      << "    location = " << kUnavailablePath << " {\n"
+      << "      internal;\n"
+      << "      client_max_body_size 0;\n"
+      << "      alias " << quoted(unavailablePagePath(s.socketPath)) << ";\n"
+      << "      types { }\n"
+      << "      default_type text/html;\n"
+      << "      charset utf-8;\n"
+      << "      etag off;\n";
+    frontSecurityHeaders(c);
     c << "    }\n"
       // Whether the session is logged in, asked before a body larger than a login form's is
       // read (its bytes wait in the connection until then) and before a file of the
@@ -287,7 +372,9 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
         << "      client_max_body_size " << s.formBytes << ";\n"
         << "      auth_request /_vok_login;\n"
         << "      error_page 403 = @vok_missing;\n"
-        << "      error_page 405 408 413 414 429 502 503 504 " << kRefusedPagePath << "?status=$status;\n";
+        << "      error_page 405 408 414 429 " << kRefusalPath << "?status=$status;\n"
+        << "      error_page 413 " << kRefusedPagePath << ";\n"
+        << "      error_page " << kUnansweredStatuses << " =503 " << kRefusalPath << "?status=503;\n";
       folderFile(c, s);
       c << "    }\n"
         << "    location @vok_missing {\n"
@@ -298,6 +385,17 @@ std::string frontConfigText(const FrontSettings& front, std::string& problem) {
       c << "      add_header Cache-Control no-store always;\n"
         << "      return 404 \"Not Found\";\n"
         << "    }\n"
+        // A file the portal gives out (its pages come first: a name without an extension,
+        // a way nginx did not take above), sent from the file with the same refusals.
+        << "    location ^~ " << kFrontFilePrefix << " {\n"
+        << "      internal;\n"
+        << "      alias " << quoted(s.webFolder + "/") << ";\n"
+        << "      disable_symlinks on from=$document_root;\n"
+        << "      error_page 403 404 = @vok_missing;\n"
+        << "      charset utf-8;\n"
+        << "      charset_types text/css text/javascript;\n";
+      frontSecurityHeaders(c);
+      c << "    }\n"
         << "    location @vok_page {\n"
         << "      client_max_body_size " << s.formBytes << ";\n";
       portalHeaders(c);

@@ -19,12 +19,18 @@
 // - time: the head within `headerSeconds` (a TLS handshake too), the body with no gap
 //   longer than `bodySeconds` (408, the site's own page, where nginx answers);
 // - requests in progress per client address (`connectionsPerAddress`, 429, the site's
-//   own page);
+//   own page); a connection's answer queued in the kernel (a fixed send buffer), and a
+//   burst of connections waiting to be taken (a long listen queue), so one address's
+//   many unread downloads slow no other client;
 // - lengths and codings nginx refuses itself: a doubled or unreadable Content-Length,
 //   Content-Length beside Transfer-Encoding (400), a coding other than chunked (501).
 // With TLS, 1.2 and 1.3 only, TLS 1.2 with forward-secret AEAD suites only.
 // The web folder's scripts, styles and images (and its logged-in folders, to a logged-in
-// session) are sent by nginx from the file, never read whole into a portal.
+// session) are sent by nginx from the file, never read whole into a portal; so is a file
+// the portal gives out (kFrontFileHeader). What nginx refuses gets the site's page, read
+// without the request's body; while a portal does not answer, the site's page for "not
+// available" that the portal drew at its start (unavailablePagePath).
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,5 +86,14 @@ inline constexpr const char* kSessionCheckPath = "/_vok_session";
 inline constexpr const char* kSessionCheckHeader = "X-Vok-Session-Check";
 // The header that carries the client's address to the portal.
 inline constexpr const char* kClientAddressHeader = "X-Real-IP";
+// The site's page for "not available" that the front sends while the portal behind
+// `socketPath` does not answer; the portal draws it at each start (beside its socket).
+std::string unavailablePagePath(const std::string& socketPath);
+// A file of the web folder the portal gives out (`way`, relative to the folder) is sent by
+// the front from the file when the portal answers with this header naming the address
+// returned here; empty when the front cannot send it (no front, a folder or a name nginx
+// cannot be given), and the portal sends it itself.
+inline constexpr const char* kFrontFileHeader = "X-Accel-Redirect";
+std::string frontFileAddress(const SiteSettings& site, const std::filesystem::path& way);
 
 }  // namespace vok::web

@@ -11,10 +11,13 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "platform/base/thread_start.h"
+#include "platform/db/work.h"
 #include "platform/web/assets.h"
 #include "platform/web/front_config.h"
 #include "platform/web/html.h"
@@ -121,19 +124,31 @@ bool folderServes(const std::string& path, bool loggedIn) {
   return false;
 }
 
+// The web folder's file at `path`, as the front finds one: a regular file inside the
+// folder, no symbolic link on the way below it (a link could lead anywhere, a logged-in
+// folder's file included); nothing otherwise. The way is given relative to the folder.
+std::optional<std::filesystem::path> folderFileOf(const std::string& folder, const std::string& path) {
+  namespace fs = std::filesystem;
+  if (folder.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  std::error_code ec;
+  const fs::path root = fs::absolute(fs::path(folder), ec).lexically_normal();
+  if (ec) return std::nullopt;
+  fs::path way;
+  for (const auto& part : fs::path(path).relative_path()) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return std::nullopt;
+    way /= part;
+    if (fs::is_symlink(fs::symlink_status(root / way, ec)) || ec) return std::nullopt;
+  }
+  if (way.empty() || !fs::is_regular_file(fs::symlink_status(root / way, ec))) return std::nullopt;
+  return way;
+}
+
 // A file of the web folder, sent in pieces as the connection takes them (never read whole:
-// a large file asked for many times at once would take that much memory each time); false
-// when the path leaves the folder or names no file.
-bool sendFolderFile(const std::string& folder, const std::string& path, httplib::Response& res) {
-  if (folder.empty() || path.find('\0') != std::string::npos) return false;
+// a large file asked for many times at once would take that much memory each time).
+bool sendFolderFile(const std::filesystem::path& file, httplib::Response& res) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(fs::path(folder), ec);
-  if (ec) return false;
-  const fs::path file = fs::weakly_canonical(root / fs::path(path).relative_path(), ec);
-  if (ec) return false;
-  auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-  if (r != root.end() || !fs::is_regular_file(file, ec)) return false;
   auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
   const auto size = fs::file_size(file, ec);
   if (!*in || ec) return false;
@@ -215,9 +230,8 @@ std::string_view refusalText(int status) {
   }
 }
 
-void refusalPage(RequestContext& ctx, int status) {
+void refusalPage(RequestContext& ctx, int status, std::string_view text) {
   ctx.status = status;
-  const std::string_view text = refusalText(status);
   ctx.alert(text);
   Routes::framePage(ctx, ctx.site().title, [&] {
     ctx.raw("<div class=\"vok-message\" role=\"alert\">");
@@ -232,6 +246,84 @@ void refusePost(httplib::Response& res, int status, std::string_view text) {
   res.status = status;
   res.set_content(std::string(text), "text/plain; charset=utf-8");
   res.set_header("Connection", "close");
+}
+
+// A request whose session or login could not be read (the database's connection is lost):
+// the site's page with the lost connection told, and nothing else. The session is left as
+// it was (neither ended nor written), so the client is still logged in once the server is
+// back. The page script keeps the form it sent as it was typed and shows the message over
+// it; a form the browser posted as a page gets its values back in a form that sends them
+// again as they were (its files aside), so nothing typed is lost either. A post is read to
+// its end first, as the front sent it whole.
+void lostConnection(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
+                    const BodyReader& readBody, httplib::Response& res) {
+  PostBody post;
+  if (readBody) post = readBody(PostRoom::forPage(site, req.is_multipart_form_data()));
+  httplib::Params kept;
+  if (readBody && post.outcome == PostOutcome::Read) {
+    kept = post.values;
+    for (const auto& [part, oversize] : post.parts)
+      if (part.filename.empty()) kept.emplace(part.name, part.content);
+  }
+  const bool byScript = req.get_header_value("X-Requested-With") == "vok" ||
+                        (kept.count("_popup_") && kept.find("_popup_")->second == "1");
+  // A session of nobody's, never stored, with no token: the page carries none that could
+  // stand for the client's own.
+  WebSession none;
+  none.portal = site.portal;
+  RequestContext ctx(site, routes, none);
+  db::DbError lost;
+  lost.kind = db::ErrorKind::Connection;
+  const std::string text = db::plainReason(lost);
+  ctx.status = 503;
+  ctx.alert(text);
+  Routes::framePage(ctx, ctx.site().title, [&] {
+    ctx.raw("<div class=\"vok-message\" role=\"alert\">");
+    ctx.text(text);
+    ctx.raw("</div>\r\n");
+    if (kept.empty() || byScript) return;
+    ctx.raw("<form method=\"post\" action=\"");
+    ctx.text(req.target);
+    ctx.raw("\" enctype=\"application/x-www-form-urlencoded\">\r\n");
+    for (const auto& [name, value] : kept) {
+      ctx.raw("<input type=\"hidden\" name=\"");
+      ctx.text(name);
+      ctx.raw("\" value=\"");
+      ctx.text(value);
+      ctx.raw("\" />\r\n");
+    }
+    ctx.raw("<button type=\"submit\">Send again</button>\r\n</form>\r\n");
+  });
+  res.status = 503;
+  res.set_content(std::move(ctx.body), ctx.contentType);
+}
+
+// The site's page for "not available", which the front sends while this portal does not
+// answer (stopped, restarting): drawn at each start into the front's folder, readable by
+// the folder's group (the front's workers). Drawn on a thread of its own, started as the
+// workers are.
+void writeUnavailablePage(const SiteSettings& site, const Routes& routes) {
+  std::thread([&] {
+    runThreadStartHooks();
+    runWorkStartHooks();
+    WebSession none;
+    none.portal = site.portal;
+    RequestContext ctx(site, routes, none);
+    refusalPage(ctx, 503, refusalText(503));
+    const std::string path = unavailablePagePath(site.socketPath);
+    const std::string temp = path + ".new";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out << ctx.body;
+      if (!out) return;
+    }
+    std::error_code ec;
+    std::filesystem::permissions(temp,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read,
+                                 ec);
+    std::filesystem::rename(temp, path, ec);
+  }).join();
 }
 
 // The status of the refusal the front server asks the site's page for (on the portal's
@@ -251,19 +343,24 @@ bool isSessionCheck(const SiteSettings& site, const httplib::Request& req) {
          req.get_header_value(kSessionCheckHeader) == "1";
 }
 
-// 204 when the request's session is logged in and its login still good, 403 otherwise;
+// 204 when the request's session is logged in and its login still good, 403 otherwise,
+// 503 when either could not be read (the front then answers the site's page for that);
 // nothing of the session changes (the request itself, if it comes, does that).
 void answerSessionCheck(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
                         httplib::Response& res) {
   runWorkStartHooks();
-  auto session =
-      WebSessionStore::load(site.portal, cookieValue(req.get_header_value("Cookie"), site.cookieName()));
-  bool in = false;
-  if (session && session->loggedIn) {
+  bool rowFound = false;
+  bool unread = false;
+  auto session = WebSessionStore::load(
+      site.portal, cookieValue(req.get_header_value("Cookie"), site.cookieName()), &rowFound, &unread);
+  LoginStanding standing = LoginStanding::TakenAway;
+  if (unread) {
+    standing = LoginStanding::Unread;
+  } else if (session && session->loggedIn) {
     RequestContext ctx(site, routes, *session);
-    in = routes.loginStillGood(ctx);
+    standing = routes.loginStanding(ctx);
   }
-  res.status = in ? 204 : 403;
+  res.status = standing == LoginStanding::Good ? 204 : standing == LoginStanding::Unread ? 503 : 403;
 }
 
 void serve(const SiteSettings& site, const Routes& routes, const httplib::Request& req,
@@ -281,7 +378,9 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
 
   const std::string cookieId = cookieValue(req.get_header_value("Cookie"), site.cookieName());
   bool rowFound = false;
-  auto loaded = WebSessionStore::load(site.portal, cookieId, &rowFound);
+  bool unread = false;
+  auto loaded = WebSessionStore::load(site.portal, cookieId, &rowFound, &unread);
+  if (unread) return lostConnection(site, routes, req, readBody, res);
   // A session not stored yet (it held nothing) comes back under its id, empty; a dead
   // one gets a new id.
   if (!loaded && !rowFound) loaded = WebSessionStore::takeUp(site.portal, cookieId);
@@ -300,10 +399,15 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   for (const auto& [name, value] : req.params) ctx.values.set(name, value);
   ctx.ajax = req.get_header_value("X-Requested-With") == "vok";
   // A login whose user or account has been taken away ends here: the request goes on as
-  // one of nobody (a POST is then refused below, its token being the ended session's).
-  if (ctx.loggedIn() && !routes.loginStillGood(ctx)) {
-    ctx.logOut();
-    loaded.reset();
+  // one of nobody (a POST is then refused below, its token being the ended session's). A
+  // login that could not be read is no login taken away: it stays, and no page runs.
+  if (ctx.loggedIn()) {
+    const LoginStanding standing = routes.loginStanding(ctx);
+    if (standing == LoginStanding::Unread) return lostConnection(site, routes, req, readBody, res);
+    if (standing == LoginStanding::TakenAway) {
+      ctx.logOut();
+      loaded.reset();
+    }
   }
 
   // A post's body is read once it is known where it goes: one no page will take (no live
@@ -339,10 +443,10 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
   bool handled = true;
   if (const int refused = frontRefusal(site, req)) {
     // The front refused the request: only the message is drawn.
-    refusalPage(ctx, refused);
+    refusalPage(ctx, refused, refusalText(refused));
   } else if (body == PostOutcome::TooLarge) {
     // Nothing of the post was read, so no page runs: only the message is drawn.
-    refusalPage(ctx, 413);
+    refusalPage(ctx, 413, refusalText(413));
   } else if (ctx.isPost() && ctx.hasValue("Logout_btn")) {
     ctx.logOut();
     ctx.redirect(ctx.pageName);
@@ -350,8 +454,18 @@ void serve(const SiteSettings& site, const Routes& routes, const httplib::Reques
     handled = routes.dispatch(ctx);
   }
   if (!handled) {
-    if (ctx.isPost() || !folderServes(req.path, ctx.loggedIn()) ||
-        !sendFolderFile(site.webFolder, req.path, res)) {
+    const auto file = ctx.isPost() || !folderServes(req.path, ctx.loggedIn())
+                          ? std::nullopt
+                          : folderFileOf(site.webFolder, req.path);
+    // Behind the front, the front sends the file itself (from the file, as fast as its
+    // client takes it, with nothing held for it here or in its temporary files).
+    const std::string byFront = file ? frontFileAddress(site, *file) : std::string();
+    if (!byFront.empty()) {
+      // The front sends the file with the headers of its own files.
+      res.headers.clear();
+      res.status = 200;
+      res.set_header(kFrontFileHeader, byFront);
+    } else if (!file || !sendFolderFile(std::filesystem::path(site.webFolder) / *file, res)) {
       res.status = 404;
       res.set_content("Not Found", "text/plain; charset=utf-8");
     }
@@ -415,6 +529,7 @@ bool PortalServer::start() {
                req, [&](const PostRoom& room) { return readPost(req, read, room); }, res);
          });
   if (!site_.socketPath.empty()) {
+    writeUnavailablePage(site_, routes_);
     if (s.bindLocal(site_.socketPath)) port_ = site_.port;
     if (port_ == 0) {
       problem_ = "The " + site_.portal + " portal cannot listen on its socket " + site_.socketPath + ".";

@@ -38,6 +38,10 @@ struct PageRoute {
 // whose table operation ("UpdateFile", "LookupFile") names any other table is refused.
 using TableAllowList = std::function<bool(std::string_view tableName)>;
 
+// What the login check found: the login holds, it was taken away, or it could not be read
+// (a lost connection: nothing is known of the login, which stays as it is).
+enum class LoginStanding { Good, TakenAway, Unread };
+
 class Routes {
  public:
   void addPage(PageRoute route);
@@ -46,10 +50,13 @@ class Routes {
   bool namesForeignTable(const RequestContext& ctx) const;
   void addTag(std::string_view name, PageProc proc);
   // The check a logged-in session passes at the start of each of its requests (its web
-  // user and account are still there): false, and the session is ended before the page
-  // runs, so a removed user or account line has no access from its next request on.
-  void setLoginCheck(std::function<bool(RequestContext&)> check) { loginCheck_ = std::move(check); }
-  bool loginStillGood(RequestContext& ctx) const { return !loginCheck_ || loginCheck_(ctx); }
+  // user and account are still there): taken away, and the session is ended before the
+  // page runs, so a removed user or account line has no access from its next request on;
+  // unread, and no page runs while the session stays as it was.
+  void setLoginCheck(std::function<LoginStanding(RequestContext&)> check) { loginCheck_ = std::move(check); }
+  LoginStanding loginStanding(RequestContext& ctx) const {
+    return loginCheck_ ? loginCheck_(ctx) : LoginStanding::Good;
+  }
   // The step run with a session's values when the session ends (a logout, a login taken
   // away, or expiry found by the server's sweep), after its row is gone: what the session
   // held back from others (a number taken for a form never saved) is given back.
@@ -87,7 +94,7 @@ class Routes {
   std::vector<PageRoute> pages_;
   std::map<std::string, PageProc, std::less<>> tags_;
   TableAllowList tables_;
-  std::function<bool(RequestContext&)> loginCheck_;
+  std::function<LoginStanding(RequestContext&)> loginCheck_;
   SessionEnd sessionEnd_;
 };
 

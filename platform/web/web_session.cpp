@@ -93,9 +93,10 @@ std::string WebSessionStore::hashOf(std::string_view id) {
   return hexOf(digest, sizeof digest);
 }
 
-std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::string_view id,
-                                                bool* rowFound) {
+std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::string_view id, bool* rowFound,
+                                                bool* unread) {
   if (rowFound) *rowFound = false;
+  if (unread) *unread = false;
   // Ids are 64 hex digits; anything else is not looked up.
   if (!plainSessionId(id)) return std::nullopt;
   const std::string hash = hashOf(id);
@@ -104,6 +105,7 @@ std::optional<WebSession> WebSessionStore::load(std::string_view portal, std::st
       "SELECT CSRF_TOKEN, LOGGED_IN, SESSION_VALUES, UNIX_TIMESTAMP() - LAST_SEEN, PORTAL = ? AND LAST_SEEN "
       ">= UNIX_TIMESTAMP() - ? AND CREATED >= UNIX_TIMESTAMP() - ? FROM websession WHERE SID_HASH = ?");
   if (!st.execute({std::string(portal), expiry.load(), lifetime.load(), hash}) || !st.fetch()) {
+    if (unread) *unread = st.failed();
     st.closeCursor();
     return std::nullopt;
   }

@@ -44,9 +44,10 @@ class WebSessionStore {
 
   // The live session of `portal` whose id is `id`; nullopt for an unknown, expired or
   // other portal's id. Its last-seen time is brought forward. `rowFound` (when given)
-  // tells whether a row, live or dead, stands under the id.
+  // tells whether a row, live or dead, stands under the id; `unread` (when given) whether
+  // the read failed, which says nothing of the session (a lost connection).
   static std::optional<WebSession> load(std::string_view portal, std::string_view id,
-                                        bool* rowFound = nullptr);
+                                        bool* rowFound = nullptr, bool* unread = nullptr);
   // A new session (not stored until save()).
   static WebSession create(std::string_view portal);
   // The empty, unstored session under an id the browser brought back (64 hex digits)

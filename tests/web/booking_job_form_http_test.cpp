@@ -546,7 +546,8 @@ TEST_F(BookingJobFormTest, RealUsesAreTakenWholeThroughTheFrontAndAByteOverItsLi
       stored += e.path().filename().string().rfind(jobs[i] + "_", 0) == 0;
     EXPECT_EQ(stored, uses[i].stored);
     if (uses[i].status == 413) {
-      EXPECT_EQ(alertOf(answers[i]), web::escapeHtml(web::SiteSettings::kPostTooLargeText));
+      EXPECT_EQ(alertOf(answers[i]), web::escapeHtml(web::SiteSettings::kPostTooLargeText))
+          << answers[i].substr(0, 3000);
       EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {jobs[i]}), "0");
     } else {
       EXPECT_EQ(jobText("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {jobs[i]}), "1");

@@ -42,11 +42,13 @@ class Browser {
     httplib::Headers headers;
   };
 
-  Reply get(const std::string& path) { return take(client_.Get(path.c_str(), headers())); }
+  Reply get(const std::string& path) {
+    return take(answered([&] { return client_.Get(path.c_str(), headers()); }));
+  }
   Reply getWithReferer(const std::string& path, const std::string& referer) {
     auto h = headers();
     h.emplace("Referer", referer);
-    return take(client_.Get(path.c_str(), h));
+    return take(answered([&] { return client_.Get(path.c_str(), h); }));
   }
 
   // Posts the values, with the session's token unless `withToken` is false, and the
@@ -55,7 +57,7 @@ class Browser {
   Reply post(const std::string& path, httplib::Params values, bool withToken = true) {
     if (withToken) values.emplace("_token", token);
     if (!form.empty() && values.find("FormState") == values.end()) values.emplace("FormState", form);
-    return take(client_.Post(path.c_str(), headers(), values));
+    return take(answered([&] { return client_.Post(path.c_str(), headers(), values); }));
   }
 
   // A partial request as the page script sends it.
@@ -63,7 +65,7 @@ class Browser {
     values.emplace("_token", token);
     auto h = headers();
     h.emplace("X-Requested-With", "vok");
-    return take(client_.Post(path.c_str(), h, values));
+    return take(answered([&] { return client_.Post(path.c_str(), h, values); }));
   }
 
   std::string cookie;                               // the session id the browser holds
@@ -78,6 +80,20 @@ class Browser {
     for (const auto& [name, value] : otherCookies) sent += (sent.empty() ? "" : "; ") + name + "=" + value;
     if (!sent.empty()) h.emplace("Cookie", sent);
     return h;
+  }
+
+  // A request is sent once more when it got no answer at all. The library opens a new
+  // connection for each request, and a portal listening itself gives each connection five
+  // seconds to bring its request; on a loaded machine this client can be held up longer
+  // between connecting and sending, and the portal closes the connection without reading
+  // the request. The portal answers every request it reads, so one with no answer was
+  // never taken, and sending it again is safe. (Behind the front nginx writes the request
+  // as it connects, so no portal ever waits for one.)
+  template <typename Send>
+  static httplib::Result answered(Send send) {
+    httplib::Result r = send();
+    if (!r && (r.error() == httplib::Error::Read || r.error() == httplib::Error::Write)) r = send();
+    return r;
   }
 
   Reply take(const httplib::Result& r) {

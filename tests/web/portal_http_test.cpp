@@ -3,6 +3,10 @@
 // session ids that change at login and logout and expire, the token every POST needs,
 // one client's session forging another's keys on every page, and data shown as text.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <latch>
 #include <memory>
@@ -628,6 +632,55 @@ TEST_F(PortalHttpTest, AnEnquiryDateThatIsNoDayIsRefusedAndKeptNeverTakenAsToday
   }
   EXPECT_EQ(c.post("/JobSelection", {{"FROM_DATE", "01/02/2026"}, {"TO_DATE", ""}, {"save_btn", "1"}}).status,
             303);
+}
+
+// The suite's own browser against a server that closes a connection without reading its
+// request, as a portal listening itself closes one that brought nothing for five seconds
+// (a loaded machine can hold the client up that long between connecting and sending):
+// the request is sent again, once, and answered.
+TEST_F(PortalHttpTest, ARequestWhoseConnectionWasClosedUnreadIsSentAgainAndAnswered) {
+  for (const bool post : {false, true}) {
+    SCOPED_TRACE(post ? "POST" : "GET");
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    int taken = 0;
+    std::thread server([&] {
+      for (int n = 0; n < 2; ++n) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, 10000) != 1) return;
+        const int conn = accept(listener, nullptr, nullptr);
+        if (n == 0) {
+          // Closed unread once the request is there: the client meets a reset, no answer.
+          pollfd request{conn, POLLIN, 0};
+          (void)poll(&request, 1, 10000);
+          close(conn);
+          continue;
+        }
+        std::string head;
+        char buf[4096];
+        for (ssize_t got;
+             head.find("\r\n\r\n") == std::string::npos && (got = read(conn, buf, sizeof buf)) > 0;)
+          head.append(buf, static_cast<std::size_t>(got));
+        ++taken;
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        (void)write(conn, answer.data(), answer.size());
+        close(conn);
+      }
+    });
+    Browser b(ntohs(a.sin_port), "vok_test");
+    const Browser::Reply r = post ? b.post("/LoginForm", {{"LOGIN_ID", "ann"}}) : b.get("/scripts/vok.js");
+    server.join();
+    close(listener);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "ok");
+    EXPECT_EQ(taken, 1);
+  }
 }
 
 }  // namespace

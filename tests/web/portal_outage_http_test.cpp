@@ -17,6 +17,7 @@
 #include "platform/web/portal_server.h"
 #include "tests/support/private_database.h"
 #include "tests/web/browser.h"
+#include "tests/web/front_run.h"
 #include "tests/web/job_fixture.h"
 #include "web/portal/portal_pages.h"
 
@@ -126,6 +127,59 @@ TEST_F(PortalOutageTest, ADeleteWhoseConnectionIsLostTellsTheLostConnection) {
     EXPECT_EQ(ann.post("/UpdateINV", {{"Delete_btn", "Delete"}, {"INV:JOB_NO", job}}).status, 303);
     EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv WHERE JOB_NO = ?", {std::stoll(job)}), "0");
   }
+}
+
+// With the database server down, a clerk's save and a page, through the front as the run
+// command serves them: the site's page tells the lost connection (never the login form, a
+// refusal or the server's words), the session stays logged in, and the same save goes
+// through once the server is back.
+TEST_F(PortalOutageTest, APostWhileTheDatabaseIsDownIsToldAsALostConnectionAndTheLoginStays) {
+  constexpr const char* kLost =
+      "The connection to the database server was lost; nothing of this work was saved.";
+  test::FrontedPortal front(portal::clientSite(), portal::clientRoutes());
+  ASSERT_TRUE(front.ok()) << front.problem();
+  Browser ann(front.port(), front.server().site().cookieName());
+  ann.get("/LoginForm");
+  ASSERT_EQ(
+      ann.post(
+             "/LoginForm",
+             {{"LOGIN_COY", "ACME"}, {"LOGIN_ID", "ann"}, {"LOGIN_PASSWORD", "Secret-1"}, {"save_btn", "1"}})
+          .status,
+      303);
+  ASSERT_EQ(ann.get("/UpdateINV?UpdateFile=INV&IDField=INV__JOB_NO&Insert_btn=Insert").status, 200);
+  const std::string cookie = ann.cookie;
+  const std::string token = ann.token;
+  const httplib::Params booking = {{"INV:JOB_TYPE", "LCL"},      {"INV:SERVICE", "STD"},
+                                   {"INV:REFERENCE", "TYPED"},   {"INV:FR_DET1", "Acme Ltd"},
+                                   {"INV:FR_LOC", "NORTH SIDE"}, {"INV:TO_DET1", "Beta Pty"},
+                                   {"INV:TO_LOC", "SOUTH BANK"}, {"INV:ITEMS", "1"},
+                                   {"INV:WEIGHT", "23"},         {"save_btn", "1"}};
+
+  database.server()->kill();
+  const Browser::Reply saved = ann.post("/UpdateINV", booking);
+  const Browser::Reply page = ann.get("/IndexPage");
+  ASSERT_TRUE(database.server()->start()) << database.server()->problem();
+  db::Connection::forThread().disconnect();
+  for (const auto& [what, r] : {std::pair{"the save", saved}, std::pair{"a page", page}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(alertOf(r.body), kLost);
+    EXPECT_NE(r.body.find("<link rel=\"stylesheet\" href=\"/styles/vok.css\" />"), std::string::npos);
+    EXPECT_TRUE(r.setCookie.empty()) << r.setCookie;
+  }
+  EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv WHERE REFERENCE = 'TYPED'"), "0");
+  // The typed booking comes back in a form that sends it again as it was.
+  EXPECT_NE(saved.body.find("<form method=\"post\" action=\"/UpdateINV\""), std::string::npos);
+  for (const auto& [name, value] : booking)
+    EXPECT_NE(saved.body.find("name=\"" + name + "\" value=\"" + value + "\""), std::string::npos) << name;
+  EXPECT_EQ(page.body.find("<form"), std::string::npos);
+
+  // The session is the one it was, still logged in: the same save, sent again, books.
+  EXPECT_EQ(ann.cookie, cookie);
+  ann.token = token;
+  const Browser::Reply again = ann.post("/UpdateINV", booking);
+  EXPECT_EQ(again.status, 303) << again.body.substr(0, 2000);
+  EXPECT_EQ(fixture::one("SELECT COUNT(*) FROM inv WHERE REFERENCE = 'TYPED'"), "1");
 }
 
 }  // namespace

@@ -8,13 +8,21 @@
 // the portal itself and through the front server, never reading a file whole (many
 // downloads of a large file at once leave the portal's memory as it was); text that is
 // not UTF-8 is refused, never a failing server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +33,7 @@
 #include "tests/web/front_run.h"
 #include "tests/web/heap_in_use.h"
 #include "tests/web/job_fixture.h"
+#include "tests/web/raw_client.h"
 #include "web/portal/portal_pages.h"
 
 using namespace vok;
@@ -217,12 +226,16 @@ TEST_F(RequestStateTest, TheWebFolderGivesOutItsScriptsStylesAndImagesOnly) {
     std::filesystem::create_directories(folder / dir);
   for (const char* file :
        {"scripts/all.js", "styles/all.css", "images/_busy.gif", "loggedin/report.htm", "uploads/invoice.pdf",
-        "varno.ini", ".git/config", "scripts/.hidden", "scripts/vok.js"})
+        "varno.ini", ".git/config", "scripts/.hidden", "scripts/vok.js", "scripts/notes"})
     std::ofstream(folder / file) << "content of " << file;
-  // A link in the folder to a file outside it.
+  // A link in the folder to a file outside it, and links an operator might make inside it
+  // (to a file or a folder for logged-in sessions only): no link is followed.
   const auto outside = folder.string() + "-outside.js";
   std::ofstream(outside) << "outside";
   std::filesystem::create_symlink(outside, folder / "scripts" / "link.js");
+  std::filesystem::create_symlink("../loggedin/report.htm", folder / "styles" / "report.css");
+  std::filesystem::create_symlink("../loggedin/report.htm", folder / "scripts" / "report");
+  std::filesystem::create_symlink("../loggedin", folder / "images" / "shared");
   struct Case {
     const char* path;
     int anyone;
@@ -234,6 +247,8 @@ TEST_F(RequestStateTest, TheWebFolderGivesOutItsScriptsStylesAndImagesOnly) {
       {"/.git/config", 404, 404},          {"/scripts/.hidden", 404, 404},
       {"/scripts/../varno.ini", 404, 404}, {"/scripts/%2e%2e/varno.ini", 404, 404},
       {"/scripts/link.js", 404, 404},      {"/scripts/missing.js", 404, 404},
+      {"/scripts/notes", 200, 200},        {"/styles/report.css", 404, 404},
+      {"/scripts/report", 404, 404},       {"/images/shared/report.htm", 404, 404},
   };
   for (const Road& road : roads(folder.string())) {
     SCOPED_TRACE(road.what);
@@ -246,6 +261,7 @@ TEST_F(RequestStateTest, TheWebFolderGivesOutItsScriptsStylesAndImagesOnly) {
       if (seen.status == 200) {
         EXPECT_EQ(seen.body, "content of " + std::string(k.path + 1)) << k.path;
         EXPECT_NE(seen.headers.find("Content-Security-Policy"), seen.headers.end()) << k.path;
+        EXPECT_EQ(seen.headers.count("Cache-Control"), 1u) << k.path;
       }
       EXPECT_EQ(ann.get(k.path).status, k.loggedIn) << k.path;
     }
@@ -318,6 +334,145 @@ TEST_F(RequestStateTest, ManyDownloadsOfALargeFileAtOnceLeaveThePortalsMemoryAsI
     // The file is 200 MB ten times over: read whole, it would show here many times.
     EXPECT_LT(peak - before, 16 * 1024 * 1024) << "the portal's allocations grew by " << (peak - before);
   }
+  std::filesystem::remove_all(folder);
+}
+
+// A file of the web folder without an extension (which may be a page, so the portal
+// answers it) goes from the file through the front too: forty clients that never read it
+// leave nothing in the front's temporary files.
+TEST_F(RequestStateTest, AFileWithoutAnExtensionIsSentFromTheFileByTheFront) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vok-web-plain-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "images");
+  constexpr long long kSize = 20 * 1024 * 1024;
+  {
+    std::ofstream out(folder / "images" / "large", std::ios::binary);
+    const std::string block(1024 * 1024, 'v');
+    for (long long at = 0; at < kSize; at += static_cast<long long>(block.size())) out << block;
+  }
+  startFronted(folder.string());
+  std::vector<std::unique_ptr<test::RawClient>> idle;
+  for (int i = 0; i < 40; ++i) {
+    idle.push_back(std::make_unique<test::RawClient>(fronted_->port(), "127.0.0.2"));
+    ASSERT_TRUE(idle.back()->connected());
+    ASSERT_TRUE(idle.back()->send("GET /images/large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  }
+  // A client that reads it, behind them on the portal's one worker.
+  httplib::Client reader("127.0.0.1", fronted_->port());
+  reader.set_read_timeout(120, 0);
+  long long got = 0;
+  auto r = reader.Get("/images/large", [&](const char*, std::size_t n) {
+    got += static_cast<long long>(n);
+    return true;
+  });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(got, kSize);
+  EXPECT_LT(fronted_->heldTempBytes(), 1024 * 1024);
+  idle.clear();
+  std::filesystem::remove_all(folder);
+}
+
+// One address holding a thousand and more downloads of a large file it never reads delays
+// another address's requests by under a second.
+TEST_F(RequestStateTest, OneAddressThatNeverReadsItsDownloadsDelaysNoOtherAddress) {
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+  setrlimit(RLIMIT_NOFILE, &files);
+  constexpr int kDownloads = 1300;
+  ASSERT_GE(files.rlim_cur, static_cast<rlim_t>(kDownloads + 200));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vok-web-flood-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "images");
+  std::filesystem::create_directories(folder / "scripts");
+  {
+    std::ofstream out(folder / "images" / "large.pdf", std::ios::binary);
+    const std::string block(1024 * 1024, 'v');
+    for (int i = 0; i < 20; ++i) out << block;
+  }
+  std::ofstream(folder / "scripts" / "small.js") << "small";
+  startFronted(folder.string());
+  // Another address's request: how long until its answer came, connecting included.
+  const auto asked = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    test::RawClient other(fronted_->port(), "127.0.0.3");
+    other.send("GET /scripts/small.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const int status = other.answer(std::chrono::seconds(60));
+    EXPECT_EQ(status, 200);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double before = 0;
+  for (int i = 0; i < 10; ++i) before = std::max(before, asked());
+
+  std::atomic<bool> flooding{true};
+  double worst = 0;
+  std::thread other([&] {
+    while (flooding) {
+      worst = std::max(worst, asked());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  // The downloads asked for one after another as fast as they can be, none ever read.
+  std::vector<int> held;
+  const std::string get = "GET /images/large.pdf HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  for (int i = 0; i < kDownloads; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (!test::connectFrom(fd, "127.0.0.2", fronted_->port())) {
+      close(fd);
+      continue;
+    }
+    (void)::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+    held.push_back(fd);
+  }
+  EXPECT_EQ(held.size(), static_cast<std::size_t>(kDownloads));
+  // The flood lasts until every one has its answer coming (the file's first bytes, or a
+  // refusal past the address's limit).
+  std::size_t asking = held.size();
+  std::vector<bool> answered(held.size(), false);
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+       asking > 0 && std::chrono::steady_clock::now() < until;) {
+    asking = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      pollfd p{held[i], POLLIN, 0};
+      if (!answered[i] && poll(&p, 1, 0) == 1) answered[i] = true;
+      if (!answered[i]) ++asking;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(asking, 0u);
+  // What the machine holds for that address's connections on the front's side: the bytes
+  // each has queued to send, which the kernel would let grow to megabytes for each.
+  const auto queuedForTheFlood = [&] {
+    long long bytes = 0;
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);
+    while (std::getline(tcp, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues;
+      fields >> slot >> local >> remote >> state >> queues;
+      if (local.size() < 13 || std::stoi(local.substr(9), nullptr, 16) != fronted_->port() ||
+          remote.rfind("0200007F:", 0) != 0)
+        continue;
+      bytes += std::stoll(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return bytes;
+  };
+  // And held a while longer, as the kernel's buffers for them grow.
+  double whileHeld = 0;
+  long long queued = 0;
+  for (int i = 0; i < 100; ++i) {
+    whileHeld = std::max(whileHeld, asked());
+    queued = std::max(queued, queuedForTheFlood());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  flooding = false;
+  other.join();
+  worst = std::max(worst, whileHeld);
+  for (const int fd : held) close(fd);
+  EXPECT_LT(worst, before + 1.0) << "alone: " << before << " s";
+  EXPECT_LT(queued, kDownloads * 256LL * 1024) << "held to send: " << queued;
   std::filesystem::remove_all(folder);
 }
 

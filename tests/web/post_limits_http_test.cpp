@@ -212,13 +212,15 @@ TEST_F(PostLimitsTest, APostIsHeldToItsRoadsRoomByTheFrontAndThePortal) {
     std::string type;
     long long length;  // what the head says; -1: chunked
     const std::string* block;
-    long long sent;  // sent until the answer comes
+    long long sent;  // sent until the answer comes; -1: nothing of the body, the head alone
     int status;
   };
   const Case cases[] = {
       // The portal: a post no page takes is refused at what a login form carries.
       {"no session, 1 MB", nullptr, form, kMB, &fieldsBlock(), kMB, 403},
       {"no session, chunked", nullptr, form, -1, &fieldsBlock(), 100 * 1024, 403},
+      // Answered at once, never waiting for a chunk that may not come.
+      {"no session, chunked, no chunk sent", nullptr, form, -1, &fieldsBlock(), -1, 403},
       {"a session without login, page needs one", &visitor, form, 100 * 1024, &fieldsBlock(), 100 * 1024,
        403},
       // The front: a form's values on a page that takes no files.
@@ -236,7 +238,7 @@ TEST_F(PostLimitsTest, APostIsHeldToItsRoadsRoomByTheFrontAndThePortal) {
     const std::string cookie = c.who ? cookieOf(*c.who) : std::string();
     const std::string token = c.who ? c.who->token : std::string();
     client.send(postHead("/UpdateINV", c.type, c.length, c.length < 0, cookie, token));
-    sendBody(client, *c.block, c.sent, c.length < 0);
+    if (c.sent >= 0) sendBody(client, *c.block, c.sent, c.length < 0);
     std::string text;
     EXPECT_EQ(client.answer(seconds(10), &text), c.status) << text.substr(0, 300);
     // The site's own answer, with its headers, whoever refused.
@@ -259,6 +261,51 @@ TEST_F(PostLimitsTest, APostIsHeldToItsRoadsRoomByTheFrontAndThePortal) {
   broken.send(postHead("/UpdateINV", form, -1, true, cookieOf(ann), ann.token) + "zz\r\nf=1\r\n0\r\n\r\n");
   std::string text;
   EXPECT_EQ(broken.answer(seconds(5), &text), 400) << text;
+}
+
+// While a portal does not answer (stopped, restarting), the front answers every request
+// with the site's own page for "not available", whatever the method and body: the page the
+// portal drew at its start.
+TEST_F(PostLimitsTest, WhileThePortalIsDownEveryRequestGetsTheSitesUnavailablePage) {
+  web::SiteSettings c = portal::clientSite();
+  test::FrontedPortal down(c, portal::clientRoutes(), kFrontSeconds, kFrontSeconds);
+  ASSERT_TRUE(down.ok()) << down.problem();
+  down.server().stop();
+  const std::string form = "application/x-www-form-urlencoded";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  const std::string small = "a=1&b=2";
+  const std::string large(20000, 'a');
+  const Case cases[] = {
+      {"a page", "GET /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 503},
+      {"a HEAD", "HEAD /IndexPage HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 503},
+      {"a file of the kit", "GET /scripts/vok.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 503},
+      {"a post of one byte", postHead("/UpdateINV", form, 1, false, "", "") + "a", 503},
+      {"a small post",
+       postHead("/UpdateINV", form, static_cast<long long>(small.size()), false, "", "") + small, 503},
+      {"a post past a login form's", postHead("/UpdateINV", form, 20000, false, "", "") + large, 503},
+      {"a post past the page's size", postHead("/UpdateINV", form, 2 * kMB, false, "", ""), 503},
+      {"a chunked post, no chunk sent", postHead("/UpdateINV", form, -1, true, "", ""), 503},
+      {"a chunked post", postHead("/UpdateINV", form, -1, true, "", "") + "7\r\na=1&b=2\r\n0\r\n\r\n", 503},
+      // Refused by the front itself: its status, the same page.
+      {"a PUT", "PUT /UpdateINV HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\nabc", 405},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    RawClient client(down.port(), "127.0.0.1");
+    ASSERT_TRUE(client.connected());
+    client.send(k.request);
+    std::string text;
+    EXPECT_EQ(client.answer(seconds(10), &text), k.status) << text.substr(0, 300);
+    EXPECT_TRUE(hasSecurityHeaders(text)) << text.substr(0, 600);
+    if (k.request.rfind("HEAD", 0) == 0) continue;
+    EXPECT_NE(text.find("data-alert=\"The service is not available. Please try again.\""), std::string::npos)
+        << text.substr(0, 1000);
+    EXPECT_NE(text.find("<link rel=\"stylesheet\" href=\"/styles/vok.css\" />"), std::string::npos);
+  }
 }
 
 TEST_F(PostLimitsTest, TheLongestFormBooksItsJobChunkedOrWithItsLength) {

@@ -44,11 +44,13 @@ class RawClient {
   }
 
   // The portal's answer, read within `wait`: its status (0 when none came: the wait ended
-  // or the connection closed without one) and its whole text.
+  // or the connection closed without one) and its whole text (a body sent in chunks as
+  // one).
   int answer(std::chrono::milliseconds wait, std::string* text = nullptr) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + wait;
     std::size_t need = std::string::npos;
+    bool chunked = false;
     while (got.size() < need) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
@@ -62,14 +64,34 @@ class RawClient {
       const auto headEnd = got.find("\r\n\r\n");
       if (need == std::string::npos && headEnd != std::string::npos) {
         const auto at = got.find("Content-Length: ");
+        chunked = got.find("Transfer-Encoding: chunked") < headEnd;
         need = headEnd + 4 + (at < headEnd ? std::stoull(got.substr(at + 16)) : 0);
       }
+      if (chunked) need = got.find("\r\n0\r\n\r\n", headEnd) == std::string::npos ? got.size() + 1 : 0;
     }
+    if (chunked && got.size() >= need) got = unchunked(got);
     if (text) *text = got;
     if (got.size() < need || got.rfind("HTTP/1.1 ", 0) != 0) return 0;
     return std::stoi(got.substr(9, 3));
   }
 
+ private:
+  // The head and the body of an answer sent in chunks, the chunks joined.
+  static std::string unchunked(const std::string& got) {
+    std::size_t at = got.find("\r\n\r\n") + 4;
+    std::string out = got.substr(0, at);
+    while (at < got.size()) {
+      const std::size_t line = got.find("\r\n", at);
+      if (line == std::string::npos) break;
+      const std::size_t size = std::stoul(got.substr(at, line - at), nullptr, 16);
+      if (size == 0) break;
+      out += got.substr(line + 2, size);
+      at = line + 2 + size + 2;
+    }
+    return out;
+  }
+
+ public:
  private:
   int fd_ = -1;
   bool connected_ = false;

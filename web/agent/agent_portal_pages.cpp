@@ -77,7 +77,7 @@ std::shared_ptr<const web::FormDecl> agentLoginForm() {
 
 web::Routes agentRoutes() {
   web::Routes r;
-  r.setLoginCheck([](RequestContext& ctx) { return loginStillGood(ctx, LoginType::Agent); });
+  r.setLoginCheck([](RequestContext& ctx) { return loginStandingOf(ctx, LoginType::Agent); });
   web::PageRoute home;
   home.procedure = "Agent_IndexPage";
   home.names = {"agent_indexpage", "index.htm"};

@@ -24,7 +24,7 @@ web::Routes bookingRoutes() {
   // A login whose user, or whose account line for the chosen account, has been taken
   // away ends at its next request.
   r.setLoginCheck(
-      [](web::RequestContext& ctx) { return portal::loginStillGood(ctx, portal::LoginType::Client); });
+      [](web::RequestContext& ctx) { return portal::loginStandingOf(ctx, portal::LoginType::Client); });
   // A booking left open when its session ends gives its number back.
   r.setSessionEnd(giveEndedSessionBooking);
   web::PageRoute home;

@@ -181,7 +181,7 @@ void popupLoginMessage(RequestContext& ctx) {
 
 web::Routes clientRoutes() {
   web::Routes r;
-  r.setLoginCheck([](RequestContext& ctx) { return loginStillGood(ctx, LoginType::Client); });
+  r.setLoginCheck([](RequestContext& ctx) { return loginStandingOf(ctx, LoginType::Client); });
   web::PageRoute home;
   home.procedure = "IndexPage";
   home.names = {"indexpage", "index.htm"};

@@ -230,10 +230,10 @@ void checkWebLogin(web::RequestContext& ctx, web::FormCall& call, LoginType type
   }
 }
 
-bool loginStillGood(web::RequestContext& ctx, LoginType type) {
+web::LoginStanding loginStandingOf(web::RequestContext& ctx, LoginType type) {
   const std::string user = ctx.sessionValue("UserID");
   if (user.empty() || user.size() > 10 || user.find_first_not_of("0123456789") != std::string::npos)
-    return false;
+    return web::LoginStanding::TakenAway;
   const std::string account(web::clipRight(ctx.sessionValue("CurrentAccount")));
   // The user's company (an agent's code) is the one it logged in under: a user moved to
   // another company or agent code works for the old one no more.
@@ -241,14 +241,17 @@ bool loginStillGood(web::RequestContext& ctx, LoginType type) {
       "SELECT COUNT(*) AS USERS, (SELECT COUNT(*) FROM webusera a WHERE a.USER_ID = u.USER_ID AND "
       "a.CLIENT_CODE = ?) AS ACCOUNTS FROM webuser u WHERE u.USER_ID = ? AND u.LOGIN_ID = ? AND u.LOGIN_TYPE "
       "= ? AND u.COMPANY_CODE = ?");
-  bool good = false;
-  if (st.execute({account, std::stoll(user), ctx.sessionValue("LoginID"),
-                  type == LoginType::Client ? "C" : "A", ctx.sessionValue("LoginCoy")}) &&
-      st.fetch())
-    good = db::integerOf(st, "USERS").value_or(0) == 1 &&
-           (account.empty() || db::integerOf(st, "ACCOUNTS").value_or(0) > 0);
+  // A count always has its row: none is a failed read, never a login taken away.
+  if (!st.execute({account, std::stoll(user), ctx.sessionValue("LoginID"),
+                   type == LoginType::Client ? "C" : "A", ctx.sessionValue("LoginCoy")}) ||
+      !st.fetch()) {
+    st.closeCursor();
+    return web::LoginStanding::Unread;
+  }
+  const bool good = db::integerOf(st, "USERS").value_or(0) == 1 &&
+                    (account.empty() || db::integerOf(st, "ACCOUNTS").value_or(0) > 0);
   st.closeCursor();
-  return good;
+  return good ? web::LoginStanding::Good : web::LoginStanding::TakenAway;
 }
 
 }  // namespace vok::portal

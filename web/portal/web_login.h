@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/web/form_engine.h"
+#include "platform/web/routes.h"
 
 namespace vok::portal {
 
@@ -31,8 +32,9 @@ inline constexpr web::OwnField kLoginPassword{"LOGIN_PASSWORD"};
 web::FormTab loginTab(std::string codePrompt, std::string codeTip);
 
 // Whether a logged-in session's web user is still there as it logged in and, for a
-// client, still has the account the session works for (one indexed read a request).
-bool loginStillGood(web::RequestContext& ctx, LoginType type);
+// client, still has the account the session works for (one indexed read a request); a
+// read that fails says nothing of the login (unread).
+web::LoginStanding loginStandingOf(web::RequestContext& ctx, LoginType type);
 
 // The message of a refused login.
 std::string notValidMessage(LoginType type, std::string_view code, std::string_view login);

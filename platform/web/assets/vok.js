@@ -156,11 +156,12 @@
 
   function request(url, method, body) {
     return fetch(url, { method: method, credentials: "same-origin", body: body }).then(function (r) {
-      if (r.status === 413) {
-        // More than the server takes: sent again without the script it would be refused
-        // again, so the refusal carries the server's message for the form to show.
+      if (r.status === 413 || r.status === 503) {
+        // More than the server takes, or the server could not do it now (its database out
+        // of reach): the refusal carries the server's message for the form to show, and
+        // the form stays as typed (sent again without the script, it would be lost).
         return r.text().then(function (html) {
-          var refused = new Error("the server refused: 413");
+          var refused = new Error("the server refused: " + r.status);
           refused.answer = html;
           throw refused;
         });
