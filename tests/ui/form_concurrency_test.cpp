@@ -177,7 +177,11 @@ TEST_F(FormConcurrency, ARowAnotherUserHoldsIsToldOnceAndTheFormKeepsTheTyping) 
     const bool ok = c.begin() && c.execute("SELECT * FROM service WHERE SERVICE = 'LOC' FOR UPDATE");
     EXPECT_TRUE(ok) << c.lastError().describe();
     held = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Held until the form has told it, or long enough for a form that asks again and
+    // again to have failed the test.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!release && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     (void)c.rollback();
   });
   while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
