@@ -10,6 +10,7 @@
 #include "dictionary/tables/inv.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/work.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
@@ -82,7 +83,8 @@ NotTradingOutcome PrintClientsRecentlyNotTrading(std::uint8_t unattended, const 
   run.body = [&](report::ReportRun& r) {
     if (ACCESS_CUSTFILE.sendSql("SELECT * FROM custfile WHERE STATUS = 'A' AND FREQ_OF_BOOKINGS > 0 ORDER BY "
                                 "CLIENT_CODE") != Level::Benign) {
-      ui::message("SQL Syntax Error: " + ACCESS_CUSTFILE.dbError().message, "SQL Sytax Error", Icon::Error);
+      ui::message("SQL Syntax Error: " + db::plainReason(ACCESS_CUSTFILE.dbError()), "SQL Sytax Error",
+                  Icon::Error);
       return;
     }
     std::vector<dict::CUSTFILE_Record> clients;

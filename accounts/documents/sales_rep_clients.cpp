@@ -13,6 +13,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/table/levels.h"
 #include "platform/ui/message_window.h"
@@ -188,7 +189,8 @@ SalesRepTotals PrintSalesRepClients() {
       params = {clip(d->fromRep), clip(d->toRep)};
     }
     if (ACCESS_CUSTFILE.sendSql(sql + " ORDER BY SALES_REP, CLIENT_CODE", params) != Level::Benign) {
-      ui::message("SQL Syntax Error: " + ACCESS_CUSTFILE.dbError().message, "SQL Sytax Error", Icon::Error);
+      ui::message("SQL Syntax Error: " + db::plainReason(ACCESS_CUSTFILE.dbError()), "SQL Sytax Error",
+                  Icon::Error);
       r.engine().print("REPTOTAL");
       return;
     }

@@ -55,7 +55,7 @@ ArchiveOutcome archiveDriver(std::int16_t code, Date endDate, bool paysThroughSy
   ArchiveOutcome out;
   db::Work tx;
   if (!tx.ok()) {
-    out.error = tx.failure().error.message;
+    out.error = db::plainReason(tx.failure().error);
     return out;
   }
   auto fail = [&](const db::DbError& error) {
@@ -93,7 +93,7 @@ ArchiveOutcome archiveDriver(std::int16_t code, Date endDate, bool paysThroughSy
       {table::set(&dict::DRIVFILE_Record::END_DATE, endDate)}, currentDriver(code));
   if (!ended) return fail(ended.error);
   if (!tx.finish()) {
-    out.error = tx.failure().error.message;
+    out.error = db::plainReason(tx.failure().error);
     return out;
   }
   out.archived = true;

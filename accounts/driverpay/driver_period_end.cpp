@@ -40,12 +40,12 @@ struct Failure {
 // Runs one write of the period end as a step of its work; a refusal ends the run (the
 // work is undone as it leaves).
 void write(db::Work& tx, std::string_view sql, const std::vector<db::Param>& params) {
-  if (!tx.run(sql, params)) throw Failure{tx.failure().error.message};
+  if (!tx.run(sql, params)) throw Failure{db::plainReason(tx.failure().error)};
 }
 
 // The same for a change made through the typed row queries.
 void write(db::Work& tx, const table::Changed& changed) {
-  if (!tx.step(changed)) throw Failure{changed.error.message};
+  if (!tx.step(changed)) throw Failure{db::plainReason(changed.error)};
 }
 
 // Marks the driver's rows of `Record`'s table that the statement stamped with the period
@@ -89,7 +89,7 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
   }
   db::Work tx;
   if (!tx.ok()) {
-    why = tx.failure().error.message;
+    why = db::plainReason(tx.failure().error);
     return false;
   }
   try {
@@ -109,13 +109,13 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
                    table::eq(&Summary::BILLING_PERIOD, ""))
             .forUpdate()
             .exists();
-    if (written.failed) throw Failure{summary.error().message};
+    if (written.failed) throw Failure{db::plainReason(summary.error())};
     if (written) throw Failure{"The summary of this driver period end exists already."};
     table::Rows<History> held;
     held.where(table::eq(&History::PAY_PERIOD, periodEnd)).orderBy(&History::DRIVER_CODE).forUpdate();
     std::vector<History> history;
     for (History h; held.next(h);) history.push_back(h);
-    if (held.failed()) throw Failure{held.error().message};
+    if (held.failed()) throw Failure{db::plainReason(held.error())};
     PeriodTotals t;
     for (const auto& h : history) {
       const std::int16_t code = h.DRIVER_CODE;
@@ -124,7 +124,7 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
           driver.where(table::eq(&Driver::DRIVER_CODE, code) && table::isNull(&Driver::END_DATE))
               .forUpdate()
               .exists();
-      if (current.failed) throw Failure{driver.error().message};
+      if (current.failed) throw Failure{db::plainReason(driver.error())};
       if (!current) continue;  // archived since the statement: nothing of this driver changes
       // Exactly what the statement stamped with this period.
       markPaid(tx, code, periodEnd, &dict::INV_DRIV_Record::PERIOD_PAID, "X");
@@ -156,7 +156,7 @@ bool closeDriverPeriod(Date periodEnd, Date nextPeriodEnd, std::string& why) {
     return false;  // the transaction rolls back as it leaves
   }
   if (!tx.finish()) {
-    why = tx.failure().error.message;
+    why = db::plainReason(tx.failure().error);
     return false;
   }
   return true;

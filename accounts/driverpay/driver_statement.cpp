@@ -263,12 +263,12 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
   const std::string period = s.periodEnd.toSql();
   db::Work tx;
   if (!tx.ok()) {
-    why = tx.failure().error.message;
+    why = db::plainReason(tx.failure().error);
     return false;
   }
   // A write the server refused: the work stops there and `why` says what the server said.
   auto stopped = [&] {
-    why = tx.failure().error.message;
+    why = db::plainReason(tx.failure().error);
     return false;
   };
   db::Statement st;
@@ -278,7 +278,7 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
     if (!st.run(
             "SELECT STATUS FROM inv_driv WHERE JOB_NO = ? AND DRIVER_CODE = ? AND TRUCK_REG = ? FOR UPDATE",
             {l.JOB_NO, code, l.TRUCK_REG.clip()})) {
-      why = st.error().message;
+      why = db::plainReason(st.error());
       return false;
     }
     if (!st.fetch() || db::textOf(st, "STATUS").value_or("P") == "P") {
@@ -360,7 +360,7 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
   // Added, or replaced when the driver already has the period's row (held until the
   // commit); the superannuation figures stay as they are.
   if (!st.run("SELECT 1 FROM drivhist WHERE DRIVER_CODE = ? AND PAY_PERIOD = ? FOR UPDATE", {code, period})) {
-    why = st.error().message;
+    why = db::plainReason(st.error());
     return false;
   }
   const bool replace = st.fetch();
@@ -380,7 +380,7 @@ bool recordStatement(const DriverStatement& s, std::string& why) {
           params))
     return stopped();
   if (!tx.finish()) {
-    why = tx.failure().error.message;
+    why = db::plainReason(tx.failure().error);
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/ui/message_window.h"
 #include "services/mail/attachment_list.h"
@@ -71,7 +72,7 @@ void ClientInvoiceJobsInExcel_Blind(const std::string& clientCode, const std::st
   bool written = false;
   db::Statement st;
   if (!accounts::selectInvoiceJobs(st, client, runDate.toSql(), currentRun, true)) {
-    ui::message("SQL Syntax Error: " + st.error().describe(), "SQL Sytax Error");
+    ui::message("SQL Syntax Error: " + db::plainReason(st.error()), "SQL Sytax Error");
   } else {
     accounts::InvoiceJobsFile out;
     const auto format = brq             ? accounts::InvoiceJobsFormat::Brq

@@ -41,7 +41,7 @@ bool lockClients(const std::string& where, const std::vector<db::Param>& params,
   if (!st.run(
           "SELECT " + clientBalanceColumns() + " FROM custfile" + where + " ORDER BY CLIENT_CODE FOR UPDATE",
           params)) {
-    why = "The clients could not be read: " + st.error().message;
+    why = "The clients could not be read: " + db::plainReason(st.error());
     return false;
   }
   while (st.fetch()) out.push_back(readClientBalances(st));
@@ -49,7 +49,7 @@ bool lockClients(const std::string& where, const std::vector<db::Param>& params,
 }
 
 BalanceToolResult finish(db::Work& tx, BalanceToolResult r) {
-  if (!tx.finish()) return failed("The balances could not be saved: " + tx.failure().error.message);
+  if (!tx.finish()) return failed("The balances could not be saved: " + db::plainReason(tx.failure().error));
   r.done = true;
   return r;
 }
@@ -67,7 +67,7 @@ bool ageStatements(ClientBalances& c, const PeriodDates& dates, std::string& why
       "AND E.CLIENT_CODE = ? LOCK IN SHARE MODE"};
   for (const char* sql : reads) {
     if (!st.run(sql, {c.code})) {
-      why = "The balances of " + c.code + " could not be read: " + st.error().message;
+      why = "The balances of " + c.code + " could not be read: " + db::plainReason(st.error());
       return false;
     }
     while (st.fetch()) {
@@ -96,7 +96,7 @@ BalanceToolResult checkClientCurrentBalances(const std::string& fromCode, const 
     params = {from};
   }
   db::Work tx;
-  if (!tx.ok()) return failed("The balances could not be checked: " + tx.failure().error.message);
+  if (!tx.ok()) return failed("The balances could not be checked: " + db::plainReason(tx.failure().error));
   std::vector<ClientBalances> clients;
   std::string why;
   if (!lockClients(where, params, clients, why)) return failed(why);
@@ -109,7 +109,8 @@ BalanceToolResult checkClientCurrentBalances(const std::string& fromCode, const 
     if (*owed == c.currOs) continue;
     if (!tx.run("UPDATE custfile SET CURR_OS = ?, TOTAL_OS = ? WHERE CLIENT_CODE = ?",
                 {money(*owed), money(c.totalOs - c.currOs + *owed), c.code}))
-      return failed("The balances of " + c.code + " could not be written: " + tx.failure().error.message);
+      return failed("The balances of " + c.code +
+                    " could not be written: " + db::plainReason(tx.failure().error));
     ++r.changed;
   }
   return finish(tx, r);
@@ -120,7 +121,7 @@ BalanceToolResult rebuildClientBalances(const std::string& clientCode, const Cli
     return failed("You are not allowed to rebuild client balances.");
   const std::string code = clip(clientCode);
   db::Work tx;
-  if (!tx.ok()) return failed("The balances could not be rebuilt: " + tx.failure().error.message);
+  if (!tx.ok()) return failed("The balances could not be rebuilt: " + db::plainReason(tx.failure().error));
   std::vector<ClientBalances> clients;
   std::string why;
   if (!lockClients(code.empty() ? "" : " WHERE CLIENT_CODE = ?",
@@ -162,8 +163,8 @@ BalanceToolResult rebuildClientBalances(const std::string& clientCode, const Cli
     p.push_back(money(c.unalloc));
     p.emplace_back(c.code);
     if (!tx.run(sql, p))
-      return failed("The balances of " + c.code + " could not be written: " + tx.failure().error.message +
-                    ": nothing was changed.");
+      return failed("The balances of " + c.code + " could not be written: " +
+                    db::plainReason(tx.failure().error) + ": nothing was changed.");
     ++r.changed;
   }
   return finish(tx, r);

@@ -4,6 +4,7 @@
 #include "dictionary/library/glo.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/rights.h"
 #include "services/mail/email_send.h"
 
@@ -37,7 +38,7 @@ bool addContacts(ClientMail& m, const std::string& client, const std::string& ki
   if (kind == "Invoice Recipients") sql += " AND EMAIL_INVOICE = 'Y'";
   db::Statement st;
   if (!st.run(sql + " ORDER BY NAME, EMAIL_ADDRESS", {client})) {
-    why = "its contacts could not be read: " + st.error().message;
+    why = "its contacts could not be read: " + db::plainReason(st.error());
     return false;
   }
   while (st.fetch()) {
@@ -77,7 +78,7 @@ BulkEmailResult sendEmailToClients(const BulkEmail& in, const ClientProgress& pr
   {
     db::Statement st;
     if (!st.run(sql + where + " ORDER BY CLIENT_CODE", p)) {
-      r.message = "The clients could not be read: " + st.error().message;
+      r.message = "The clients could not be read: " + db::plainReason(st.error());
       return r;
     }
     while (st.fetch())

@@ -7,6 +7,7 @@
 #include "dictionary/reads/pendsum.h"
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
+#include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "platform/ui/rights.h"
 
@@ -162,13 +163,14 @@ ClientPeriodEndResult closeClientPeriod(const ClientPeriodEndRequest& request, c
 
   db::Work work;
   if (!work.ok())
-    return refused("Update Error: Period End will be rolled back: " + work.failure().error.message, "Error");
+    return refused("Update Error: Period End will be rolled back: " + db::plainReason(work.failure().error),
+                   "Error");
   // The run's first failure, told as the operator reads it (the statement that failed
   // with it); everything of the run is undone.
   auto failedRun = [&]() {
     const db::Outcome o = work.finish();
     if (!o.error.failed()) return refused(o.message, o.caption);
-    return refused("Update Error: Period End will be rolled back: " + clip(o.error.message) +
+    return refused("Update Error: Period End will be rolled back: " + clip(db::plainReason(o.error)) +
                        "; LAST SQL COMMAND: " + o.statement,
                    "Error");
   };
@@ -218,7 +220,7 @@ ClientPeriodEndResult closeClientPeriod(const ClientPeriodEndRequest& request, c
   if (progress) progress("CLOSING FILES", "");
   if (!work.ok()) return failedRun();
   if (const db::Outcome committed = work.finish(); !committed.done)
-    return refused("Update Error: Period End will be rolled back: " + committed.error.message +
+    return refused("Update Error: Period End will be rolled back: " + db::plainReason(committed.error) +
                        "; LAST SQL COMMAND: " + committed.statement,
                    "Error");
   result.done = true;

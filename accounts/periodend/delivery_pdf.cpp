@@ -15,6 +15,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/report_engine.h"
@@ -140,7 +141,7 @@ DeliveryPdfResult writeTo(std::uint32_t jobNo, const std::string& path, const De
           "FR_DET1, FR_DET2, FR_DET3, FR_DET4, FR_DATE, FR_TIME, TO_LOC, TO_DET1, TO_DET2, TO_DET3, TO_DET4, "
           "TO_DATE, TO_TIME, POD_NAME, GOODS_COND FROM inv WHERE JOB_NO = ?",
           {static_cast<long long>(jobNo)}))
-    return failed(jobNo, "SQL Syntax Error: " + st.error().message);
+    return failed(jobNo, "SQL Syntax Error: " + db::plainReason(st.error()));
   if (!st.fetch()) return failed(jobNo, "no such job");
 
   ScratchFolder scratch;
@@ -185,7 +186,7 @@ DeliveryPdfResult writeTo(std::uint32_t jobNo, const std::string& path, const De
               "GOODS_COND "
               "FROM inv_foj WHERE JOB_NO = ? ORDER BY POSITION",
               {static_cast<long long>(jobNo)}))
-    return failed(jobNo, "SQL Syntax Error: " + st.error().message);
+    return failed(jobNo, "SQL Syntax Error: " + db::plainReason(st.error()));
   while (st.fetch()) {
     Stop leg = stopAt(st, "TO_");
     leg.podName = textAt(st, "POD_NAME");

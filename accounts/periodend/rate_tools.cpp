@@ -30,7 +30,7 @@ RateToolResult failedWith(const std::string& why) {
   return rateRefused("The rates could not be changed: " + why + ". Nothing was changed.", "Error");
 }
 
-RateToolResult failedStatement(const db::Statement& st) { return failedWith(st.error().message); }
+RateToolResult failedStatement(const db::Statement& st) { return failedWith(db::plainReason(st.error())); }
 
 bool mayUpdate(const char* procedure) { return ui::rightsProvider().allowed(procedure) & kRateUpdateRight; }
 
@@ -98,7 +98,8 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
   if (in.percent < Decimal(-100)) return rateRefused("A rate cannot be lowered by more than 100%.");
 
   db::Work tx;
-  if (!tx.ok()) return rateRefused("The rates could not be changed: " + tx.failure().error.message, "Error");
+  if (!tx.ok())
+    return rateRefused("The rates could not be changed: " + db::plainReason(tx.failure().error), "Error");
   std::string cols = "REC_ID, SERVICE, RATE_CODE";
   for (const auto& f : kPrices) cols += std::string(", ") + f.name;
   std::string where = " WHERE RATE_DATE = ?";
@@ -147,7 +148,7 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
     };
     db::Work row;
     if (!row.ok())
-      return rateRefused("The rates could not be changed: " + row.failure().error.message, "Error");
+      return rateRefused("The rates could not be changed: " + db::plainReason(row.failure().error), "Error");
     std::string set = "LAST_REVIEW = ?";
     std::vector<db::Param> values{dateParam(Date::today())};
     if (!in.nextReview.empty()) {
@@ -182,11 +183,11 @@ RateToolResult increaseRates(const RateIncrease& in, const RateProgress& progres
       }
     if (!written) continue;
     if (!row.finish())
-      return rateRefused("The rates could not be changed: " + row.failure().error.message, "Error");
+      return rateRefused("The rates could not be changed: " + db::plainReason(row.failure().error), "Error");
     ++result.rows;
   }
   if (!tx.finish())
-    return rateRefused("The rates could not be changed: " + tx.failure().error.message, "Error");
+    return rateRefused("The rates could not be changed: " + db::plainReason(tx.failure().error), "Error");
   result.done = true;
   return result;
 }
@@ -199,7 +200,8 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
     return rateRefused("Enter the rate date to copy from and the rate date to copy to.");
 
   db::Work tx;
-  if (!tx.ok()) return rateRefused("The rates could not be copied: " + tx.failure().error.message, "Error");
+  if (!tx.ok())
+    return rateRefused("The rates could not be copied: " + db::plainReason(tx.failure().error), "Error");
   for (Date d : {from, to}) {
     const table::RowRead exists = rateDateExists(d);
     if (exists.failed) return failedWith(db::Connection::forThread().lastError().message);
@@ -236,17 +238,17 @@ RateToolResult copyRates(Date from, Date to, const std::string& fromCodeIn, cons
     if (!tx.run("INSERT INTO rates (" + rateColumnsWithoutId() + ") SELECT " + select +
                     " FROM rates WHERE REC_ID = ?",
                 {dateParam(to), source}))
-      return failedWith(tx.failure().error.message);
+      return failedWith(db::plainReason(tx.failure().error));
     if (!st.run("SELECT LAST_INSERT_ID() AS COPY_ID") || !st.fetch()) return failedStatement(st);
     const long long copy = db::integerOf(st, "COPY_ID").value_or(0);
     if (!tx.run(
             "INSERT INTO rates_wbreak (REC_ID, FR_WEIGHT, TO_WEIGHT, UM, WEIGHT_RATE) SELECT ?, FR_WEIGHT, "
             "TO_WEIGHT, UM, WEIGHT_RATE FROM rates_wbreak WHERE REC_ID = ?",
             {copy, source}))
-      return failedWith(tx.failure().error.message);
+      return failedWith(db::plainReason(tx.failure().error));
   }
   if (!tx.finish())
-    return rateRefused("The rates could not be copied: " + tx.failure().error.message, "Error");
+    return rateRefused("The rates could not be copied: " + db::plainReason(tx.failure().error), "Error");
   RateToolResult result;
   result.done = true;
   result.rows = static_cast<int>(sources.size());

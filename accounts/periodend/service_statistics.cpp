@@ -38,7 +38,7 @@ struct Share {
 
 ServiceStatistics failed(const db::Statement& st) {
   ServiceStatistics s;
-  s.message = "SQL statement error: " + st.error().message;
+  s.message = "SQL statement error: " + db::plainReason(st.error());
   return s;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/report/xlsx_sheet.h"
 #include "platform/ui/message_window.h"
 
@@ -159,7 +160,7 @@ std::vector<ActivityJob> readJobs(const ActivityRequest& r, const std::function<
   }
   sql += " ORDER BY JOB_DATE, JOB_NO";
   if (!st.run(sql, params)) {
-    ui::message("SQL Syntax Error: " + st.error().describe(), "SQL Sytax Error");
+    ui::message("SQL Syntax Error: " + db::plainReason(st.error()), "SQL Sytax Error");
     return jobs;
   }
   while (st.fetch()) {

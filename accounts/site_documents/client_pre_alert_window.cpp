@@ -12,6 +12,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/row_read.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
@@ -78,12 +79,12 @@ void PrintClientPreAlertSel_ZENTA(std::uint32_t jobNo, const std::string& /*jobT
     if (!hasSavedAddress(client)) {
       if (!st.run("INSERT INTO cust_email (CLIENT_CODE, ADDR_TYPE, EMAIL_ADDR) VALUES (?, 'Pre-Alert', ?)",
                   {client, clip(sendTo)}))
-        ui::message("SQL error: " + st.error().describe());
+        ui::message("SQL error: " + db::plainReason(st.error()));
     } else if (savedAddress(client) != clip(sendTo)) {
       if (const table::Changed saved = table::updateWhere(
               {table::set(&dict::CUST_EMAIL_Record::EMAIL_ADDR, clip(sendTo))}, preAlertOf(client));
           !saved)
-        ui::message("SQL error: " + saved.error.describe());
+        ui::message("SQL error: " + db::plainReason(saved.error));
     }
   };
   sel.print = [&] {

@@ -12,6 +12,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
 #include "platform/ui/thread_context.h"
@@ -31,7 +32,7 @@ int jobsWithoutTruck(int fromDriver, int toDriver, Date fromDate, Date toDate) {
       "AND "
       "JOB_DATE <= ? ORDER BY JOB_NO";
   if (!st.run(sql, {fromDriver, toDriver, fromDate.toSql(), toDate.toSql()})) {
-    ui::message("SQL Syntax Error: " + st.error().describe() + ": " + sql, "SQL Sytax Error");
+    ui::message("SQL Syntax Error: " + db::plainReason(st.error()), "SQL Sytax Error");
     return 0;
   }
   std::vector<long long> jobs;
@@ -99,7 +100,7 @@ void PrintDriverRunDocsSel_ZENTA() {
           "DRIVER_CODE <= ? "
           "AND JOB_DATE >= ? AND JOB_DATE <= ? ORDER BY DRIVER_CODE, TRUCK_REG, JOB_DATE";
       if (!st.run(sql, {fromDriver, toDriver, fromDate.toSql(), toDate.toSql()}))
-        ui::message("SQL Syntax Error: " + st.error().describe() + ": " + sql, "SQL Sytax Error");
+        ui::message("SQL Syntax Error: " + db::plainReason(st.error()), "SQL Sytax Error");
       else
         while (st.fetch())
           combinations.emplace_back(static_cast<int>(db::integerOf(st, "DRIVER_CODE").value_or(0)),

@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/report/report_layout.h"
 #include "platform/ui/message_window.h"
 #include "services/reporting/report_run.h"
@@ -161,7 +162,7 @@ void PrintDriverRunSheet_ZENTA(const std::string& driverCode, const std::string&
   if (!st.run("SELECT JOB_NO FROM inv_driv WHERE DRIVER_CODE = ? AND JOB_DATE = ? AND TRUCK_REG = ? ORDER BY "
               "JOB_NO",
               {s.driverCode, s.runDate.toSql(), s.truckReg}))
-    ui::message("SQL Syntax Error: " + st.error().describe(), "SQL Sytax Error");
+    ui::message("SQL Syntax Error: " + db::plainReason(st.error()), "SQL Sytax Error");
   else
     while (st.fetch()) jobs.push_back(static_cast<std::uint32_t>(db::integerOf(st, "JOB_NO").value_or(0)));
   report::ReportLayout layout = runSheetLayout(s);

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/schema.h"
 
 namespace vok::desktop::files {
@@ -45,7 +46,7 @@ std::optional<bool> exists(const table::TableMeta& t) {
 std::optional<long long> countRecords(const table::TableMeta& t, std::string& error) {
   db::Statement st;
   if (!st.run("SELECT COUNT(*) AS RECORDS FROM " + quoted(t.sqlName)) || !st.fetch()) {
-    error = st.error().message;
+    error = db::plainReason(st.error());
     return std::nullopt;
   }
   return db::integerOf(st, "RECORDS").value_or(0);
@@ -54,7 +55,7 @@ std::optional<long long> countRecords(const table::TableMeta& t, std::string& er
 bool createTable(const table::TableMeta& t, std::string& error) {
   auto& c = db::Connection::forThread();
   if (c.execute(table::createTableSql(t))) return true;
-  error = "Error " + std::to_string(c.lastError().nativeCode) + " : " + c.lastError().message;
+  error = db::plainReason(c.lastError());
   return false;
 }
 
@@ -62,7 +63,7 @@ bool packTable(const table::TableMeta& t, std::string& error) {
   // OPTIMIZE reports its failures as result rows, not as an error of the statement.
   db::Statement st;
   if (!st.run("OPTIMIZE TABLE " + quoted(t.sqlName))) {
-    error = st.error().message;
+    error = db::plainReason(st.error());
     return false;
   }
   while (st.fetch()) {
@@ -78,7 +79,7 @@ bool packTable(const table::TableMeta& t, std::string& error) {
 
 std::string checkTable(const table::TableMeta& t) {
   db::Statement st;
-  if (!st.run("CHECK TABLE " + quoted(t.sqlName))) return st.error().message;
+  if (!st.run("CHECK TABLE " + quoted(t.sqlName))) return db::plainReason(st.error());
   std::string problems;
   while (st.fetch()) {
     std::string type = db::textOf(st, "Msg_type").value_or(""),

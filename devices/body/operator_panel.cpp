@@ -8,6 +8,7 @@
 #include "devices/messages/device_message.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 
 namespace vok::devices {
 
@@ -54,7 +55,8 @@ bool queueManualMessage(std::string_view driver, std::string_view message, std::
               "MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, SENT_BY, MSG_DATA) "
               "VALUES (?, '', 'MESSAGE', ?, ?, 'N', '', '', 'MSGSX', ?)",
               {static_cast<long long>(code), Date::today().toSql(), hms(Time::now()), text})) {
-    problem = "The message to driver " + std::to_string(code) + " was not queued: " + st.error().describe();
+    problem =
+        "The message to driver " + std::to_string(code) + " was not queued: " + db::plainReason(st.error());
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include "dictionary/library/vokglob.h"
 #include "dictionary/table_support.h"
 #include "platform/base/error_object.h"
+#include "platform/db/work.h"
 #include "platform/table/schema.h"
 
 namespace {
@@ -18,7 +19,8 @@ bool CHECKDATABASESCHEMAUPDATE() {
   auto& c = vok::db::Connection::forThread();
   if (!c.ensureConnected()) {
     vok::dict::currentErrors().sink().show(
-        "Error", "The database could not be reached to check its tables.|" + c.lastError().message,
+        "Error",
+        "The database could not be reached to check its tables.|" + vok::db::plainReason(c.lastError()),
         vok::Icon::Error, vok::Button::Ok, vok::Button::Ok);
     return false;
   }

@@ -114,7 +114,7 @@ OpsTransferRun runOpsJobTransfer(const fs::path& folder, const OpsTransferProgre
   if (ACCESS_INV.dbError().failed()) {
     run.outcome = Outcome::Failed;
     run.selectionFailed = true;
-    run.problem = jobSelectionFailure(ACCESS_INV.dbError().message, selection);
+    run.problem = jobSelectionFailure(db::plainReason(ACCESS_INV.dbError()), selection);
     return run;  // rolled back
   }
 

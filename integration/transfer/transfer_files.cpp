@@ -231,7 +231,7 @@ TransferResult ExportTransferFiles(TransferDestination& destination, const Trans
     if (!ok || st.failed()) {
       selectionFailed = true;
       // The jobs wait for the next set; this one carries the job files' headers only.
-      services::showMessage(jobSelectionFailure(st.error().message, sql), "Error");
+      services::showMessage(jobSelectionFailure(db::plainReason(st.error()), sql), "Error");
       selected.clear();
       (void)tx.refuse("Error", "the jobs could not be selected");
       (void)tx.finish();

@@ -38,9 +38,8 @@ DriverCount checkJobDrivers(JobFormState& form, bool write) {
   if (!st.fetch()) {
     // A count that could not be read says nothing of the drivers: the job's despatch, its
     // pick-up and its proof of delivery stay as they are.
-    const auto& e = st.error();
     tell("Failed to check if drivers are allocated to this job. The job's times were left as they are. " +
-             std::to_string(e.nativeCode) + " " + e.message,
+             db::plainReason(st.error()),
          "Warning");
     return {};
   }

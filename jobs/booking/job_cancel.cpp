@@ -34,8 +34,8 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
   // with the cancellation.
   const std::optional<bool> held = jobrules::anyDriverHoldsJob(jobrules::Road::JobForm, INV.JOB_NO);
   if (!held) {
-    const auto& e = db::Connection::forThread().lastError();
-    tell(kDriverCheckText + std::to_string(e.nativeCode) + " " + e.message, "Warning");
+    tell(std::string(kDriverCheckText) + " " + db::plainReason(db::Connection::forThread().lastError()),
+         "Warning");
     return CancelOutcome::Refused;
   }
   if (*held) {

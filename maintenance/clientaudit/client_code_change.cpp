@@ -169,7 +169,7 @@ bool renameClientCode(std::string_view oldCode, std::string_view newCode, std::s
              {to, from});
   }
   const db::Outcome o = work.finish();
-  if (!o.done && error) *error = o.error.message;
+  if (!o.done && error) *error = o.message;  // in plain words, never the server's text
   return o.done;
 }
 

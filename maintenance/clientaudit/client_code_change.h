@@ -24,6 +24,6 @@ std::vector<ClientCodeColumn> clientCodeColumns();
 // Rewrites `oldCode` as `newCode` in every table of clientCodeColumns(), in one
 // transaction; `progress` (may be empty) is told the label of each table before its
 // statement, the client row excepted. On a failure everything is rolled back and
-// `error` receives the database's text. True when committed.
+// `error` receives why, in plain words. True when committed.
 bool renameClientCode(std::string_view oldCode, std::string_view newCode, std::string* error = nullptr,
                       const std::function<void(const std::string& table)>& progress = {});

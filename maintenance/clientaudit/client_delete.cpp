@@ -43,7 +43,7 @@ enum class Found { No, Yes, Failed };
 Found anyRow(const char* sql, const std::string& code) {
   db::Statement st;
   if (!st.run(sql, {code})) {
-    message(st.error().message, "Error", Icon::Exclamation);
+    message("The client was not deleted. " + db::plainReason(st.error()), "Error", Icon::Exclamation);
     return Found::Failed;
   }
   return st.fetch() ? Found::Yes : Found::No;
@@ -90,15 +90,24 @@ ClientDeleteResult deleteClient() {
 
   // The dependent rows and the client row go together: when the relation object refuses
   // the client (or any statement fails) the dependent rows are put back. The clerk
-  // confirmed the delete, so a delete that did not happen is told, once: by the relation
-  // object in its own words, or here.
-  bool toldByRelation = false;
+  // confirmed the delete, so a delete that did not happen is told, once, after the work:
+  // the relation's refusal in its own words, any failure in plain words, whichever
+  // table's row it met.
+  bool restricted = false;
   const db::Outcome done = db::runWork([&](db::Work& work) {
-    toldByRelation = false;
+    restricted = false;
     if (!deleteDependents(work, code)) return;
-    toldByRelation = !work.step(RELATE_CUSTFILE.deleteRecord(false) == Level::Benign);
+    if (RELATE_CUSTFILE.tryDeleteRecord() == Level::Benign) return;
+    restricted = ACCESS_CUSTFILE.errorCode() == table::errcode::Restricted;
+    if (restricted)
+      work.refuse(ACCESS_CUSTFILE.errors()->title(Msg::RestrictDelete), {});
+    else
+      work.step(false);
   });
   if (done) return ClientDeleteResult::Deleted;
-  if (!toldByRelation) message(done.message, done.caption, Icon::Exclamation);
+  if (restricted)
+    (void)ACCESS_CUSTFILE.errors()->throwMessage(Msg::RestrictDelete);
+  else
+    message("The client was not deleted. " + done.message, done.caption, Icon::Exclamation);
   return ClientDeleteResult::Declined;
 }

@@ -47,6 +47,11 @@ namespace vok::maint {
 ClientForm::ClientForm(Window& w)
     : RecordForm("UpdateCUSTFILE", w, RELATE_CUSTFILE, FormStyle::B, vok::maint::kClientRefreshList) {
   setActionWords("Adding a Client Record", "Changing a Client Record");
+  // The audit rows are written with the change, in its unit of work.
+  setAfterWrite([this](db::Work&) {
+    if (auditing_) auditClientChanges(saved, atOk_);
+    return true;
+  });
 }
 
 int ClientForm::init() {
@@ -203,10 +208,10 @@ int ClientForm::takeAccepted(Control& c) {
 
 int ClientForm::takeCompleted() {
   // The audit compares the record as the operator left it at OK, before the local fuel
-  // rates are cleared; it is written only once the change has reached the table, so a
-  // refused or unwritten save leaves no audit rows behind.
-  const dict::CUSTFILE_Record atOk = CUSTFILE;
-  const bool differs = changed();
+  // rates are cleared; it is written with the change (in its work), so a refused or
+  // unwritten save leaves no audit rows behind.
+  atOk_ = CUSTFILE;
+  auditing_ = request() == request::Change && changed() && mayWrite();
   // Only custom fuel rates keep their local percentages and switch date.
   if (CUSTFILE.FUEL_SURCHARGE_FLAG.clip() != "C") {
     CUSTFILE.FUEL_PERCENT_BEFORE_SWITCH = Decimal(0);
@@ -214,8 +219,7 @@ int ClientForm::takeCompleted() {
     CUSTFILE.FUEL_PERCENT_SWITCH_DATE = Date();
   }
   const int level = RecordForm::takeCompleted();
-  if (request() == request::Change && differs && mayWrite() && response() == response::Completed)
-    auditClientChanges(saved, atOk);
+  auditing_ = false;
   return level;
 }
 

@@ -113,6 +113,10 @@ class ClientForm : public ui::RecordForm {
 
   template <class F>
   void callSatellite(F open);
+
+  // The save's audit: whether it is written, and the record as the operator left it at OK.
+  bool auditing_ = false;
+  dict::CUSTFILE_Record atOk_{};
 };
 
 }  // namespace vok::maint

@@ -29,23 +29,14 @@ class KilometreForm : public RecordForm {
   explicit KilometreForm(Window& w)
       : RecordForm("UpdateDISTFILE", w, RELATE_DISTFILE, FormStyle::B, "|DISTFILE|") {
     // The row and its reverse pair (to-grid to from-grid, the same kilometres) are
-    // written together or not at all, in the form's own work.
-    setAfterWrite([this](db::Work& work) { return writeReverse(work); });
-  }
-
- protected:
-  int takeCompleted() override {
-    const int level = RecordForm::takeCompleted();
-    if (!reverseFailed_) return level;
-    reverseFailed_ = false;
-    closeWindow(response::Cancelled);  // nothing of it was stored, as told
-    return Level::Benign;
+    // written together or not at all, in the form's own work; a pair that could not be
+    // written is told, and the form stays open with what was typed, to be saved again.
+    setAfterWrite([](db::Work& work) { return writeReverse(work); });
   }
 
  private:
   // A row from a grid to itself is its own pair; a grid number 0 on either side has none.
-  bool writeReverse(db::Work& work) {
-    reverseFailed_ = false;
+  static bool writeReverse(db::Work& work) {
     const std::uint32_t from = DISTFILE.FR_GRID_NO;
     const std::uint32_t to = DISTFILE.TO_GRID_NO;
     const std::int16_t km = DISTFILE.KM;
@@ -55,13 +46,10 @@ class KilometreForm : public RecordForm {
                   "ON DUPLICATE KEY UPDATE KM = ?",
                   {to, from, static_cast<int>(km), static_cast<int>(km)}))
       return true;
-    reverseFailed_ = true;
     return work.step(false, "Error",
                      "The kilometre record and its reverse could not be saved. Please try again.\n\n" +
                          db::plainReason(c.lastError()));
   }
-
-  bool reverseFailed_ = false;
 };
 
 }  // namespace

@@ -102,7 +102,7 @@ void UpdateSERVICE() {
     w.string("ClassTT", "TT - pay driver on Taxi Truck rates, i.e. assume minimum weight is 251Kgs");
     w.string("ClassTTX", "TTX - pay driver as per TT code plus extra % if specified in driver file");
     w.string("ClassComm", "*** - pay driver commission rate based on client charge");
-    f.entry(&R::COMM_PAY_PER, "@n6.2", "Commission % to pay is");
+    f.entry(&R::COMM_PAY_PER, "@n6.2", "Commission % to pay is").fieldName = "Commission %";
     w.string("CommNote", "( if 0.00 is entered then % rate from driver file will be used )");
   });
   f.tab(sheet, "ServiceTab", "Service Parameters", [&] {
@@ -122,11 +122,15 @@ void UpdateSERVICE() {
     w.string("DeliveryNote",
              "Leave these times as zero if you do not want the system to test for delivery time failures.");
     w.group("ChannelGroup", "Channel selection");
-    f.entry(&R::CHANNEL_WEIGHT1, "@n5", "For jobs with a weight up to");
-    f.entry(&R::CHANNEL_NUM1, "@n1", "are sent to channel", "send jobs with this service to channel number");
-    f.entry(&R::CHANNEL_WEIGHT2, "@n5", "For jobs with a weight up to");
-    f.entry(&R::CHANNEL_NUM2, "@n3", "are sent to channel");
-    f.entry(&R::CHANNEL_NUM3, "@n3", "All other jobs for this service are assigned to channel");
+    // The channel prompts read on from the weights before them: messages name the fields.
+    f.entry(&R::CHANNEL_WEIGHT1, "@n5", "For jobs with a weight up to").fieldName = "First weight limit";
+    f.entry(&R::CHANNEL_NUM1, "@n1", "are sent to channel", "send jobs with this service to channel number")
+        .fieldName = "Channel for jobs up to the first weight";
+    f.entry(&R::CHANNEL_WEIGHT2, "@n5", "For jobs with a weight up to").fieldName = "Second weight limit";
+    f.entry(&R::CHANNEL_NUM2, "@n3", "are sent to channel").fieldName =
+        "Channel for jobs up to the second weight";
+    f.entry(&R::CHANNEL_NUM3, "@n3", "All other jobs for this service are assigned to channel").fieldName =
+        "Channel for all other jobs";
     w.string("ChannelNote1", "The channel number assigned as the");
     w.string("ChannelNote2", "default channel to a client takes precedence over");
     w.string("ChannelNote3", "the channel number selected here.");

@@ -35,6 +35,11 @@ class WebUserForm : public RecordForm {
   explicit WebUserForm(Window& w)
       : RecordForm("UpdateWEBUSER", w, RELATE_WEBUSER, FormStyle::B, kUserRefresh) {
     setActionWords("Adding a Web User Record", "Changing a Web User Record");
+    // A change's audit rows are written with it, in its unit of work.
+    setAfterWrite([this](db::Work&) {
+      if (request() == request::Change) webusers::auditWebUser(saved_, WEBUSER);
+      return true;
+    });
   }
 
   Control* companyCode = nullptr;
@@ -112,11 +117,7 @@ class WebUserForm : public RecordForm {
       const std::string hash = security::hashPassword(newPassword);
       if (!hash.empty()) WEBUSER.PASSWORD = hash;  // none made: the stored password stays
     }
-    const int level = RecordForm::takeCompleted();
-    // Only a change that was stored is audited, so a refused save leaves no rows behind.
-    if (request() == request::Change && response() == response::Completed)
-      webusers::auditWebUser(saved_, WEBUSER);
-    return level;
+    return RecordForm::takeCompleted();
   }
 
  private:

@@ -111,13 +111,9 @@ constexpr MessageDef kFetchFailed{"Record Retrieval Error",
                                   kOk,
                                   Level::Notify,
                                   Level::Notify};
-constexpr MessageDef kDriverError{"Database Error",
-                                  "The database refused the operation on the file %File.|Error: %ErrorText.",
-                                  Icon::Error,
-                                  kOk,
-                                  kOk,
-                                  Level::Notify,
-                                  Level::Notify};
+// %ErrorText is the failure in plain words, never the server's text.
+constexpr MessageDef kDriverError{"Database Error", "%ErrorText.", Icon::Error, kOk, kOk,
+                                  Level::Notify,    Level::Notify};
 // A lost database connection: Retry connects again and sends the statement again.
 constexpr MessageDef kServerUnreachable{
     "Database Connection", "The database server cannot be reached. Please try again.",

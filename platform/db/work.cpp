@@ -33,7 +33,8 @@ std::string plainReason(const DbError& e) {
     case ErrorKind::Deadlock:
       if (lockWaitTimedOut(e))
         return "Another user holds this record; nothing of this work was saved. Please try again.";
-      return "Other users were changing the same records at the same time.";
+      return "Other users were changing the same records at the same time; nothing of this work was saved. "
+             "Please try again.";
     case ErrorKind::LockTaken:
       return "The connection to the database server was lost, and what this work held is held by another "
              "user now; nothing of this work was saved.";
@@ -41,13 +42,20 @@ std::string plainReason(const DbError& e) {
       return "A record with the same key is already stored.";
     case ErrorKind::ForeignKey:
       return "A related record stops this change.";
-    case ErrorKind::DataError:
-      // The server names the field and the value that do not fit.
-      return "A value does not fit its field: " + e.message;
+    case ErrorKind::DataError: {
+      // The field is named ("... for column 'NOTE' at row 1"); the rest of the text is the server's.
+      const auto at = e.message.find("column '");
+      const auto end = at == std::string::npos ? at : e.message.find('\'', at + 8);
+      if (end != std::string::npos)
+        return "A value does not fit the field " + e.message.substr(at + 8, end - at - 8) +
+               "; nothing of this work was saved.";
+      return "A value does not fit its field; nothing of this work was saved.";
+    }
     case ErrorKind::Other:
       break;
   }
-  return "The database refused the change: " + e.message;
+  // The server's own text is for the log (Outcome::error), never for a person.
+  return "The database refused the operation; nothing of this work was saved.";
 }
 
 Work::Work(Connection& connection) : connection_(connection), tx_(connection) {

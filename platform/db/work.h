@@ -61,8 +61,8 @@ struct Outcome {
   bool connectionLost() const { return error.kind == ErrorKind::Connection; }
 };
 
-// The operator's words for a database failure: what kind of failure it was, with the
-// server's own text only where it names the value at fault.
+// The operator's words for a database failure: what kind of failure it was, never the
+// server's or the driver's own text (that is for a log).
 std::string plainReason(const DbError& error);
 
 // What a work whose COMMIT got no answer turned out to be, found on the connection made

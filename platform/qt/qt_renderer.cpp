@@ -183,7 +183,8 @@ void QtRenderer::activated(QMdiSubWindow* child) {
       // controls tells the procedure of that control first. Told before it, the window's
       // answer to GainFocus still names the control the window had, and would take the
       // focus there from the one the operator is typing in, whose text was not yet sent.
-      QTimer::singleShot(0, o.view, [source = o.source, window = key.second] {
+      // The click itself waits for it (WindowView::cameToFront).
+      o.view->cameToFront([source = o.source, window = key.second] {
         ui::Event e;
         e.kind = ui::EventKind::GainFocus;
         source->deliver(window, std::move(e));

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/qt/control_state.h"
@@ -361,7 +362,22 @@ void WindowView::noteTyping(int id) {
 
 void WindowView::send(ui::Event e) {
   flushTyped();
+  if (frontUntold_ && e.kind != ui::EventKind::Selected) {
+    held_.push_back(std::move(e));
+    return;
+  }
   send_(std::move(e));
+}
+
+void WindowView::cameToFront(std::function<void()> tell) {
+  frontUntold_ = true;
+  QTimer::singleShot(0, this, [this, tell = std::move(tell)] {
+    tell();
+    frontUntold_ = false;
+    std::vector<ui::Event> held;
+    held.swap(held_);
+    for (auto& e : held) send_(std::move(e));
+  });
 }
 
 void WindowView::accepted(int control, std::optional<std::string> value) {

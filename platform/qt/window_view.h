@@ -49,6 +49,11 @@ class WindowView final : public QWidget {
   // it in (Qt gives a window it shows the focus of its own choosing, whatever a hidden
   // widget was given before).
   void focusAsShown();
+  // The window came in front: `tell` tells its procedure so once what brought it there has
+  // run its course (a click into one of its entries tells that entry first). Meanwhile
+  // what the operator does in it, but move the focus, waits for it: a click acts on the
+  // window as it stands in front, with its rights and rows as they are now.
+  void cameToFront(std::function<void()> tell);
 
   // A control's widget by name (else by its text without '&'), or null.
   QWidget* widget(std::string_view nameOrText) const;
@@ -84,7 +89,9 @@ class WindowView final : public QWidget {
   std::vector<QWidget*> widgets_;  // widgets_[id - 1] shows control id
   bool applying_ = false;
   int focus_ = 0;
-  int toolbarHeight_ = 0;  // pixels a toolbar row adds above declared geometry
+  bool frontUntold_ = false;     // came in front, and its procedure is not yet told
+  std::vector<ui::Event> held_;  // the operator's events waiting for that
+  int toolbarHeight_ = 0;        // pixels a toolbar row adds above declared geometry
   QSize room_;
 };
 

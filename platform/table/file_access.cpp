@@ -8,6 +8,7 @@
 
 #include "platform/base/decimal.h"
 #include "platform/base/error_object.h"
+#include "platform/db/work.h"
 #include "platform/table/field_value.h"
 #include "platform/table/schema.h"
 #include "platform/table/shown_field_names.h"
@@ -49,8 +50,17 @@ ErrorManager* FileAccess::errors() const { return errors_ ? errors_ : ErrorManag
 
 void FileAccess::registerKeys() { keysRegistered_ = true; }
 
+namespace {
+// A database failure as the operator is told it, to stand in a message's "%ErrorText.".
+std::string plainErrorText(const db::DbError& e) {
+  std::string text = db::plainReason(e);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+}  // namespace
+
 std::string FileAccess::errorText() const {
-  if (dbError_.failed()) return dbError_.message;
+  if (dbError_.failed()) return plainErrorText(dbError_);
   switch (errorCode_) {
     case errcode::None:
       return {};
@@ -96,7 +106,7 @@ int FileAccess::driverFail(const db::DbError& err, bool show) {
   errorCode_ = err.kind == db::ErrorKind::DuplicateKey ? errcode::DuplicateKey : errcode::Driver;
   auto* e = errors();
   e->setFile(meta_.label);
-  e->setErrorText(err.message);
+  e->setErrorText(plainErrorText(err));
   e->setErrorCode(errorCode_);
   if (errorCode_ == errcode::DuplicateKey) {
     // The server names the index, which carries the key's label.
@@ -135,7 +145,7 @@ int FileAccess::open() {
         errorCode_ = errcode::Driver;
         auto* e = errors();
         e->setFile(meta_.label);
-        e->setErrorText(st.error().message);
+        e->setErrorText(plainErrorText(st.error()));
         if (!db::connectionLost(st.error())) e->throwMessage(Msg::OpenFailed);
         return Level::Notify;
       }

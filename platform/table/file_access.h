@@ -107,6 +107,7 @@ class FileAccess {
   // The state of the last operation.
   int errorCode() const { return errorCode_; }
   const db::DbError& dbError() const { return dbError_; }
+  // In plain words: a database failure never gives the server's own text.
   std::string errorText() const;
 
   // The row the buffer was last read from or written as (for update and relation rules).
@@ -120,8 +121,8 @@ class FileAccess {
   void setPosition(const void* row);
   // Reads the stored row that `row` was read as (found by its identity key) into
   // `into`, FOR UPDATE when `lock` (inside the caller's transaction). NoRecord when
-  // the row is gone. Shows nothing.
-  int readStored(const void* row, void* into, bool lock = false);
+  // the row is gone, told to nobody; a database failure is told when `show`.
+  int readStored(const void* row, void* into, bool lock = false, bool show = false);
 
   // True when a row other than the buffer's own holds the buffer's values in every
   // component of `key`.

@@ -225,6 +225,11 @@ Outcome RelationAccess::deleteRecord(bool ask) {
   return inTransaction(&RelationAccess::deleteWork, true);
 }
 
+Outcome RelationAccess::tryDeleteRecord() {
+  if (!file_.hasPosition()) return file_.tryDelete();
+  return inTransaction(&RelationAccess::deleteWork, false);
+}
+
 Outcome RelationAccess::update() {
   if (!file_.hasPosition()) return file_.update();
   return inTransaction(&RelationAccess::updateWork, true);

@@ -23,6 +23,9 @@ class RelationAccess {
 
   // Deletes the buffer's row after applying the delete rules; `ask` asks the user first.
   Outcome deleteRecord(bool ask = false);
+  // The same, telling nothing: the caller tells the refusal or failure, which the access
+  // object's error code says (errcode::Restricted: a related row holds it back).
+  Outcome tryDeleteRecord();
   // Writes the buffer's row after applying the update rules to changed linking fields.
   Outcome update();
   // Update where unchanged, for a caller that keeps the row it read (`opened`): in one

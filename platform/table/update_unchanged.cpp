@@ -19,21 +19,21 @@ void FileAccess::setPosition(const void* row) {
   autoIncAdded_ = false;
 }
 
-int FileAccess::readStored(const void* row, void* into, bool lock) {
+int FileAccess::readStored(const void* row, void* into, bool lock, bool show) {
   errorCode_ = 0;
   dbError_.clear();
   std::string sql = selectSql(meta_, identityWhere(), "", 1);
   if (lock) sql += " FOR UPDATE";
   db::Statement& st = cached(sql);
-  if (!st.execute(identityParams(row))) return driverFail(st.error(), false);
+  if (!st.execute(identityParams(row))) return driverFail(st.error(), show);
   if (!st.fetch()) {
-    if (st.failed()) return driverFail(st.error(), false);
+    if (st.failed()) return driverFail(st.error(), show);
     return fail(errcode::NoRecord, false);
   }
   clearRecord(into, meta_);
   const bool ok = readRow(st, into);
   st.closeCursor();
-  if (!ok) return driverFail(st.error(), false);
+  if (!ok) return driverFail(st.error(), show);
   return Level::Benign;
 }
 
@@ -59,7 +59,8 @@ int RelationAccess::updateUnchanged(const void* opened) {
 int RelationAccess::updateUnchangedWork(bool show) {
   const TableMeta& t = meta();
   RecordCopy stored(t.recordSize);
-  if (int rc = file_.readStored(callersRow_, stored.get(), true); rc != Level::Benign) return rc;
+  // The lock wait most often met is here: another user holds the very row.
+  if (int rc = file_.readStored(callersRow_, stored.get(), true, show); rc != Level::Benign) return rc;
   void* buffer = file_.buffer();
   const FieldList changes = changedFields(t, callersRow_, buffer);
   // Another writer changed a column this caller changes too (to another value).

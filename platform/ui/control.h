@@ -63,6 +63,9 @@ struct Control {
   Binding binding;      // the variable behind the value (may be unbound)
   std::string picture;  // display picture of the value ("@n10.2", "@D6", "@s20")
   std::string tip;
+  // How messages name the control's field where its prompt is no name (a prompt that
+  // reads on from the control before it: "are sent to channel"); empty: the prompt.
+  std::string fieldName;
   Geometry at;
   int parent = 0;  // the group, tab or option holding it
   // For a window laid out by the renderer: the column, left to right from 0, that a

@@ -222,6 +222,7 @@ bool Window::update(Control& c, std::string* why) {
 }
 
 std::string Window::label(const Control& c) const {
+  if (!c.fieldName.empty()) return c.fieldName;
   const Control* prompt = find(c.name + ":Prompt");
   if (!prompt && c.id > 1 && control(c.id - 1).kind == ControlKind::Prompt) prompt = &control(c.id - 1);
   std::string text = prompt ? clip(prompt->plainText()) : std::string();

@@ -91,7 +91,8 @@ class Window {
   void forgetRefused();
   // Puts a value into a control as if typed, and into its variable.
   bool setValue(Control& c, std::string_view value, std::string* why = nullptr);
-  // How messages name a control's field: its prompt's text, else the control's name.
+  // How messages name a control's field: its field name when given, else its prompt's
+  // text, else the control's name.
   std::string label(const Control& c) const;
   // How the window names field `field` (0-based) of `table` where it shows it: the
   // prompt of the control bound to it; empty where it shows none with a prompt.

@@ -104,7 +104,7 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
     retry = isRetryable(counters);
     if (!retry)
       tellNumbering("SQL error: cannot execute SQL select on " + name +
-                    " counter: " + counters.dbError().message);
+                    " counter: " + vok::db::plainReason(counters.dbError()));
     return false;
   }
   if (counters.nextRow() != vok::Level::Benign) {
@@ -142,7 +142,8 @@ bool advanceCounter(const std::string& name, std::uint32_t& number, bool& retry,
   if (!up.execute({static_cast<long long>(next), name, static_cast<long long>(COUNTERS.LAST_NUM_USED)})) {
     retry = isRetryable(up.error());
     if (!retry)
-      tellNumbering("SQL error, failed to update update counter " + name + ": " + up.error().message);
+      tellNumbering("SQL error, failed to update update counter " + name + ": " +
+                    vok::db::plainReason(up.error()));
     return false;
   }
   if (up.rowsAffected() != 1) {

@@ -6,6 +6,7 @@
 #include "dictionary/library/vokglob.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
+#include "platform/db/work.h"
 #include "services/settings/connect_to_mysql.h"
 #include "services/settings/startup_options.h"
 
@@ -33,7 +34,7 @@ bool connectServiceDatabase(const std::function<void(const std::string&)>& tell,
   db::Connection::setDefaultConnectionString(connection);
   auto& c = db::Connection::forThread();
   if (!c.connect(connection)) {
-    tell("The database cannot be reached: " + c.lastError().describe());
+    tell("The database cannot be reached: " + db::plainReason(c.lastError()));
     return false;
   }
   return true;

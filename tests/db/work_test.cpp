@@ -96,9 +96,8 @@ TEST_F(WorkTest, AStepOfTheCallersOwnKeepsTheStatementThatFailed) {
   const db::Outcome o = work.finish();
   EXPECT_EQ(o.error.kind, db::ErrorKind::DataError);
   EXPECT_EQ(o.statement, "INSERT INTO w VALUES (2, 'toolong')");
-  // The operator's words name the field, not the driver's codes.
-  EXPECT_EQ(o.message.find("SQLSTATE"), std::string::npos) << o.message;
-  EXPECT_NE(o.message.find("note"), std::string::npos) << o.message;
+  // The operator's words name the field, not the driver's codes nor its text.
+  EXPECT_EQ(o.message, "A value does not fit the field note; nothing of this work was saved.");
   EXPECT_EQ(committed(), "");
 }
 

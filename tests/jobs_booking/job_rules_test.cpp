@@ -236,5 +236,5 @@ TEST_F(JobRules, ADriverCheckThatCannotReadTheLinesChangesNothing) {
   EXPECT_EQ(INV.POD_NAME.clip(), "FIRST POD");
   EXPECT_TRUE(
       sink.saw("Failed to check if drivers are allocated to this job. The job's times were left as they "
-               "are. 2013 Lost connection to server"));
+               "are. The connection to the database server was lost; nothing of this work was saved."));
 }

@@ -101,7 +101,9 @@ TEST_F(JobSaveTest, RefusedJobWriteLeavesEveryRowAsItWasAndASecondOkCountsOnce) 
   EXPECT_EQ(okJob(form, dec("120.00")), SaveOutcome::Failed);
   runOk("DROP TRIGGER refuse_job");
   EXPECT_EQ(snapshot(), before);
-  EXPECT_TRUE(sink.saw("job writes refused by the test"));
+  // Told in plain words: the server's own text reaches nobody.
+  EXPECT_TRUE(sink.saw("The database refused the operation; nothing of this work was saved."));
+  EXPECT_FALSE(sink.saw("job writes refused by the test"));
   EXPECT_FALSE(form.closeAllowed);
 
   // The operator presses OK again: everything lands once.

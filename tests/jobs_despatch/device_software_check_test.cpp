@@ -120,7 +120,8 @@ TEST_F(SoftwareCheck, NothingIsQueuedWithoutASelectedDriver) {
 }
 
 TEST_F(SoftwareCheck, ARefusedAddIsReportedAndTheWindowStaysOpen) {
-  script.answerAlways("mdtxout", Button::Ok);  // the table's own report of the failure
+  // The access layer's own report of the failure, in plain words.
+  script.answerAlways("The database refused the operation", Button::Ok);
   script.expectWindow("Online PDA Software Update")
       .check([](Window&) { exec("RENAME TABLE mdtxout TO mdtxout_away"); })
       .press("Check &PDA Software Version for the selected Driver")

@@ -178,8 +178,9 @@ TEST_F(CodeChange, AFailureAnywhereLeavesEveryTableAsItWas) {
   expectCleanRun();
   const auto shown = script.messages();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text.rfind("Change rolled back: ", 0), 0u) << shown[0].text;
-  EXPECT_NE(shown[0].text.find("statement summaries are locked"), std::string::npos);
+  // Why, in plain words: the server's own text reaches nobody.
+  EXPECT_EQ(shown[0].text,
+            "Change rolled back: The database refused the operation; nothing of this work was saved.");
   EXPECT_EQ(counts(), expected(1, 0));
 }
 

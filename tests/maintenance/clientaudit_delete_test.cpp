@@ -2,7 +2,10 @@
 // row going with its dependent rows or not at all.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "dictionary/tables/cust_client.h"
 #include "dictionary/tables/custcall.h"
@@ -117,7 +120,9 @@ TEST_F(ClientDelete, RefusesDeclinesOrDeletesWithTheDependentRows) {
       // once, in plain words, when it undoes every try.
       {"undone once", nullptr, Button::Yes, ClientDeleteResult::Deleted, nullptr, 1},
       {"undone on every try", nullptr, Button::Yes, ClientDeleteResult::Declined,
-       "Other users were changing the same records at the same time.", 3},
+       "The client was not deleted. Other users were changing the same records at the same time; nothing of "
+       "this work was saved. Please try again.",
+       3},
   };
   test::exec("DROP TABLE IF EXISTS undo_left");
   test::exec("CREATE TABLE undo_left (n INT) ENGINE=MyISAM");  // kept by undone tries
@@ -156,6 +161,50 @@ TEST_F(ClientDelete, RefusesDeclinesOrDeletesWithTheDependentRows) {
   }
   test::exec("DROP TRIGGER webusera_undone");
   test::exec("DROP TABLE undo_left");
+}
+
+// Another clerk holds one of the client's rows past the lock wait: the delete is told once,
+// in plain words, whichever table the held row is in, and nothing goes.
+TEST_F(ClientDelete, ARowAnotherUserHoldsIsToldInPlainWordsWhateverItsTable) {
+  for (const char* label : kOwned) {
+    SCOPED_TRACE(label);
+    SetUp();
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+      auto& c = db::Connection::forThread();
+      const bool ok =
+          c.begin() && c.execute("SELECT * FROM `" + std::string(dict::registry().find(label)->sqlName) +
+                                 "` WHERE CLIENT_CODE = 'ACME' FOR UPDATE");
+      EXPECT_TRUE(ok) << c.lastError().describe();
+      held = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      (void)c.rollback();
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::exec("SET SESSION innodb_lock_wait_timeout = 1");
+    ScriptedEventSource s;
+    setEventSource(&s);
+    s.answer("Confirm Delete", Button::Yes)
+        .answer(
+            "The client was not deleted. Another user holds this record; nothing of this work was saved. "
+            "Please "
+            "try again.",
+            Button::Ok);
+    ASSERT_EQ(RELATE_CUSTFILE.open(), 0);
+    CUSTFILE.CLIENT_CODE = "ACME";
+    ASSERT_EQ(ACCESS_CUSTFILE.tryFetch(CUSTFILE.CODE_KEY), 0);
+    EXPECT_EQ(deleteClient(), ClientDeleteResult::Declined);
+    RELATE_CUSTFILE.close();
+    setEventSource(&script);
+    test::exec("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+    release = true;
+    other.join();
+    EXPECT_TRUE(s.problems().empty()) << ::testing::PrintToString(s.problems());
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(s.messages().size(), 2u);
+    EXPECT_EQ(left(), (V{"ACME 1 6", "OTHER 1 6"}));
+  }
 }
 
 }  // namespace

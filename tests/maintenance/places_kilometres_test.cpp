@@ -181,9 +181,11 @@ TEST_F(Kilometres, DeleteAndCancelLeaveTheReversePair) {
   setEventSource(&script);
 }
 
-TEST_F(Kilometres, AFailingReversePairLeavesTheRowUnsavedAndSaysSo) {
+// The form that says "Please try again" stays open with what was typed, and saves it
+// when OK is pressed again.
+TEST_F(Kilometres, AFailingReversePairLeavesTheRowUnsavedAndSaysSoAndKeepsTheTyping) {
   setGrid({});
-  // The server refuses any row from grid 99: the reverse of 5 to 99.
+  // The server refuses any row from grid 99 (the reverse of 5 to 99) until it is dropped.
   execDistanceSql("DROP TRIGGER IF EXISTS distfile_refuse");
   execDistanceSql(
       "CREATE TRIGGER distfile_refuse BEFORE INSERT ON distfile FOR EACH ROW "
@@ -192,14 +194,23 @@ TEST_F(Kilometres, AFailingReversePairLeavesTheRowUnsavedAndSaysSo) {
       .type("DIS:TO_GRID_NO", "99")
       .type("DIS:KM", "8")
       .press("OK")
-      .answer("Error", Button::Ok);
+      .answer("Error", Button::Ok)
+      .check([](Window& w) {
+        EXPECT_EQ(storedGrid(), Grid{});
+        EXPECT_EQ(clip(left(w["DIS:FR_GRID_NO"].value)), "5");
+        EXPECT_EQ(clip(left(w["DIS:TO_GRID_NO"].value)), "99");
+        EXPECT_EQ(clip(left(w["DIS:KM"].value)), "8");
+        execDistanceSql("DROP TRIGGER distfile_refuse");
+      })
+      .press("OK");
   runForm(request::Insert, 0, 0);
-  execDistanceSql("DROP TRIGGER distfile_refuse");
+  execDistanceSql("DROP TRIGGER IF EXISTS distfile_refuse");
   expectCleanRun();
-  EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
-  EXPECT_EQ(storedGrid(), Grid{});
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(storedGrid(), (Grid{{{5, 99}, 8}, {{99, 5}, 8}}));
   ASSERT_EQ(script.messages().size(), 1u);
   EXPECT_NE(script.messages()[0].text.find("Please try again."), std::string::npos);
+  EXPECT_EQ(script.messages()[0].text.find(": refused"), std::string::npos) << "no server text";
 }
 
 // The row and its reverse pair are one unit of work, run again whole when the server

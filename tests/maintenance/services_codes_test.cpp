@@ -116,14 +116,15 @@ TEST_F(ServiceCodes, CommissionAndChannelsAreCheckedWhenAccepted) {
   const Case cases[] = {
       {"SER:COMM_PAY_PER", "100.00", ""},
       {"SER:COMM_PAY_PER", "0", ""},
-      {"SER:COMM_PAY_PER", "100.01", "Commission % to pay is must be a number from 0 to 100."},
+      {"SER:COMM_PAY_PER", "100.01", "Commission % must be a number from 0 to 100."},
       {"SER:CHANNEL_NUM1", "4", ""},
-      {"SER:CHANNEL_NUM1", "5", "are sent to channel must be a whole number from 0 to 4."},
+      {"SER:CHANNEL_NUM1", "5",
+       "Channel for jobs up to the first weight must be a whole number from 0 to 4."},
       {"SER:CHANNEL_NUM2", "4", ""},
-      {"SER:CHANNEL_NUM2", "5", "are sent to channel must be a whole number from 0 to 4."},
+      {"SER:CHANNEL_NUM2", "5",
+       "Channel for jobs up to the second weight must be a whole number from 0 to 4."},
       {"SER:CHANNEL_NUM3", "4", ""},
-      {"SER:CHANNEL_NUM3", "5",
-       "All other jobs for this service are assigned to channel must be a whole number from 0 to 4."},
+      {"SER:CHANNEL_NUM3", "5", "Channel for all other jobs must be a whole number from 0 to 4."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.value);

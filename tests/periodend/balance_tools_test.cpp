@@ -121,7 +121,8 @@ TEST_F(BalanceTools, ARefusalHalfWayWritesNothing) {
       continue;
     }
     EXPECT_FALSE(r.done);
-    EXPECT_NE(r.message.find("DAILY is locked by the test"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("DAILY is locked by the test"), std::string::npos) << "the server's text";
+    EXPECT_NE(r.message.find("The database refused the operation"), std::string::npos) << r.message;
     EXPECT_EQ(allBalances(), before);
   }
 }

@@ -183,7 +183,8 @@ TEST_F(ClientPeriodEnd, AFailureHalfWayLeavesEverythingAsItWas) {
   EXPECT_FALSE(r.done);
   EXPECT_EQ(r.caption, "Error");
   EXPECT_EQ(r.message.rfind("Update Error: Period End will be rolled back: ", 0), 0u) << r.message;
-  EXPECT_NE(r.message.find("job 21 is locked by the test"), std::string::npos) << r.message;
+  EXPECT_EQ(r.message.find("job 21 is locked by the test"), std::string::npos) << "the server's text";
+  EXPECT_NE(r.message.find("The database refused the operation"), std::string::npos) << r.message;
   EXPECT_NE(r.message.find("; LAST SQL COMMAND: UPDATE `inv` SET"), std::string::npos) << r.message;
   EXPECT_EQ(test::everything(), before);
   EXPECT_BOOKS_BALANCE();

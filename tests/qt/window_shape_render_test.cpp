@@ -698,3 +698,53 @@ TEST_F(WindowShape, TextTypedIntoAWindowWhoseChildClosedBehindItStays) {
   EXPECT_EQ(qobject_cast<QLineEdit*>(entry)->text(), "Urgent");
   EXPECT_EQ(QApplication::focusWidget(), entry);
 }
+
+// A click into a window behind, its press and release taken together: the window's
+// procedure hears it came in front (and takes its rights and rows anew) before the
+// click, so the click acts on the window as it stands in front.
+TEST_F(WindowShape, AClickIntoAWindowBehindActsAfterItsProcedureHeardItCameInFront) {
+  auto heard = std::make_shared<std::vector<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  auto behindWindow = [heard, mutex] {
+    Window w("Behind", {0, 0, 120, 60});
+    w.button("Go", "Go");
+    struct Manager : WindowManager {
+      Manager(Window& w, std::shared_ptr<std::vector<std::string>> heard, std::shared_ptr<std::mutex> mutex)
+          : WindowManager("BehindWindow", w), heard_(std::move(heard)), mutex_(std::move(mutex)) {}
+      int takeWindowEvent(const Event& e) override {
+        if (e.kind == EventKind::GainFocus) {
+          std::lock_guard lock(*mutex_);
+          heard_->push_back("GainFocus");
+        }
+        return WindowManager::takeWindowEvent(e);
+      }
+      int takeAccepted(Control& c) override {
+        {
+          std::lock_guard lock(*mutex_);
+          heard_->push_back(c.name);
+        }
+        return WindowManager::takeAccepted(c);
+      }
+      std::shared_ptr<std::vector<std::string>> heard_;
+      std::shared_ptr<std::mutex> mutex_;
+    } manager(w, heard, mutex);
+    manager.setRememberPosition(false);
+    manager.run();
+  };
+  EndsProcedures end{*this};
+  run(behindWindow);
+  qt::WindowView* behind = windowTitled("Behind");
+  ASSERT_NE(behind, nullptr);
+  qt::WindowView* front = open("Front", {0, 0, 120, 60}, [](Window& w) { w.button("Stay", "Stay"); });
+  ASSERT_NE(front, nullptr);
+  ASSERT_TRUE(waitFor([&] { return renderer->area().activeSubWindow() == childOf(front); }));
+  // The press brings it in front; the release, already waiting, clicks.
+  renderer->area().setActiveSubWindow(childOf(behind));
+  click(behind->widget("Go"));
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(*mutex);
+    return heard->size() >= 2;
+  }));
+  std::lock_guard lock(*mutex);
+  EXPECT_EQ(*heard, (std::vector<std::string>{"GainFocus", "Go"}));
+}

@@ -36,6 +36,9 @@ void otherOperator(const std::string& sql) {
   other.join();
 }
 
+constexpr const char* kHeld =
+    "Another user holds this record; nothing of this work was saved. Please try again.";
+
 V storedService() { return test::rowsOf("SELECT SERVICE, DESCR, CHANNEL_NUM1, CUB_CONV FROM service"); }
 
 ScriptedEventSource::Check shows(const char* descr, const char* channel) {
@@ -161,6 +164,96 @@ TEST_F(FormConcurrency, TheSaveWaitsForAnotherWritersTransactionAndSeesItsChange
   if (other.joinable()) other.join();
   EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
   EXPECT_EQ(storedService(), (V{"LOC|Theirs|0|0"}));
+}
+
+// Another operator's transaction holds the very row past the lock wait (a short one in
+// this session): the save is told once, in plain words, and the form stays open with
+// what was typed, to be saved once the row is free.
+TEST_F(FormConcurrency, ARowAnotherUserHoldsIsToldOnceAndTheFormKeepsTheTyping) {
+  std::atomic<bool> held{false};
+  std::atomic<bool> release{false};
+  std::thread other([&] {
+    auto& c = db::Connection::forThread();
+    const bool ok = c.begin() && c.execute("SELECT * FROM service WHERE SERVICE = 'LOC' FOR UPDATE");
+    EXPECT_TRUE(ok) << c.lastError().describe();
+    held = true;
+    // Held until the form has told it, or long enough for a form that asks again and
+    // again to have failed the test.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!release && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    (void)c.rollback();
+  });
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::exec("SET SESSION innodb_lock_wait_timeout = 1");
+  script.type("SER:DESCR", "Mine")
+      .press("&OK")
+      .answer(kHeld, Button::Ok)
+      .check(shows("Mine", "0"))
+      .check([&](Window&) {
+        EXPECT_EQ(storedService(), (V{"LOC|Local|0|0"}));
+        release = true;
+        other.join();
+      })
+      .press("&OK");
+  changeLocal(script);
+  if (other.joinable()) {
+    release = true;
+    other.join();
+  }
+  test::exec("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(storedService(), (V{"LOC|Mine|0|0"}));
+  const auto messages = script.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, kHeld);
+}
+
+// A deadlock made on purpose, with the form's save its victim: the other operator holds a
+// shared lock on the row, the save waits for it, and the other then asks for the row
+// itself. The other has written more, so the server undoes the save, whose work runs again
+// once the other commits: it saves, and tells nothing.
+TEST_F(FormConcurrency, ASaveThatIsADeadlocksVictimRunsAgainAndTellsNothing) {
+  test::exec("DROP TABLE IF EXISTS deadlock_weight");
+  test::exec("CREATE TABLE deadlock_weight (n INT) ENGINE=InnoDB");
+  std::atomic<bool> shared{false};
+  std::atomic<bool> updated{false};
+  std::thread other;
+  script.type("SER:DESCR", "Mine")
+      .check([&](Window&) {
+        other = std::thread([&] {
+          auto& c = db::Connection::forThread();
+          std::string rows = "INSERT INTO deadlock_weight VALUES (0)";
+          for (int i = 1; i < 200; ++i) rows += ", (" + std::to_string(i) + ")";
+          const bool begun = c.begin() && c.execute(rows) &&
+                             c.execute("SELECT * FROM service WHERE SERVICE = 'LOC' LOCK IN SHARE MODE");
+          shared = true;
+          ASSERT_TRUE(begun) << c.lastError().describe();
+          // Once the save waits for the shared lock, this asks for the row: a deadlock.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          bool waiting = false;
+          while (!waiting && std::chrono::steady_clock::now() < until) {
+            waiting = test::column(
+                          "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT' "
+                          "AND trx_query LIKE '%FOR UPDATE%'") != V{"0"};
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          }
+          EXPECT_TRUE(waiting);
+          const bool changed = c.execute("UPDATE service SET CHANNEL_NUM1 = 3 WHERE SERVICE = 'LOC'");
+          EXPECT_TRUE(changed) << c.lastError().describe();
+          updated = changed;
+          EXPECT_TRUE(c.commit());
+        });
+        while (!shared) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      })
+      .press("&OK");
+  changeLocal(script);
+  if (other.joinable()) other.join();
+  test::exec("DROP TABLE deadlock_weight");
+  EXPECT_TRUE(updated) << "the other operator was the victim";
+  EXPECT_EQ(GLOBALRESPONSE, response::Completed);
+  EXPECT_EQ(storedService(), (V{"LOC|Mine|3|0"}));
+  EXPECT_TRUE(script.messages().empty()) << script.messages()[0].text;
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ TEST_F(CompanyJobs, AFailurePartWayIsSaidAndLeavesTheOlderFile) {
     if (jobNo == 1003) test::exec("RENAME TABLE inv_driv TO inv_driv_away");
   });
   EXPECT_TRUE(r.failed);
-  EXPECT_NE(r.problem.find("inv_driv"), std::string::npos) << r.problem;
+  EXPECT_EQ(r.problem, "The database refused the operation; nothing of this work was saved.")
+      << "in plain words, never the server's text";
   EXPECT_EQ(jobNumbers(r), "1001 1002 ");
 
   // Through the window: the operator is told and the older file stays as it was.

@@ -45,9 +45,10 @@ class BatchWriter {
   bool add(std::size_t line, db::Statement& insert, const std::vector<db::Param>& params,
            std::size_t& added) {
     if (!tx_) tx_.emplace();
-    if (!tx_->ok()) return fail(line, tx_->failure().error.describe());
+    if (!tx_->ok()) return fail(line, db::plainReason(tx_->failure().error));
     if (!insert.execute(params)) {
-      if (insert.error().kind != db::ErrorKind::DuplicateKey) return fail(line, insert.error().describe());
+      if (insert.error().kind != db::ErrorKind::DuplicateKey)
+        return fail(line, db::plainReason(insert.error()));
       result_.problems.push_back(where(file_, line) + "already there, left out");
     } else {
       ++pending_;
@@ -60,7 +61,7 @@ class BatchWriter {
  private:
   bool commit(std::size_t line, std::size_t& added) {
     const bool ok = tx_->finish().done;
-    if (!ok) return fail(line, tx_->failure().error.describe());
+    if (!ok) return fail(line, db::plainReason(tx_->failure().error));
     tx_.reset();
     added += pending_;
     pending_ = inBatch_ = 0;
@@ -94,7 +95,7 @@ bool importLocalities(const GridImportRequest& request, std::istream& in, GridIm
   if (state.empty()) state = kDefaultGridState;
   db::Statement insert;
   if (!insert.prepare("INSERT INTO locfile (LOC, STATE, PCODE, COUNTRY, GRID_NO) VALUES (?, ?, ?, ?, ?)")) {
-    result.problems.push_back(where(kLocalityText, 0) + insert.error().describe());
+    result.problems.push_back(where(kLocalityText, 0) + db::plainReason(insert.error()));
     result.stopped = true;
     return false;
   }
@@ -126,7 +127,7 @@ bool importLocalities(const GridImportRequest& request, std::istream& in, GridIm
 bool importDistances(const GridImportRequest& request, std::istream& in, GridImportResult& result) {
   db::Statement insert;
   if (!insert.prepare("INSERT INTO distfile (FR_GRID_NO, TO_GRID_NO, KM) VALUES (?, ?, ?)")) {
-    result.problems.push_back(where(kDistanceText, 0) + insert.error().describe());
+    result.problems.push_back(where(kDistanceText, 0) + db::plainReason(insert.error()));
     result.stopped = true;
     return false;
   }

@@ -7,6 +7,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 
 namespace vok::utilities {
 
@@ -72,13 +73,13 @@ CompanyJobsResult findCompanyJobs(const CompanyJobSearch& search,
           "JOB_DATE >= ? AND JOB_DATE <= ? AND (STATUS IS NULL OR STATUS <> 'Q') ORDER BY JOB_NO",
           {search.from.toSql(), search.to.toSql()})) {
     result.failed = true;
-    result.problem = jobs.error().describe();
+    result.problem = db::plainReason(jobs.error());
     return result;
   }
   db::Statement legs, drivers;
   auto fail = [&](const db::Statement& st) {
     result.failed = true;
-    result.problem = st.error().describe();
+    result.problem = db::plainReason(st.error());
   };
   while (jobs.fetch()) {
     CompanyJobLine line;

@@ -18,6 +18,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/report/file_name_parts.h"
 #include "platform/report/report_layout.h"
 #include "platform/report/xlsx_sheet.h"
@@ -285,7 +286,7 @@ void PrintCurrentStockReport() {
             "WHERE WAREHOUSE_CODE = ? AND CUSTFILE_CODE = ? AND DATE_EXHAUSTED IS NULL AND IS_READY = 'Y' "
             "ORDER BY PRODUCT_CODE, LOCATION_CODE",
             {clip(warehouse), clip(client)})) {
-      ui::message("SQL Syntax Error: " + st.error().message, "SQL Sytax Error", Icon::Exclamation);
+      ui::message("SQL Syntax Error: " + db::plainReason(st.error()), "SQL Sytax Error", Icon::Exclamation);
     } else {
       while (st.fetch()) {
         const std::string code = clip(db::textOf(st, "PRODUCT_CODE").value_or(""));

@@ -8,6 +8,7 @@
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/row_read.h"
 #include "services/settings/company_row.h"
 #include "warehouse/charges/charge_writer.h"
@@ -153,7 +154,8 @@ Outcome runStorage(const StorageWeek& week, bool recalculate, StorageResult* res
         if (!writer.add({kStorage, chargeDescription(withSeparators(k.count), k.words, t.group), k.count,
                          bandCharge(rate->second, k.count), t.client, 0, week.weekEnd}))
           return Outcome::refused("Error", "The storage charge of client " + t.client + ", charge group " +
-                                               t.group + " could not be written: " + writer.error().message);
+                                               t.group +
+                                               " could not be written: " + db::plainReason(writer.error()));
         ++written;
       }
     }

@@ -312,7 +312,7 @@ bool handJobToDriver(const HandOver& h) {
 namespace {
 
 // A hand-entered write of the desk: the job held and asked of the rules, then `write` on
-// the stored row; a failure of the database is told with its text.
+// the stored row; a failure of the database is told in plain words.
 bool deskWrite(jobrules::Action action, std::uint32_t jobNo,
                const std::function<void(db::Work&, const JobRow&)>& write) {
   const db::Outcome done = db::runWork([&](db::Work& work) {
@@ -320,8 +320,7 @@ bool deskWrite(jobrules::Action action, std::uint32_t jobNo,
     if (deskMay(work, action, jobNo, stored)) write(work, stored);
   });
   if (deskOutcome(done) != DeskWrite::Failed) return bool(done);
-  message("SQL error: " + (done.error.message.empty() ? done.message : done.error.message), "Error",
-          Icon::Information);
+  message(done.message, "Error", Icon::Information);
   return false;
 }
 

@@ -117,14 +117,14 @@ int RecordForm::primeUpdate() {
     case request::Change:
       return Level::Benign;
     case request::Delete: {
-      // Asked before the guarded work, so no row stays locked while the operator answers.
-      if (writeGuard_ && relation_.file().hasPosition() &&
+      // Asked before the delete's work, so no row stays locked while the operator answers.
+      if (relation_.file().hasPosition() &&
           access().errors()->throwMessage(Msg::ConfirmDelete) != Level::Benign) {
         setResponse(response::Cancelled);
         sendRefresh();
         return Level::Notify;
       }
-      int level = guarded([&]() -> int { return relation_.deleteRecord(!writeGuard_); });
+      int level = guarded([&]() -> int { return relation_.deleteRecord(false); });
       setResponse(level == Level::Benign ? response::Completed : response::Cancelled);
       sendRefresh();
       return Level::Notify;  // a delete never opens the window
@@ -237,7 +237,7 @@ int RecordForm::save() {
 int RecordForm::guarded(const std::function<int()>& write, bool rowWritten) {
   refused_ = false;
   const bool after = rowWritten && afterWrite_;
-  if (!writeGuard_ && !after) return write();
+  // Guarded or not, every write is a unit of work: a deadlock's victim runs again.
   int level = Level::Notify;
   bool written = false;
   const db::Outcome done = db::runWork([&](db::Work& work) {
@@ -249,9 +249,13 @@ int RecordForm::guarded(const std::function<int()>& write, bool rowWritten) {
     if (work.step(level == Level::Benign) && after && !afterWrite_(work)) work.step(false);
   });
   if (done) return level;
-  // The write's own refusal was told by the access layer, as without a guard (the last
-  // try's words: those of a try run again are forgotten with it).
-  if (written && level != Level::Benign) return level;
+  // The write's own refusal was told by the access layer (the last try's words: those of
+  // a try run again are forgotten with it). A database failure so told, whatever row it
+  // met, is not asked about again: the form stays as the operator left it.
+  if (written && level != Level::Benign) {
+    refused_ = access().errorCode() == table::errcode::Driver;
+    return level;
+  }
   refused_ = true;
   // A record another user held past the lock wait is told as such, whatever step waited.
   message(db::lockWaitTimedOut(done.error) ? db::plainReason(done.error) : done.message,

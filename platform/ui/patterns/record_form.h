@@ -23,9 +23,12 @@
 //     from the row as opened, and only while the row, locked for the write, still holds
 //     what the form read in those columns; when another operator changed one of them,
 //     "Record Changed" says so, the form shows the row as it is now and stays open.
-//   - A form whose rows a business rule guards (setWriteGuard) writes each insert,
-//     change and delete in one unit of work that asks the guard first: a refusal is told
-//     in the guard's words and nothing is written.
+//   - Every insert, change and delete is one unit of work (db::runWork): a deadlock's
+//     victim runs again, and a failure is told once, in plain words, whatever row it met
+//     (the form's own, or one its guard or after-write step writes); the form then stays
+//     open with what was typed. A form whose rows a business rule guards
+//     (setWriteGuard) asks the guard first in that work: a refusal is told in the guard's
+//     words and nothing is written.
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,9 +121,10 @@ class RecordForm : public WindowManager {
   FieldLookUps lookUps_;
 
   int save();
-  // Runs `write` (an access object's insert, update or delete, answering its level)
-  // behind the write guard; a refusal of the guard or a failed commit is told here and
-  // answers Notify with `refused_` set.
+  // Runs `write` (an access object's insert, update or delete, answering its level) as
+  // one unit of work, behind the write guard; a refusal of the guard, a failure of the
+  // after-write step or of the commit is told here, and a database failure of the write
+  // by the access layer: each answers Notify with `refused_` set.
   int guarded(const std::function<int()>& write, bool rowWritten = false);
   void discard();
   std::string subjectOf(const std::string& declaredTitle);

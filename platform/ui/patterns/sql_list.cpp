@@ -7,6 +7,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/field_value.h"
 #include "platform/table/sql_text.h"
 #include "platform/ui/binding.h"
@@ -345,7 +346,7 @@ void SqlList::showSqlError(const db::DbError& e) {
   // A lost connection was told once already, through the connection's prompt, in words
   // of its own: the driver's text would say nothing more.
   if (db::connectionLost(e)) return;
-  message(std::to_string(e.nativeCode) + ":" + e.message, "SQL Error...", Icon::Exclamation);
+  message("The list could not be read. " + db::plainReason(e), "SQL Error...", Icon::Exclamation);
 }
 
 }  // namespace vok::ui
