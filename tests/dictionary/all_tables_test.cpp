@@ -64,9 +64,9 @@ TEST(AllTables, DdlCreatesEveryDatabaseTableWithEveryColumn) {
     ASSERT_TRUE(st.fetch());
     EXPECT_EQ(*st.integer(1), static_cast<long long>(t->fields.size())) << t->label;
   }
-  EXPECT_EQ(dict::registry().tables.size(), 115u);
-  EXPECT_EQ(databaseTables, 112);
-  EXPECT_EQ(sqlNames.size(), 112u);
+  EXPECT_EQ(dict::registry().tables.size(), 116u);
+  EXPECT_EQ(databaseTables, 113);
+  EXPECT_EQ(sqlNames.size(), 113u);
 }
 
 TEST(AllTables, PrimedRowInsertsFetchesByEveryKeyUpdatesAndDeletes) {
