@@ -293,7 +293,7 @@ TEST_F(FirstRun, ALoadThatCannotFinishOrFindsACompanyLeavesTheDatabaseAsItWas) {
       {"the server refuses the first job",
        "CREATE TRIGGER `{db}`.refuse_jobs BEFORE INSERT ON `{db}`.inv FOR EACH ROW "
        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no jobs today'",
-       1, "no jobs today", 0},
+       1, "The database refused the operation", 0},
   };
   db::Connection admin;
   ASSERT_TRUE(admin.connect(test::connectionStringFor("mysql"))) << admin.lastError().describe();
@@ -315,6 +315,7 @@ TEST_F(FirstRun, ALoadThatCannotFinishOrFindsACompanyLeavesTheDatabaseAsItWas) {
     const ProgramRun run = demoLoader(connection);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no jobs today"), std::string::npos) << "the server's own text: " << run.output;
     db::Statement st(admin);
     std::string sum = "SELECT 0";
     for (const char* table : {"control", "service", "rates", "rates_wbreak", "distfile", "custfile",
