@@ -37,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -412,9 +413,10 @@ class FleetRoad : public Road {
   }
 
  private:
+  // A packet the server's next cycle reads whole, however late loopback carries it.
   void packet(const std::string& text) {
     fleet_.send(text + "\\l\r\n");
-    EXPECT_TRUE(link_.waitForData(5000));
+    EXPECT_TRUE(fleet_.arrived());
   }
   void cycle() {
     service::CycleSteps steps;
@@ -953,8 +955,11 @@ class HoldingSequences : public DeviceServerTest {
     road.read();
     applyRead();
     collect(road);
-    // The send step takes three rows a pass: as many passes as the rows need.
-    for (int round = 0; round < 40; ++round) {
+    // Passes until nothing is owed (every row sent, every sent row confirmed), however
+    // many that takes (the send step takes three rows a pass); a pass that changes no row
+    // means nothing more will go, and the checker names what still waits.
+    std::vector<std::tuple<long long, bool, std::string>> before;
+    for (int pass = 0; pass < 10000; ++pass) {
       road.send();
       if (road.cycleReads()) applyRead();
       collect(road);
@@ -962,8 +967,10 @@ class HoldingSequences : public DeviceServerTest {
       learnRows();
       if (!broken.empty()) return broken;
       bool waiting = false;
+      std::vector<std::tuple<long long, bool, std::string>> now;
       for (const auto& [job, rows] : model.tables().rows)
         for (const HoldingModel::Row& r : rows) {
+          now.emplace_back(r.rec, r.sent, r.status);
           if (!r.sent && r.status != "!") waiting = true;
           if (r.sent && r.status == "X" && kWithDevice.count(r.driver)) {
             road.report(r.driver, r.rec, Word::InPda);
@@ -974,7 +981,8 @@ class HoldingSequences : public DeviceServerTest {
       road.read();
       applyRead();
       collect(road);
-      if (!waiting) break;
+      if (!waiting || now == before) break;
+      before = std::move(now);
       (void)server;
     }
     auto broken = model.check(devices, HoldingModel::Clears::None, true);
