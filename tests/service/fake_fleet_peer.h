@@ -2,10 +2,10 @@
 // A fleet system of our own on loopback TCP: it listens on a free port, takes tarnCon's
 // connection, reads the lines tarnCon sends and sends it packets ended by "\l".
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
