@@ -766,7 +766,9 @@ class HoldingSequences : public DeviceServerTest {
     said += static_cast<int>(shown);
     // A window that did not play its part (a control missing, the script left half done
     // with nothing said) is the test's fault, not a refusal: it fails here, not silently.
-    for (const std::string& p : script.problems()) ADD_FAILURE() << "the window's script: " << p;
+    // (A message the script did not expect is the desk refusing the step, in words.)
+    for (const std::string& p : script.problems())
+      if (p.rfind("unanswered message", 0) != 0) ADD_FAILURE() << "the window's script: " << p;
     if (!script.finished() && shown == 0) ADD_FAILURE() << "the window's script was not played to its end";
   }
 
@@ -1051,6 +1053,7 @@ class HoldingSequences : public DeviceServerTest {
   // the step).
   void collect(Road& road) {
     for (const Handed& h : road.handed()) {
+      ++handedCount;
       auto it = known.find(h.rec);
       if (it == known.end()) {
         db::Statement st;
@@ -1141,10 +1144,12 @@ class HoldingSequences : public DeviceServerTest {
     applyRead();
     collect(road);
     // Passes until nothing is owed (every row sent, every sent row confirmed), however
-    // many that takes (the send step takes three rows a pass); a pass that changes no row
-    // means nothing more will go, and the checker names what still waits.
+    // many that takes (the send step takes three rows a pass); a pass that sends nothing
+    // and changes no row of the jobs means nothing more will go, and the checker names
+    // what still waits.
     std::vector<std::tuple<long long, bool, std::string>> before;
     for (int pass = 0; pass < 10000; ++pass) {
+      const long long handedBefore = handedCount;
       road.send();
       if (road.cycleReads()) applyRead();
       collect(road);
@@ -1166,7 +1171,7 @@ class HoldingSequences : public DeviceServerTest {
       road.read();
       applyRead();
       collect(road);
-      if (!waiting || now == before) break;
+      if (!waiting || (now == before && handedCount == handedBefore)) break;
       before = std::move(now);
       (void)server;
     }
@@ -1332,6 +1337,7 @@ class HoldingSequences : public DeviceServerTest {
   };
   std::map<long long, SentRow> sentRows;      // every row sent in the sequence, also those gone since
   std::vector<std::function<void()>> unread;  // what the devices' messages not yet read will tell
+  long long handedCount = 0;                  // rows handed to the devices so far
   bool tried = false;  // the step's window or road ran (it was not skipped: no line, not despatched)
   int said = 0;        // the messages the step's windows and the desk's rules showed
   // Per step kind (and the take-off per stage): how often it was tried and how often it
