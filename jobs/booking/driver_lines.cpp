@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/library/glo.h"
 #include "jobs/booking/booking_messages.h"
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_audit.h"
@@ -12,6 +13,7 @@
 #include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/job_stages.h"
+#include "jobs/rules/last_holder.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/db/connection.h"
 #include "platform/db/named_columns.h"
@@ -66,6 +68,19 @@ bool settleDespatch(dict::INV_Record& job, long long lines) {
     return false;
   }
   if (job.TIME_DESPATCHED.empty()) return false;
+  // Nobody holds it: left as the last holder's going leaves a job at its stage.
+  switch (jobrules::leftAs(job)) {
+    case jobrules::LeftAs::Kept:
+      return false;
+    case jobrules::LeftAs::PickedUp:
+      job.DATE_DESPATCHED = Date();
+      job.TIME_DESPATCHED = Time();
+      job.DATE_ACCEPTED = Date();
+      job.TIME_ACCEPTED = Time();
+      return true;
+    case jobrules::LeftAs::Waiting:
+      break;
+  }
   job.DATE_DESPATCHED = Date();
   job.TIME_DESPATCHED = Time();
   job.DATE_ACCEPTED = Date();
@@ -78,28 +93,38 @@ bool settleDespatch(dict::INV_Record& job, long long lines) {
   return true;
 }
 
+std::string lineChangeRefusal(const dict::INV_DRIV_Record& opened, const dict::INV_DRIV_Record& now) {
+  if (opened.DRIVER_CODE == now.DRIVER_CODE || !jobrules::lineHolds(opened)) return {};
+  return "Driver " + std::to_string(opened.DRIVER_CODE) + " holds job " + std::to_string(opened.JOB_NO) +
+         ": his line cannot be given to driver " + std::to_string(now.DRIVER_CODE) +
+         " here. Take him off the job and allocate driver " + std::to_string(now.DRIVER_CODE) +
+         " on the driver jobs board.";
+}
+
+std::string paidLineDeleteText(std::int16_t driver) {
+  return "Driver " + std::to_string(driver) + " has been paid for this job: his line cannot be deleted.";
+}
+
 bool takeLineOff(db::Work& work, std::uint32_t jobNo, std::int16_t driver) {
   const auto newest = jobrules::newestDeviceRow(jobrules::Road::JobForm, jobNo, driver);
   if (!work.step(newest.has_value())) return false;
   if (newest->found && newest->job &&
       !work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed))
     return false;
-  const auto holders = jobrules::holdersOf(jobrules::Road::JobForm, jobNo);
-  if (!work.step(holders.has_value())) return false;
-  // Only the last holder's line puts the job back on the board, and only while the job is
-  // in operations: a job in accounts or billed keeps its times.
-  const bool his = std::find(holders->begin(), holders->end(), driver) != holders->end();
-  if (!his || holders->size() > 1) return true;
+  const auto his = jobrules::holdsJob(jobrules::Road::JobForm, jobNo, driver);
+  if (!work.step(his.has_value())) return false;
+  if (!*his) return true;  // a line that holds nothing goes alone
   dict::INV_Record stored;
   const table::RowRead job = jobrules::lockJob(jobNo, stored);
   if (!work.step(!job.failed)) return false;
-  if (!job.found || !jobrules::isInOperations(stored)) return true;
-  std::vector<std::int16_t> removed;
-  if (!jobrules::returnToBoard(work, jobNo, removed)) return false;
-  for (const std::int16_t other : removed)
-    if (!work.step(
-            writeAuditRows(jobNo, {{"Delete Driver from Job", "Driver: " + std::to_string(other), ""}})))
-      return false;
+  if (!job.found) return true;
+  jobrules::LastHolderGone gone;
+  bool held = false;
+  if (!jobrules::lastHolderGoes(work, jobrules::Road::JobForm, stored, driver, "Delete Driver from Job",
+                                GLO.LOGIN_ID.view(), gone, held))
+    return false;
+  // Lines that went with his are told; the rest is what the form's delete says.
+  if (!gone.removed.empty()) tell(gone.said, "Information");
   return true;
 }
 

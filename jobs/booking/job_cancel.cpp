@@ -10,6 +10,7 @@
 #include "jobs/rules/job_cancellation.h"
 #include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
+#include "jobs/rules/last_holder.h"
 #include "platform/db/connection.h"
 #include "platform/db/work.h"
 #include "platform/table/row_query.h"
@@ -80,6 +81,15 @@ CancelOutcome cancelStoredJob(const ReasonPrompt& askReason) {
     if (!work.step(drivers.has_value(), "Warning", kDriverCheckText)) return;
     if (*drivers) {
       refusal = db::Outcome::refused("Warning", kRemoveDriversText);
+      work.refuse(refusal.caption, refusal.message);
+      return;
+    }
+    // A paid line is the record of that payment: it stays, and so does its job.
+    const auto paid = jobrules::paidLinesOf(jobrules::Road::JobForm, jobNo);
+    if (!work.step(paid.has_value(), "Warning", kDriverCheckText)) return;
+    if (!paid->empty()) {
+      refusal = db::Outcome::refused("Warning", "Driver " + std::to_string(paid->front()) +
+                                                    " has been paid for this job: it cannot be cancelled.");
       work.refuse(refusal.caption, refusal.message);
       return;
     }

@@ -20,6 +20,7 @@
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
+#include "jobs/rules/last_holder.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
@@ -115,8 +116,8 @@ FieldList operatorChanges(const JobFormState& form) {
 // under the job's lock, the revenue split over exactly those lines, the despatch times
 // and the cost that follow them. Audit rows for despatch times the save changes go to
 // `audit`.
-Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::INV_Record& before,
-                       std::vector<AuditRow>& audit) {
+Step settleDriverLines(db::Work& work, JobFormState& form, dict::INV_Record& job,
+                       const dict::INV_Record& before, std::vector<AuditRow>& audit) {
   if (isBilled(job)) return Step::Done;
   if (form.request != Request::Insert && job.JOB_DATE != before.JOB_DATE &&
       !runSql("UPDATE inv_driv SET JOB_DATE = ? WHERE JOB_NO = ?", {dateParam(job.JOB_DATE), job.JOB_NO}))
@@ -138,6 +139,19 @@ Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::IN
   if (!holders) return Step::Failed;
   const auto held = static_cast<long long>(holders->size());
   const dict::INV_Record unsettled = job;
+  // The operator took the line of the job's last holder off: the lines left go or stay as
+  // its stage says (last_holder.h), as on every other road.
+  const auto& opened = form.opening.driverLines;
+  const bool heldBefore = std::any_of(opened.begin(), opened.end(),
+                                      [](const dict::INV_DRIV_Record& l) { return jobrules::lineHolds(l); });
+  if (form.holdsDriverLines && heldBefore && held == 0) {
+    jobrules::LastHolderGone gone;
+    bool holdersLeft = false;
+    if (!jobrules::lastHolderGoes(work, jobrules::Road::JobForm, unsettled, -1, "Delete Driver from Job",
+                                  GLO.LOGIN_ID.view(), gone, holdersLeft))
+      return Step::Failed;
+    if (!gone.removed.empty()) tell(gone.said, "Information");
+  }
   settleDespatch(job, held);
   // The site edition despatches on today's date too.
   if (form.siteEdition && held > 0 && job.DATE_DESPATCHED.empty() && !job.TIME_DESPATCHED.empty())
@@ -161,7 +175,7 @@ Step settleDriverLines(JobFormState& form, dict::INV_Record& job, const dict::IN
 
 // Everything the save writes, inside its transaction; Failed at the first refusal
 // (`problem` may say why), Changed when another user changed what this save writes.
-Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem) {
+Step writeJob(db::Work& work, JobFormState& form, const AuditResult& audit, std::string& problem) {
   const bool isNew = form.request == Request::Insert;
   dict::INV_Record job = INV;
   dict::INV_Record stored{};
@@ -195,7 +209,7 @@ Step writeJob(JobFormState& form, const AuditResult& audit, std::string& problem
     return Step::Failed;
   }
   std::vector<AuditRow> auditRows = audit.rows;
-  if (const Step s = settleDriverLines(form, job, before, auditRows); s != Step::Done) return s;
+  if (const Step s = settleDriverLines(work, form, job, before, auditRows); s != Step::Done) return s;
   if (!moveClientTotals(isNew ? dict::INV_Record{} : stored, job)) return Step::Failed;
   if (!writeAuditRows(job.JOB_NO, auditRows)) return Step::Failed;
   if (form.siteEdition) {
@@ -296,7 +310,7 @@ SaveOutcome saveJob(JobFormState& form, const AuditResult& audit, const Decimal&
   const db::Outcome saved = db::runWork([&](db::Work& work) {
     INV = typed;
     std::string problem;
-    step = writeJob(form, audit, problem);
+    step = writeJob(work, form, audit, problem);
     if (step == Step::Done)
       (void)mark.write(work);  // a failed write stops the work
     else if (step == Step::Changed)

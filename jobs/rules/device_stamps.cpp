@@ -7,6 +7,7 @@
 #include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/job_stages.h"
+#include "jobs/rules/last_holder.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
 #include "platform/table/row_query.h"
@@ -178,25 +179,20 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
   }
   if (!w.step(table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver))))
     return GiveBack::Failed;
-  const std::optional<bool> others = anyDriverOnJob(Road::DeviceReply, jobNo);
-  if (!w.step(others.has_value())) return GiveBack::Failed;
-  if (*others) {
-    // Only the unreachable driver's line goes, and his share of the revenue with it.
-    if (!w.step(splitJobRevenue(jobNo, stored.INV_CHG))) return GiveBack::Failed;
-    // Another driver holds the job: its stamps are his. A driver left who was handed over
-    // from or only sent a message stays on the job for his share, but nobody will do it:
-    // it is given back as if he were not there.
-    const std::optional<bool> held = anyDriverHoldsJob(Road::DeviceReply, jobNo);
-    if (!w.step(held.has_value())) return GiveBack::Failed;
-    if (*held) return GiveBack::LineRemoved;
-  }
-  // Not despatched nor accepted (NULL stamps), pre-allocated to the driver again: the job
-  // is on the board again, for him or another; a pick-up recorded stays.
+  // Another driver holds the job: its stamps are his, only this line goes. Otherwise the
+  // job is left as its stage says (last_holder.h): waiting, the lines left go with him;
+  // picked up, it keeps its pick-up and the lines (the goods are on a truck).
+  LastHolderGone gone;
+  bool held = false;
+  if (!lastHolderGoes(w, Road::DeviceReply, stored, driver, "Unallocate Driver from Job", "DEVICE", gone,
+                      held))
+    return GiveBack::Failed;
+  if ((held || !gone.linesLeft.empty()) && !w.step(splitJobRevenue(jobNo, stored.INV_CHG)))
+    return GiveBack::Failed;
+  if (held) return GiveBack::LineRemoved;
+  // Pre-allocated to the driver again: the job is on the board again, for him or another.
   const bool done = update<Job>(
-      w,
-      {table::set(&Job::DATE_DESPATCHED, Date()), table::set(&Job::TIME_DESPATCHED, Time()),
-       table::set(&Job::DATE_ACCEPTED, Date()), table::set(&Job::TIME_ACCEPTED, Time()),
-       table::set(&Job::PRE_ALLOCATED_DRIVER, driver), table::set(&Job::JOB_CLASS, "Unreachable")},
+      w, {table::set(&Job::PRE_ALLOCATED_DRIVER, driver), table::set(&Job::JOB_CLASS, "Unreachable")},
       table::eq(&Job::JOB_NO, jobNo));
   return done ? GiveBack::GivenBack : GiveBack::Failed;
 }

@@ -78,10 +78,11 @@ Holding holdingOf(db::Work& work, std::uint32_t jobNo, std::int16_t driver, dict
 // - GivenBack: no other driver holds it (job_holders.h): no despatch or acceptance,
 //   `driver` kept as its pre-allocated driver, the class "Unreachable" and his line
 //   removed, so the boards offer it for allocation again, to him or another, and no reply
-//   of his device is taken for it. A pick-up recorded stays (the goods are on a truck, a
-//   driver handed over from picked them up). The line of a driver who stays on the job
-//   without holding it (handed over from, or only sent a message) stays, and the revenue
-//   is split again over the drivers left;
+//   of his device is taken for it. The rest is left as the last holder's going leaves the
+//   job at its stage (jobrules::lastHolderGoes): waiting for its pick-up, the unpaid lines
+//   of drivers who stay on it without holding it (handed over from, only sent a message)
+//   go with his; picked up, its pick-up and those lines stay (the goods are on a truck, a
+//   driver handed over from picked them up). The revenue is split again over the lines left;
 // - LineRemoved: another driver holds it: only his line goes and the revenue is split
 //   again over the drivers left (as the desk's un-allocation does); the stamps stay.
 // Kept: nothing is written, and `why` tells what kept it: the driver no longer holds the

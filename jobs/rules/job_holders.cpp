@@ -1,9 +1,8 @@
 #include "jobs/rules/job_holders.h"
 
-#include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
-#include "dictionary/reads/inv_foj.h"
 #include "dictionary/reads/mdtxout.h"
+#include "jobs/rules/last_holder.h"
 #include "platform/db/param.h"
 #include "platform/db/statement.h"
 
@@ -31,6 +30,23 @@ const auto holding = [] { return table::eq(&Line::LINE_ROLE, ""); };
 }  // namespace
 
 bool lineHolds(const Line& line) { return line.LINE_ROLE.clip().empty(); }
+
+std::string_view lineWord(const Line& line) {
+  const std::string role = line.LINE_ROLE.clip();
+  if (role.empty()) return {};
+  if (role == kHandedOverFrom) return "Handed over";
+  if (role == kMessageOnly) return "Message only";
+  return "Not holding";
+}
+
+std::optional<std::string> lineWordOf(Road road, std::uint32_t jobNo, std::int16_t driver) {
+  table::Rows<Line> lines;
+  lines.where(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver));
+  Line line;
+  const table::RowRead r = asRoadReads(road, lines).first(line);
+  if (r.failed) return std::nullopt;
+  return r.found ? std::string(lineWord(line)) : std::string();
+}
 
 std::optional<bool> holdsJob(Road road, std::uint32_t jobNo, std::int16_t driver) {
   table::Rows<Line> lines;
@@ -85,32 +101,20 @@ table::Changed markNotHolding(std::uint32_t jobNo, std::int16_t driver, std::str
 
 table::Changed removeLinesNotHolding(std::uint32_t jobNo, std::vector<std::int16_t>& removed) {
   removed.clear();
-  const auto notHolding = table::eq(&Line::JOB_NO, jobNo) && table::ne(&Line::LINE_ROLE, "");
   table::Rows<Line> lines;
-  lines.where(notHolding).orderBy(&Line::DRIVER_CODE);
-  for (Line line; lines.next(line);) removed.push_back(line.DRIVER_CODE);
+  lines.where(table::eq(&Line::JOB_NO, jobNo) && table::ne(&Line::LINE_ROLE, "")).orderBy(&Line::DRIVER_CODE);
+  // A paid line is the record of that payment (last_holder.h): it stays.
+  for (Line line; lines.next(line);)
+    if (!linePaid(line.STATUS.clip())) removed.push_back(line.DRIVER_CODE);
   if (lines.failed()) return {};
-  return table::deleteWhere(notHolding);
-}
-
-bool returnToBoard(db::Work& work, std::uint32_t jobNo, std::vector<std::int16_t>& removed) {
-  using Job = dict::INV_Record;
-  using Leg = dict::INV_FOJ_Record;
-  // Nothing of the despatch stays: no times, no receiver, on the job or its legs.
-  return work.step(removeLinesNotHolding(jobNo, removed)) &&
-         work.step(table::updateWhere<Job>(
-             {table::set(&Job::TIME_DESPATCHED, Time()), table::set(&Job::DATE_DESPATCHED, Date()),
-              table::set(&Job::TIME_ACCEPTED, Time()), table::set(&Job::DATE_ACCEPTED, Date()),
-              table::set(&Job::TIME_PICKED_UP, Time()), table::set(&Job::DATE_PICKED_UP, Date()),
-              table::set(&Job::DATE_DELIVERED, Date()), table::set(&Job::TIME_DELIVERED, Time()),
-              table::set(&Job::FR_DATE, Date()), table::set(&Job::FR_TIME, Time()),
-              table::set(&Job::TO_DATE, Date()), table::set(&Job::TO_TIME, Time()),
-              table::set(&Job::POD_NAME, "")},
-             table::eq(&Job::JOB_NO, jobNo))) &&
-         work.step(
-             table::updateWhere<Leg>({table::set(&Leg::TO_DATE, Date()), table::set(&Leg::TO_TIME, Time()),
-                                      table::set(&Leg::POD_NAME, "")},
-                                     table::eq(&Leg::JOB_NO, jobNo)));
+  table::Changed all{true, 0};
+  for (const std::int16_t driver : removed) {
+    const table::Changed one =
+        table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver));
+    if (!one) return one;
+    all.rows += one.rows;
+  }
+  return all;
 }
 
 std::optional<DeviceRow> newestDeviceRow(Road road, std::uint32_t jobNo, std::int16_t driver) {

@@ -30,9 +30,10 @@
 //   log-on control rows (stamped 2008-01-01) go before his older rows.
 //
 // Invariants, true after every unit of work of every road, at every stage:
-// 1. A job in operations with a despatch stamp has a holder. A job that nobody holds has no
-//    despatch stamp: it is on the despatchers' board (booked, or given back "Unreachable"
-//    and pre-allocated to the driver whose device could not be reached).
+// 1. A job in operations, not delivered, with a despatch stamp has a holder. Such a job
+//    that nobody holds has no despatch stamp: it is on the despatchers' board (booked, or
+//    given back "Unreachable" and pre-allocated to the driver whose device could not be
+//    reached). A delivered job keeps its stamps when its last holder goes.
 // 2. Once the queue is drained (every row sent, every report in), each device's last message
 //    about a job is the job exactly when its driver holds the job and his newest device row
 //    of it is a job row; otherwise its last message is the withdrawal, or it never got the
@@ -53,12 +54,15 @@
 //    sent yet changes nothing.
 // 6. A holder's job row reported unreachable past the limit (or never confirmed, tarnCon)
 //    gives the job back unless it is delivered, in accounts or billed: his line goes; when
-//    another driver holds the job only the line goes; otherwise despatch and acceptance are
-//    cleared, the job is pre-allocated to him with the class "Unreachable" and its pick-up,
-//    when one was recorded, stays. His withdrawal is queued when his row had been sent.
-// 7. Taking the last holder off a job clears its despatch, acceptance, pick-up and
-//    delivery times and POD name (and its legs'), and the lines left (drivers who do not
-//    hold it) go with it; while another driver holds the job its times stay.
+//    another driver holds the job only the line goes; otherwise the job is left as 7 says
+//    and pre-allocated to him with the class "Unreachable". His withdrawal is queued when
+//    his row had been sent.
+// 7. The last holder's going leaves the job as its stage says (jobrules::lastHolderGoes,
+//    jobs/rules/last_holder.h): waiting for its pick-up, back on the board with its times
+//    cleared and the unpaid lines left (drivers who do not hold it) gone; picked up, back
+//    on the board with its pick-up and those lines; delivered, in accounts or billed, every
+//    stamp and line kept. A paid line is never deleted. While another driver holds the job
+//    its times stay.
 // 8. The lines' revenue is the desk's split of the job's charge: each fixed percentage of
 //    the whole charge first, the rest shared equally by the other lines, rounded to cents
 //    together (so the lines sum to the charge unless every line has a fixed percentage and
@@ -68,6 +72,7 @@
 // the office plainly, every other road with a lock, as committed when it is granted.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +91,14 @@ inline constexpr std::string_view kMessageOnly = "M";
 
 // Whether `line` is one that holds its job (a line the job form has, stored or not).
 bool lineHolds(const dict::INV_DRIV_Record& line);
+
+// A despatcher's word for a line that does not hold its job ("Handed over", "Message
+// only"); "" for a line that holds it.
+std::string_view lineWord(const dict::INV_DRIV_Record& line);
+
+// The same for `driver`'s line on the job, read ("" when he has none); nullopt when the
+// read failed.
+std::optional<std::string> lineWordOf(Road road, std::uint32_t jobNo, std::int16_t driver);
 
 // Whether `driver` holds the job (his line is on it and holds); nullopt when a read failed.
 std::optional<bool> holdsJob(Road road, std::uint32_t jobNo, std::int16_t driver);
@@ -112,16 +125,9 @@ LineGiven giveLine(std::uint32_t jobNo, std::int16_t driver, Date jobDate, const
 // kMessageOnly). A step of the caller's work on the held job.
 table::Changed markNotHolding(std::uint32_t jobNo, std::int16_t driver, std::string_view role);
 
-// The lines of the drivers who do not hold the job deleted (the take-off of its last
-// holder, a cancellation); `removed` gets their drivers.
+// The lines of the drivers who do not hold the job deleted (a cancellation), but a paid
+// one (last_holder.h); `removed` gets their drivers.
 table::Changed removeLinesNotHolding(std::uint32_t jobNo, std::vector<std::int16_t>& removed);
-
-// The job's last holder taken off (the desk's un-allocation, the office's line form): the
-// job goes back to the despatchers' board as from its last driver. Its despatch,
-// acceptance, pick-up and delivery dates and times, from and to dates and times and POD
-// name are cleared, and its legs' to dates, times and POD names; the lines of the drivers
-// left, who do not hold it, go too (`removed` gets them). Steps of `work` on the held job.
-bool returnToBoard(db::Work& work, std::uint32_t jobNo, std::vector<std::int16_t>& removed);
 
 // A driver's newest device row ("JOB" or "UNALLOCATE", by REC_ID) for the job, read as
 // `road` reads under the job's lock.

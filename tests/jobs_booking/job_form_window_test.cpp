@@ -3,6 +3,8 @@
 #include "jobs/booking/job_opening.h"
 #include "jobs/booking/job_save.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
 #include "platform/base/text_util.h"
 #include "platform/ui/patterns/field_history.h"
 #include "platform/ui/patterns/sql_list.h"
@@ -597,6 +599,41 @@ TEST_F(JobFormWindow, DriverRemovedAndChangedOnTheFormAreWrittenByTheSave) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv_audit WHERE FIELD_CHANGED = 'Delete Driver from Job'"
                   " AND VALUE_BEFORE_CHANGE = 'Driver: 7'"),
             1);
+}
+
+// The office takes the line of the driver who holds a job off on the job form: the save
+// leaves the job as the desk's take-off of its last holder does. Waiting for its pick-up,
+// it is back on the board and a "Message Only" driver's line goes with his (the office is
+// told), so no driver is left with the whole charge of a job nobody despatched. The form's
+// list says which line holds nothing.
+TEST_F(JobFormWindow, TakingTheLastHolderOffOnTheFormTakesTheMessageOnlyDriverOffToo) {
+  putCurrentDriver(9);
+  runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE) VALUES (9, CURDATE())");
+  putJob(6600, [](auto& j) {
+    j.INV_CHG = dec("90.00");
+    j.JOB_DATE = Date::today();
+  });
+  loadJob(6600);
+  ASSERT_TRUE(despatch::allocateJobToDriver(6600, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  ASSERT_TRUE(despatch::handJobToDriver({6600, 7, 9, "Message Only", "Call the office"}));
+  script.expectWindow("Changing a Job Record")
+      .check([](Window& w) {
+        const ListModel& drivers = w.listOf(w["DriverList"]);
+        ASSERT_EQ(drivers.rows.size(), 2u);
+        EXPECT_EQ(drivers.rows[0].cells.back().text, "");
+        EXPECT_EQ(drivers.rows[1].cells.back().text, "Message only");
+      })
+      .press("DriverDelete")
+      .answer("Are you sure you want to delete the highlighted record?", Button::Yes)
+      .expectWindow("Changing a Job Record")
+      .press("&OK")
+      .answer("Job 6600 is back on the board; also taken off it: driver 9 (message only).", Button::Ok);
+  loadJob(6600);
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = 6600"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 6600 AND TIME_DESPATCHED IS NULL"), 1);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "dictionary/tables/inv_refs.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
+#include "jobs/despatch/joblists/job_move.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/subrecords/container_form.h"
 #include "jobs/subrecords/detail_line_form.h"
@@ -298,6 +300,127 @@ TEST_F(LineFormStages, DeletingTheLineOfTheDriverWhoHoldsTheJobWithdrawsItFromHi
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = ? AND TIME_DESPATCHED IS NULL",
                   {static_cast<long long>(no)}),
             1);
+}
+
+// The office's driver line form and who holds the job. The line of the driver who holds it
+// does not move to another driver here: refused, saying where it is done (his device may
+// have the job, the other's has not). Deleting it leaves the job as its stage says, as the
+// desk's take-off of its last holder does: waiting for its pick-up, the job is back on the
+// board and a "Message Only" driver's line goes with his (the office is told); delivered or
+// in accounts, no column of the job and no other line changes. A line whose pay was marked
+// paid is not deleted.
+TEST_F(LineFormStages, TheLineOfTheDriverWhoHoldsTheJobChangesOnlyAsTheRulesSay) {
+  putCurrentDriver(9);
+  enum class Act { Delete, DeletePaid, GiveTo9 };
+  struct Case {
+    const char* name;
+    Stage stage;
+    bool messageTo9;  // the desk sent driver 9 a message only
+    Act act;
+    const char* lines;  // the drivers left on the job
+    const char* times;  // despatch|pick-up|delivery|POD
+    bool toldOthers;    // the office is told that driver 9's line went too
+  };
+  const char* const kDelivered = "08:00:00.00|08:45:00.00|09:30:00.00|SMITH";
+  const Case cases[] = {
+      {"waiting, a message-only driver beside him", Stage::Despatched, true, Act::Delete, "", "-|-|-|", true},
+      {"delivered, his the only line", Stage::Delivered, false, Act::Delete, "", kDelivered, false},
+      {"in accounts, a message-only driver beside him", Stage::InAccounts, true, Act::Delete, "9", kDelivered,
+       false},
+      {"waiting, his line paid", Stage::Despatched, false, Act::DeletePaid, "7", "08:00:00.00|-|-|", false},
+      {"waiting, his line given to driver 9", Stage::Despatched, false, Act::GiveTo9, "7", "08:00:00.00|-|-|",
+       false},
+  };
+  std::uint32_t no = 800;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putAt(++no, Stage::Booked);
+    const long long job = no;
+    runOk("INSERT IGNORE INTO drivlog (DRIVER_CODE, LOG_DATE) SELECT 9, JOB_DATE FROM inv WHERE JOB_NO = ?",
+          {job});
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, 7, Date::today(), Time::fromHms(8, 0, 0)));
+    if (c.messageTo9) {
+      ASSERT_TRUE(despatch::handJobToDriver({no, 7, 9, "Message Only", "Call the office"}));
+    }
+    if (c.stage >= Stage::Delivered) {
+      ASSERT_TRUE(despatch::writePickup(no, Date::today(), Time::fromHms(8, 45, 0)));
+      ASSERT_TRUE(despatch::writeDelivery(no, Date::today(), Time::fromHms(9, 30, 0), "SMITH"));
+    }
+    if (c.stage == Stage::InAccounts) {
+      ASSERT_TRUE(despatch::moveJobBetweenOpsAndAccts(no));
+    }
+    // The driver pay statement's mark on his line (accounts/driverpay).
+    if (c.act == Act::DeletePaid) runOk("UPDATE inv_driv SET STATUS = 'X' WHERE JOB_NO = ?", {job});
+    INV_DRIV = {};
+    INV_DRIV.JOB_NO = no;
+    INV_DRIV.DRIVER_CODE = 7;
+    ASSERT_TRUE(ACCESS_INV_DRIV.tryFetch(dict::INV_DRIV_Record::JOB_NO_KEY).done())
+        << ACCESS_INV_DRIV.errorText();
+    if (c.act == Act::GiveTo9) {
+      script.type("INVD:DRIVER_CODE", "9").press("&OK");
+      script.answer(
+          "Driver 7 holds job " + std::to_string(no) +
+              ": his line cannot be given to driver 9 here. Take him off the job and allocate driver 9 "
+              "on the driver jobs board.",
+          Button::Ok);
+      cancelForm(script, FormStyle::B);
+      GLOBALREQUEST = request::Change;
+    } else {
+      script.answer("Confirm Delete", Button::Yes);
+      if (c.act == Act::DeletePaid)
+        script.answer("Driver 7 has been paid for this job: his line cannot be deleted.", Button::Ok);
+      if (c.toldOthers)
+        script.answer("Job " + std::to_string(no) +
+                          " is back on the board; also taken off it: driver 9 (message only).",
+                      Button::Ok);
+      GLOBALREQUEST = request::Delete;
+    }
+    UpdateINV_DRIV();
+    expectCleanRun();
+    EXPECT_EQ(text("SELECT IFNULL(GROUP_CONCAT(DRIVER_CODE ORDER BY DRIVER_CODE), '') FROM inv_driv WHERE "
+                   "JOB_NO = ?",
+                   {job}),
+              c.lines);
+    EXPECT_EQ(text("SELECT CONCAT_WS('|', IFNULL(TIME_DESPATCHED, '-'), IFNULL(TIME_PICKED_UP, '-'), "
+                   "IFNULL(TIME_DELIVERED, '-'), POD_NAME) FROM inv WHERE JOB_NO = ?",
+                   {job}),
+              c.times);
+  }
+}
+
+// A line the office's driver line form adds to a job on the board sends nothing and stamps
+// no despatch: the job stays on the board, and the desk allocates it from there. It is not
+// handed over from that line, whatever the option: that would send it to a device while
+// the board still offers it to anyone.
+TEST_F(LineFormStages, AJobOnTheBoardIsNotHandedOverFromALineTheLineFormAdded) {
+  GLO.MDT_SYSTEM = "Y";
+  putCurrentDriver(9);
+  runOk("UPDATE drivfile SET MDT_FLAG = 'Y', MDT_TYPE = 'ABC', MDT_ID = CONCAT('UNIT', DRIVER_CODE)");
+  std::uint32_t no = 820;
+  for (const char* option : {"After Pickup", "Before Pickup", "Message Only"}) {
+    SCOPED_TRACE(option);
+    putAt(++no, Stage::Booked);
+    const long long job = no;
+    runOk("INSERT IGNORE INTO drivlog (DRIVER_CODE, LOG_DATE) SELECT 9, JOB_DATE FROM inv WHERE JOB_NO = ?",
+          {job});
+    (void)ACCESS_INV_DRIV.tryPrimeRecord();
+    script.type("INVD:DRIVER_CODE", "7").press("&OK");
+    GLOBALREQUEST = request::Insert;
+    UpdateINV_DRIV();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {job}), 1);
+    script.answer(
+        "Job " + std::to_string(no) +
+            " has not been despatched: it is on the board. Allocate it to a driver there; it cannot be "
+            "handed over.",
+        Button::Ok);
+    EXPECT_FALSE(despatch::handJobToDriver({no, 7, 9, option, "Call the office"}));
+    expectCleanRun();
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = ?", {job}), "7");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mdtxout WHERE JOB_NO = ?", {job}), 0)
+        << "no device is sent anything";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = ? AND TIME_DESPATCHED IS NULL", {job}), 1);
+  }
+  GLO.MDT_SYSTEM.clear();
 }
 
 }  // namespace

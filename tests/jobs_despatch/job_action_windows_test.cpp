@@ -140,34 +140,53 @@ void selectLine(std::uint32_t jobNo, std::int16_t driver) {
   DRIVLOG.DRIVER_CODE = driver;
 }
 
+// Taken off its last driver, a job waiting for its pick-up loses its times and goes back
+// to the board; a delivered one keeps them, and the despatcher is told (the window's note
+// says they are cleared). One of two drivers taken off leaves the job and its times to the
+// other.
 TEST_F(JobActionTest, UnallocationClearsTheJobOnlyWhenItsLastDriverGoes) {
+  const char* const kDeliveredKept = "Job 500 is delivered: its times are kept.";
   struct Case {
     const char* name;
     std::vector<std::int16_t> lines;
     const char* mdtSystem;
     const char* device;  // driver 7's MDT_FLAG; "" = driver 7 has left
+    bool waiting;        // not picked up yet
     std::string times, legs, shares;
     V rows;
+    const char* told = nullptr;
   } cases[] = {
       {"last driver, with a device",
        {7},
        "Y",
        "Y",
+       true,
        "-/-/-/-/-/-/-//9",
        "-/-/,-/-/",
        "",
        {"7/UNALLOCATE/N/500/-/-/UNIT7//Unallocate not sent/TESTER//1"}},
+      {"last driver, the job delivered: its times stay",
+       {7},
+       "Y",
+       "Y",
+       false,
+       kAllTimes,
+       kLegsDelivered,
+       "",
+       {"7/UNALLOCATE/N/500/-/-/UNIT7//Unallocate not sent/TESTER//1"},
+       kDeliveredKept},
       {"one of two drivers: the other takes the whole charge",
        {7, 8},
        "Y",
        "Y",
+       false,
        kAllTimes,
        kLegsDelivered,
        "8=90.00",
        {"7/UNALLOCATE/N/500/-/-/UNIT7//Unallocate not sent/TESTER//1"}},
-      {"driver without a device", {7}, "Y", "N", "-/-/-/-/-/-/-//9", "-/-/,-/-/", "", {}},
-      {"devices not in use", {7, 8}, "N", "Y", kAllTimes, kLegsDelivered, "8=90.00", {}},
-      {"driver who has left", {7}, "Y", "", "-/-/-/-/-/-/-//9", "-/-/,-/-/", "", {}},
+      {"driver without a device", {7}, "Y", "N", true, "-/-/-/-/-/-/-//9", "-/-/,-/-/", "", {}},
+      {"devices not in use", {7, 8}, "N", "Y", false, kAllTimes, kLegsDelivered, "8=90.00", {}},
+      {"driver who has left", {7}, "Y", "", true, "-/-/-/-/-/-/-//9", "-/-/,-/-/", "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +194,11 @@ TEST_F(JobActionTest, UnallocationClearsTheJobOnlyWhenItsLastDriverGoes) {
     GLO.MDT_SYSTEM = c.mdtSystem;
     putDevicedDriver(7, *c.device ? c.device : "Y", *c.device ? Date() : day(2026, 1, 31));
     putDespatchedJob();
+    if (c.waiting)
+      runOk(
+          "UPDATE inv SET DATE_PICKED_UP = NULL, TIME_PICKED_UP = NULL, DATE_DELIVERED = NULL, "
+          "TIME_DELIVERED = "
+          "NULL, POD_NAME = '' WHERE JOB_NO = 500");
     for (auto d : c.lines) putDriverLine(500, d);
     selectLine(500, 7);
     const auto noticesBefore = ThisNetRefresh.received();
@@ -185,9 +209,10 @@ TEST_F(JobActionTest, UnallocationClearsTheJobOnlyWhenItsLastDriverGoes) {
           EXPECT_EQ(clip(left(w["DLG:DRIVER_CODE"].value)), "7");
         })
         .press("&OK");
+    if (c.told) script.answer(c.told, Button::Ok);
     UnAllocateJob();
     expectCleanRun();
-    EXPECT_EQ(script.messages().size(), said);
+    EXPECT_EQ(script.messages().size(), said + (c.told ? 1 : 0));
     EXPECT_EQ(jobTimes(), c.times);
     EXPECT_EQ(legs(), c.legs);
     EXPECT_EQ(shares(), c.shares);
@@ -608,6 +633,9 @@ TEST_F(JobActionTest, AWindowOpenedBeforeItsDriverWasTakenOffWritesNothing) {
   putDevicedDriver(3, "Y");
   putDevicedDriver(8, "Y");
   putDespatchedJob();
+  runOk(
+      "UPDATE inv SET DATE_PICKED_UP = NULL, TIME_PICKED_UP = NULL, DATE_DELIVERED = NULL, TIME_DELIVERED = "
+      "NULL, POD_NAME = '' WHERE JOB_NO = 500");
   putDriverLine(500, 3);
   logOn(8, day(2026, 3, 2));
   EXPECT_EQ(despatch::takeDriverOffJob(500, 3), despatch::DeskWrite::Done);
@@ -641,8 +669,8 @@ TEST_F(JobActionTest, AWindowOpenedBeforeItsDriverWasTakenOffWritesNothing) {
 // A hand-over window left open on driver 3's line is refused in every option once driver
 // 3 is not on the job, and writes nothing: each option would add driver 8. Driver 3 was
 // given the job at the desk and his pick-up recorded there, then another despatcher took
-// him off while the window stood open (the job is no longer despatched, its pick-up
-// cleared); or the job is a booked one he never held.
+// him off while the window stood open (the job is no longer despatched; back on the
+// board with its pick-up); or the job is a booked one he never held.
 TEST_F(JobActionTest, AHandOverFromADriverNoLongerOnTheJobIsRefusedInEveryOption) {
   const char* const notOnJob = "This job is NOT allocated to driver 3";
   for (const bool wasOnTheJob : {true, false}) {
@@ -704,7 +732,8 @@ TEST_F(JobActionTest, AHandOverFromADriverNoLongerOnTheJobIsRefusedInEveryOption
       AddNewDriverToJob(500, 3);
       expectCleanRun();
       EXPECT_EQ(GLOBALRESPONSE, response::Cancelled);
-      EXPECT_EQ(times, "-/-/-/-/-/-/-//0") << "not despatched";
+      EXPECT_EQ(times, wasOnTheJob ? "-/-/09:40:00.00/-/-/-/-//0" : "-/-/-/-/-/-/-//0")
+          << "not despatched, a pick-up recorded kept";
       EXPECT_EQ(lines, "");
       EXPECT_EQ(jobTimes(), times) << "nothing cleared or reset";
       EXPECT_EQ(shares(), "") << "driver 8 was not added";

@@ -142,8 +142,9 @@ class HoldingModel {
   // How a driver came to a line of the job, by the desk's moves.
   enum class Role { Holder, HandedFrom, MessageOnly };
   // What the step may clear of the job's recorded progress: nothing, its delivery ("After
-  // Pickup"), its acceptance, pick-up and delivery ("Before Pickup"), or everything when
-  // it leaves no holder (a take-off; its lines go too).
+  // Pickup"), its acceptance, pick-up and delivery ("Before Pickup"); a take-off or a
+  // line's delete that leaves no holder clears the despatch of a job not delivered (the
+  // lines left of a job waiting for its pick-up go too).
   enum class Clears { None, Delivery, Progress, TakeOff, LineDelete };
 
   struct Row {
@@ -363,7 +364,7 @@ class HoldingModel {
                                             : "";
     // A job in operations with a despatch stamp has a holder; a job nobody holds has none
     // (it is on the despatchers' board).
-    if (j.despatched && holders.empty() && inOperations)
+    if (j.despatched && holders.empty() && inOperations && !j.delivered)
       broken.push_back(name + stage + " is despatched (off the despatchers' board) but no driver holds it" +
                        describe(job, devices));
     // Each device is to end with the job exactly when its driver holds it and his newest

@@ -22,6 +22,7 @@
 #include "jobs/despatch/boards/board_selection.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
+#include "jobs/despatch/joblists/job_move.h"
 #include "platform/service/stop_signal.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
@@ -54,18 +55,20 @@ struct Case {
 };
 
 // The table every road runs.
+// Given back while waiting for its pick-up, the job keeps no line of a driver who does not
+// hold it; picked up, the driver handed over from stays on it (the goods are on his truck).
 const Case kCases[] = {
     {"before pick-up: the new driver's message runs out", Desk::HandsOverBeforePickup, kB,
-     "Unreachable|9|-|7=90.00"},
+     "Unreachable|9|-|no line"},
     {"before pick-up: the old driver's message first, closed as outdated, then the new one's",
-     Desk::HandsOverBeforePickup, kB, "Unreachable|9|-|7=90.00", true},
+     Desk::HandsOverBeforePickup, kB, "Unreachable|9|-|no line", true},
     {"before pick-up: the old driver's device confirms its withdrawal, then the new one's message runs out",
-     Desk::HandsOverBeforePickup, kB, "Unreachable|9|-|7=90.00", false, true},
+     Desk::HandsOverBeforePickup, kB, "Unreachable|9|-|no line", false, true},
     {"after pick-up option, not picked up: the new driver's message runs out", Desk::HandsOverAfterPickup, kB,
-     "Unreachable|9|-|7=90.00"},
+     "Unreachable|9|-|no line"},
     {"picked up and handed over after pick-up: the new driver's message runs out, the pick-up stays",
      Desk::HandsOverAfterPickup, kB, "Unreachable|9|-|7=90.00", false, false, true},
-    {"message only: the driver who holds it runs out", Desk::MessageOnly, kA, "Unreachable|7|-|9=90.00"},
+    {"message only: the driver who holds it runs out", Desk::MessageOnly, kA, "Unreachable|7|-|no line"},
     {"two drivers hold it: the other keeps it", Desk::AllocatesB, kA, "|0|despatched|9=90.00"},
     {"the other works without a device: he keeps it", Desk::AllocatesNoDevice, kA, "|0|despatched|11=90.00"},
 };
@@ -182,10 +185,13 @@ class JobHolders : public DeviceServerTest {
                          {static_cast<long long>(no)}),
                   0)
             << "no device is left to get the job";
-        // Allocated again to the driver marked for it: his device gets the job, and the
+        // Allocated again to the driver marked for it: his device gets the job, and a
         // driver who stayed on it shares the revenue again.
         ASSERT_TRUE(despatch::allocateJobToDriver(no, c.runsOut, Date::today(), Time::fromHms(10, 0, 0)));
-        EXPECT_EQ(holdingState(no).substr(holdingState(no).find('|')), "|0|despatched|7=45.00,9=45.00");
+        const bool linesLeft = std::string(c.after).find("no line") == std::string::npos;
+        EXPECT_EQ(holdingState(no).substr(holdingState(no).find('|')),
+                  linesLeft ? "|0|despatched|7=45.00,9=45.00"
+                            : "|0|despatched|" + std::to_string(c.runsOut) + "=90.00");
         road.send();
         EXPECT_EQ(text("SELECT MSG_SENT_FLAG FROM mdtxout WHERE REC_ID = ?", {jobRowOf(no, c.runsOut)}), "Y");
       }
@@ -236,6 +242,91 @@ TEST_F(JobHolders, TheDesksTakeOffOfTheLastHolderPutsTheJobBackOnTheBoard) {
       EXPECT_EQ(text("SELECT MSG_SENT_FLAG FROM mdtxout WHERE REC_ID = ?", {jobRowOf(no, c.takenOff)}), "Y");
       EXPECT_FALSE(onTheBoard(no));
     }
+  }
+}
+
+// The last holder's going leaves the job as its stage says, whether the desk takes him off
+// or his message runs out: A (7) handed the job to B (9) "After Pickup", then B goes.
+// Waiting for its pick-up, it is back on the board and A's line goes with B's (unless A
+// was paid for it); picked up, it is back on the board with its pick-up and A stays on it
+// (the goods are on his truck); delivered or in accounts, every stamp and line stays.
+TEST_F(JobHolders, TheLastHoldersGoingLeavesTheJobAsItsStageSays) {
+  DeviceServer server(Variant::Quillo);
+  server.open();
+  server.retryLimit = 0;
+  auto send = [&] {
+    sendPendingMessages(server);
+    (void)gateway.take();
+  };
+  auto unreachable = [&](long long row) {
+    gateway.reply("MsgType=MSGSTATUS|Status=UNREACHABLE", row);
+    readDeviceMessages(server);
+  };
+  enum class Reached { Waiting, PaidWaiting, PickedUp, Delivered, InAccounts };
+  enum class Goes { TakenOff, Unreachable };
+  struct Case {
+    const char* name;
+    Reached reached;
+    Goes goes;
+    const char* after;  // class|mark|despatch|shares
+    const char* times;  // pick-up|delivery|POD
+    bool onBoard;
+  } cases[] = {
+      {"waiting, taken off", Reached::Waiting, Goes::TakenOff, "|0|-|no line", "-|-|", true},
+      {"waiting, A paid, taken off", Reached::PaidWaiting, Goes::TakenOff, "|0|-|7=90.00", "-|-|", true},
+      {"picked up, taken off", Reached::PickedUp, Goes::TakenOff, "|0|-|7=90.00", "08:45:00.00|-|", true},
+      {"delivered, taken off", Reached::Delivered, Goes::TakenOff, "|0|despatched|7=90.00",
+       "08:45:00.00|09:30:00.00|SMITH", false},
+      {"in accounts, taken off", Reached::InAccounts, Goes::TakenOff, "|0|despatched|7=90.00",
+       "08:45:00.00|09:30:00.00|SMITH", false},
+      {"waiting, unreachable", Reached::Waiting, Goes::Unreachable, "Unreachable|9|-|no line", "-|-|", true},
+      {"picked up, unreachable", Reached::PickedUp, Goes::Unreachable, "Unreachable|9|-|7=90.00",
+       "08:45:00.00|-|", true},
+      {"delivered, unreachable: kept", Reached::Delivered, Goes::Unreachable, "|0|despatched|7=45.00,9=45.00",
+       "08:45:00.00|09:30:00.00|SMITH", false},
+  };
+  std::uint32_t no = 3400;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putTodaysJob(++no);
+    const long long job = no;
+    runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {job});
+    ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+    send();
+    if (c.reached >= Reached::PickedUp) {
+      ASSERT_TRUE(despatch::writePickup(no, Date::today(), Time::fromHms(8, 45, 0)));
+    }
+    ASSERT_NO_FATAL_FAILURE(deskMove(Desk::HandsOverAfterPickup, no));
+    send();
+    if (c.reached >= Reached::Delivered) {
+      ASSERT_TRUE(despatch::writeDelivery(no, Date::today(), Time::fromHms(9, 30, 0), "SMITH"));
+    }
+    if (c.reached == Reached::InAccounts) {
+      ASSERT_TRUE(despatch::moveJobBetweenOpsAndAccts(no));
+    }
+    // The driver pay statement's mark on A's line (accounts/driverpay).
+    if (c.reached == Reached::PaidWaiting)
+      runOk("UPDATE inv_driv SET STATUS = 'X' WHERE JOB_NO = ? AND DRIVER_CODE = ?",
+            {job, static_cast<int>(kA)});
+    if (c.goes == Goes::TakenOff) {
+      ASSERT_EQ(despatch::takeDriverOffJob(no, kB), despatch::DeskWrite::Done);
+    } else {
+      const long long row = jobRowOf(no, kB);
+      unreachable(row);
+      unreachable(row);
+    }
+    EXPECT_EQ(holdingState(no), c.after);
+    EXPECT_EQ(
+        text("SELECT CONCAT_WS('|', IFNULL(TIME_PICKED_UP, '-'), IFNULL(TIME_DELIVERED, '-'), POD_NAME) "
+             "FROM inv WHERE JOB_NO = ?",
+             {job}),
+        c.times);
+    EXPECT_EQ(onTheBoard(no), c.onBoard);
+    // What went with B's line is audited.
+    const bool aWent = std::string(c.after).find("no line") != std::string::npos;
+    EXPECT_EQ(number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND VALUE_BEFORE_CHANGE = 'Driver: 7'",
+                     {job}),
+              aWent ? 1 : 0);
   }
 }
 

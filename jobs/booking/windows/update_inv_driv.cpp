@@ -10,6 +10,7 @@
 #include "jobs/booking/job_form_state.h"
 #include "jobs/booking/windows/booking_windows.h"
 #include "jobs/rules/job_roads.h"
+#include "jobs/rules/last_holder.h"
 #include "platform/base/error_object.h"
 #include "platform/base/picture.h"
 #include "platform/table/row_read.h"
@@ -54,9 +55,21 @@ class DriverLineForm : public RecordForm {
     // A line written at once is written only while its job, as stored, takes it.
     if (!held_)
       setWriteGuard([this](db::Work& work) {
-        return jobrules::allowDesktopLine(work, jobrules::Action::DriverLines, INV_DRIV.JOB_NO) &&
-               (request() != request::Delete ||
-                booking::takeLineOff(work, INV_DRIV.JOB_NO, INV_DRIV.DRIVER_CODE));
+        if (!jobrules::allowDesktopLine(work, jobrules::Action::DriverLines, INV_DRIV.JOB_NO)) return false;
+        const auto* opened = static_cast<const dict::INV_DRIV_Record*>(openedRecord());
+        if (request() == request::Change && opened) {
+          const std::string refused = booking::lineChangeRefusal(*opened, INV_DRIV);
+          if (!refused.empty()) {
+            work.refuse("Warning", refused);
+            return false;
+          }
+        }
+        if (request() != request::Delete) return true;
+        if (jobrules::linePaid(INV_DRIV.STATUS.clip())) {
+          work.refuse("Warning", booking::paidLineDeleteText(INV_DRIV.DRIVER_CODE));
+          return false;
+        }
+        return booking::takeLineOff(work, INV_DRIV.JOB_NO, INV_DRIV.DRIVER_CODE);
       });
   }
   std::string statusLit, mdtMsg;
@@ -106,6 +119,12 @@ class DriverLineForm : public RecordForm {
   bool heldIndexValid() const { return index_ >= 0 && index_ < static_cast<int>(held_->driverLines.size()); }
 
   int removeHeld() {
+    if (heldIndexValid() && jobrules::linePaid(held_->driverLines[index_].line.STATUS.clip())) {
+      message(booking::paidLineDeleteText(held_->driverLines[index_].line.DRIVER_CODE), "Warning",
+              Icon::Exclamation);
+      setResponse(response::Cancelled);
+      return Level::Notify;
+    }
     if (heldIndexValid() && ErrorManager::current()->throwMessage(Msg::ConfirmDelete) == Level::Benign) {
       held_->driverLines.erase(held_->driverLines.begin() + index_);
       setResponse(response::Completed);
@@ -124,6 +143,14 @@ class DriverLineForm : public RecordForm {
       return Level::Notify;
     }
     const bool adding = request() == request::Insert;
+    if (!adding && heldIndexValid()) {
+      const std::string refused = booking::lineChangeRefusal(held_->driverLines[index_].line, INV_DRIV);
+      if (!refused.empty()) {
+        message(refused, "Warning", Icon::Exclamation);
+        selectFirstField();
+        return Level::Notify;
+      }
+    }
     for (int i = 0; i < static_cast<int>(held_->driverLines.size()); ++i) {
       if ((adding || i != index_) && sameLine(held_->driverLines[i].line, INV_DRIV)) {
         auto* e = ErrorManager::current();

@@ -28,6 +28,7 @@
 #include "jobs/booking/windows/job_related_windows.h"
 #include "jobs/booking/windows/job_status_column.h"
 #include "jobs/booking/windows/quote_printer.h"
+#include "jobs/rules/job_holders.h"
 #include "platform/base/picture.h"
 #include "platform/table/field_value.h"
 #include "platform/ui/patterns/field_history.h"
@@ -331,7 +332,8 @@ class JobForm : public JobFormWindow {
             format(r.JOB_REVENUE_PERCENT.value(), "@n7.2b"),
             std::string(r.CASH_CODE_FLAG != 0 ? "Y" : ""),
             driverMobilePhone(r.DRIVER_CODE),
-            format(static_cast<long long>(r.JOB_NO), "@n13")};
+            format(static_cast<long long>(r.JOB_NO), "@n13"),
+            std::string(jobrules::lineWord(r))};
   }
 
   void driverLineWritten() override {
@@ -393,7 +395,7 @@ void UPDATEINVSTD() {
     form.legHighest = std::max<long long>(form.legHighest, leg.POSITION);
     row.cells.back().text = format(form.legHighest, "@n3");
   };
-  for (const char* header : {"Driver", "Pay", "Revenue", "% Rev", "CC", "Mobile Phone", "Job No."})
+  for (const char* header : {"Driver", "Pay", "Revenue", "% Rev", "CC", "Mobile Phone", "Job No.", "Holds"})
     w.listOf(*layout.driverList).columns.push_back({header});
   form.legs = &legs;
   form.setOkControl(layout.ok);

@@ -30,6 +30,7 @@
 #include "jobs/booking/windows/external_documents.h"
 #include "jobs/booking/windows/job_form_window.h"
 #include "jobs/booking/windows/job_lookups.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/subrecords/detail_line_form.h"
 #include "jobs/subrecords/pack_ids.h"
 #include "jobs/subrecords/partner_document_view.h"
@@ -360,8 +361,12 @@ class SiteJobForm : public JobFormWindow {
   Control* driverList() override { return c_.driverList; }
 
   std::vector<std::string> driverCells(const dict::INV_DRIV_Record& r) override {
-    return {format(static_cast<long long>(r.DRIVER_CODE), "@n7"), r.TRUCK_REG.clip(), r.TRUCK_SIZE.clip(),
-            r.SERVICE.clip(), format(static_cast<long long>(r.JOB_NO), "@n13")};
+    return {format(static_cast<long long>(r.DRIVER_CODE), "@n7"),
+            r.TRUCK_REG.clip(),
+            r.TRUCK_SIZE.clip(),
+            r.SERVICE.clip(),
+            format(static_cast<long long>(r.JOB_NO), "@n13"),
+            std::string(jobrules::lineWord(r))};
   }
 
   SiteControls& c_;
@@ -470,7 +475,7 @@ void declareListsAndCharges(Window& w, SiteControls& c, SiteJobForm& form, bool 
       w.button("DriverDelete", "Delete");
       w.displayString("REQ_TRUCKS_MSG", Binding::local(form.trucksMsg), "@s32");
     });
-    for (const char* header : {"Driver", "Truck Reg", "Truck Size", "Service", "Job No"})
+    for (const char* header : {"Driver", "Truck Reg", "Truck Size", "Service", "Job No", "Holds"})
       w.listOf(*c.driverList).columns.push_back({header});
   }
   f.group("InstructionGroup", "Driver Instructions",

@@ -27,6 +27,7 @@
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/jobactions/job_action_windows.h"
 #include "jobs/despatch/joblists/job_list_common.h"
+#include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
@@ -54,7 +55,7 @@ constexpr Color kYellow = rgb(255, 255, 0), kNavy = rgb(0, 0, 128), kRed = rgb(2
 // Where the computed cells of the job list stand.
 struct JobColumns {
   int signatures, images, docs, date, ready, despatched, accepted, pickedUp, delivered, service, from, to,
-      weight, cubic, items, client, puFlag, delFlag;
+      weight, cubic, items, client, puFlag, delFlag, holds;
 };
 
 struct BoardControls {
@@ -420,6 +421,9 @@ class DriverJobsBoard : public WindowManager {
     cell(col_.cubic) = show(job, &dict::INV_Record::CUBIC, "@n_7.3B");
     cell(col_.items) = show(job, &dict::INV_Record::ITEMS, "@n4B");
     cell(col_.client) = show(job, &dict::INV_Record::CLIENT_CODE, "@s10");
+    // A line that does not hold the job says so: the job is another driver's, or nobody's.
+    cell(col_.holds) =
+        jobrules::lineWordOf(jobrules::Road::DespatchDesk, line.JOB_NO, line.DRIVER_CODE).value_or("?");
     despatch::JobLateness late;
     const Date today = Date::today();
     if (job.JOB_DATE <= today && (job.TIME_DELIVERED.empty() || job.TIME_PICKED_UP.empty()))
@@ -539,6 +543,7 @@ void runDriverJobsBoard(bool site) {
   jobs.addColumn("Link Date", jobs.addSelectField(&dict::INV_DRIV_Record::JOB_DATE), "@d5-");
   col.puFlag = computed("Late P/Up", 'C');
   col.delFlag = computed("Late Del", 'C');
+  col.holds = computed("Holds");
   jobs.addSelectField(&dict::INV_DRIV_Record::TRUCK_REG);
   jobs.model().columns[static_cast<std::size_t>(col.accepted)].width = 24;
 

@@ -157,10 +157,10 @@ void AddNewDriverToJob(std::uint32_t jobNo, std::int16_t currentDriver) {
                                                    Binding::local(window.currentDriver), "@n_5"));
   Control& newDriver = ui::CriteriaFields(w).entry(
       {"NewPrompt", "New Driver", "NEW_DRIVER", Binding::local(window.newDriver), "@n_5b"});
-  for (int i : {1, 2, 3})
+  // The four help lines read in their order, above the buttons.
+  for (int i : {0, 1, 2, 3})
     w.displayString("HELP" + std::to_string(i + 1), Binding::local(window.help[i]), "@s60");
   const FormButtons buttons = declareFormButtons(w, {.okIsDefault = false, .escCancels = false});
-  w.displayString("HELP1", Binding::local(window.help[0]), "@s60");
   window.option = &option;
   window.newDriverEntry = &newDriver;
   buttons.handTo(window);

@@ -16,6 +16,7 @@
 #include "jobs/rules/device_stamps.h"
 #include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
+#include "jobs/rules/last_holder.h"
 #include "jobs/rules/revenue_split.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
@@ -70,10 +71,23 @@ std::string notOnJobText(std::int16_t driver) {
   return "This job is NOT allocated to driver " + std::to_string(driver);
 }
 
+std::string notDespatchedText(std::uint32_t jobNo) {
+  return "Job " + std::to_string(jobNo) +
+         " has not been despatched: it is on the board. Allocate it to a driver there; it cannot be handed "
+         "over.";
+}
+
+std::string paidLineText(std::int16_t driver, std::uint32_t jobNo) {
+  return "Driver " + std::to_string(driver) + " has been paid for job " + std::to_string(jobNo) +
+         ": his line stays on the job.";
+}
+
 DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
   bool notOnJob = false;
+  jobrules::LastHolderGone gone;
   const db::Outcome done = db::runWork([&](db::Work& work) {
     notOnJob = false;
+    gone = {};
     // The job's row is held while its drivers are counted, so two despatchers taking
     // the last two drivers off at once cannot both leave the job despatched. A job
     // cancelled or billed meanwhile keeps its drivers and its times.
@@ -84,22 +98,31 @@ DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
     // Only a driver still on the job is taken off. A window opened before another
     // despatcher took the driver off would otherwise clear what was recorded since (a
     // delivery the office entered) and tell the driver's device a second time.
-    const table::Changed removed = table::deleteWhere(table::eq(&DriverLineRow::JOB_NO, jobNo) &&
-                                                      table::eq(&DriverLineRow::DRIVER_CODE, driver));
+    // A line whose pay was marked paid is the record of that payment: it stays.
+    const auto hisLine =
+        table::eq(&DriverLineRow::JOB_NO, jobNo) && table::eq(&DriverLineRow::DRIVER_CODE, driver);
+    DriverLineRow line;
+    const table::RowRead his = table::Rows<DriverLineRow>().where(hisLine).first(line);
+    if (!work.step(!his.failed)) return;
+    if (his.found && jobrules::linePaid(line.STATUS.clip())) {
+      work.refuse("Warning", paidLineText(driver, jobNo));
+      return;
+    }
+    const table::Changed removed = table::deleteWhere(hisLine);
     if (!work.step(removed)) return;
     if (removed.rows == 0) {
       notOnJob = true;
       work.refuse("Warning", notOnJobText(driver));
       return;
     }
-    // A driver left who was handed over from or only sent a message holds nothing: the job
-    // is un-allocated as from its last driver, and their lines go with it, so that no
-    // driver is left with the share of a job nobody despatched.
-    const std::optional<bool> held = jobrules::anyDriverHoldsJob(jobrules::Road::DespatchDesk, jobNo);
-    if (!work.step(held.has_value())) return;
-    std::vector<std::int16_t> leftWithout;
-    if (!*held && !jobrules::returnToBoard(work, jobNo, leftWithout)) return;
-    if (*held && !work.step(jobrules::splitJobRevenue(jobNo, charge))) return;
+    audit(jobNo, "Unallocate Driver from Job", "Driver: " + std::to_string(driver), "");
+    // Taken off its last holder, the job is left as its stage says (last_holder.h); the
+    // drivers left share the charge.
+    bool held = false;
+    if (!jobrules::lastHolderGoes(work, jobrules::Road::DespatchDesk, job, driver,
+                                  "Unallocate Driver from Job", GLO.LOGIN_ID.view(), gone, held))
+      return;
+    if ((held || !gone.linesLeft.empty()) && !work.step(jobrules::splitJobRevenue(jobNo, charge))) return;
     // The driver's device is told and the change audited in the same transaction: the
     // device keeps the job only when nothing of the change was kept. The audit row is
     // not counted (the un-allocation stands without it), as in the allocation.
@@ -110,14 +133,13 @@ DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver) {
     if (!work.step(newest.has_value())) return;
     const bool withdrawn = newest->found && !newest->job;
     if (!withdrawn && !work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed)) return;
-    audit(jobNo, "Unallocate Driver from Job", "Driver: " + std::to_string(driver), "");
-    for (const std::int16_t other : leftWithout)
-      audit(jobNo, "Unallocate Driver from Job", "Driver: " + std::to_string(other), "");
   });
   if (notOnJob && !done) {
     message(notOnJobText(driver), "Warning", Icon::Information);
     return DeskWrite::Refused;
   }
+  // What else went, or stayed against the window's note, is told once it is done.
+  if (done && !gone.said.empty()) message(gone.said, "Un-Allocate Job from Driver", Icon::Information);
   return deskOutcome(done);
 }
 
@@ -166,6 +188,13 @@ int handOverInTransaction(db::Work& work, const HandOver& h, HandOverKind kind) 
   }
   if (!*current) {
     message(notOnJobText(h.currentDriver), "Warning", Icon::Information);
+    return kRefusalTold;
+  }
+  // A hand-over passes on a despatched job and never changes its despatch: a job on the
+  // board (its line added on the office's driver line form, nothing sent) is allocated
+  // there, so that it does not go to a device while the board still offers it.
+  if (job.TIME_DESPATCHED.empty()) {
+    message(notDespatchedText(h.jobNo), "Warning", Icon::Information);
     return kRefusalTold;
   }
   int errors = 0;

@@ -18,19 +18,24 @@ enum class DeskWrite { Done, Refused, Failed };
 // What the desk tells when the driver of a job line it acts on is no longer on the job.
 std::string notOnJobText(std::int16_t driver);
 
+// What the desk tells when asked to hand over a job not despatched (on the board).
+std::string notDespatchedText(std::uint32_t jobNo);
+
+// What the desk tells when it will not take a driver off a job he was paid for.
+std::string paidLineText(std::int16_t driver, std::uint32_t jobNo);
+
 // Takes `driver` off job `jobNo`, only while the driver is still on it (otherwise nothing
-// is written and the despatcher is told). When no driver left holds the job
-// (jobrules::anyDriverHoldsJob: none is left, or only drivers handed over from or only
-// sent a message) the job's despatch, acceptance, pick-up and delivery dates and times,
-// its from and to dates and times and its POD name are cleared, and so are the legs' to
-// dates, times and POD names, and the lines of the drivers left go too (each audited);
-// while a driver left holds it its times stay and its charge is split again over the
-// drivers left. The driver's device row ("UNALLOCATE", unless his newest device row for
-// the job is a withdrawal already) and the audit row are written too. All of that is one
-// transaction on the job's row, so a job never stays despatched without a holder, nor a
-// driver's device told of a change that was undone. Refused (told) at a stage the job's
-// rules close to the desk's driver changes (billed, or cancelled meanwhile); nothing
-// changed unless Done.
+// is written and the despatcher is told) and his line's pay is not marked paid (refused,
+// told). When no driver left holds the job the job is left as its stage says
+// (jobrules::lastHolderGoes: waiting, back on the board and the others' unpaid lines gone;
+// picked up, back on the board with its pick-up and the lines; delivered or later, as it
+// is), and what else went or stayed is told once the work is done; while any line is left
+// its charge is split again over the drivers left. The driver's device row ("UNALLOCATE",
+// unless his newest device row for the job is a withdrawal already) and the audit rows are
+// written too. All of that is one transaction on the job's row, so a job never stays
+// despatched without a holder, nor a driver's device told of a change that was undone.
+// Refused (told) at a stage the job's rules close to the desk's driver changes (billed, or
+// cancelled meanwhile); nothing changed unless Done.
 DeskWrite takeDriverOffJob(std::uint32_t jobNo, std::int16_t driver);
 
 // The hand-over options of the window, compared without case.
