@@ -87,10 +87,10 @@ MOVING = {
     "recorded fact",
     "devices/server/reply_handlers.cpp": "a reply's rows and the withdrawal's older rows",
     "jobs/booking/driver_lines.cpp": "the job form's line writes and counts",
-    "jobs/booking/job_cancel.cpp": "the cancel's lines",
+    "jobs/booking/driver_lines.h": "the job form's line writes",
+    "jobs/booking/job_cancel.cpp": "the cancel still includes the lines' reads",
     "jobs/booking/windows/update_inv_driv.cpp": "the line form's delete and change of driver",
     "jobs/booking/job_save.cpp": "the job form's resend resets a job row itself",
-    "jobs/despatch/jobactions/job_action_steps.cpp": "the take-off deletes the driver's line itself",
 }
 
 TABLES = r"inv_driv|mdtxout"
