@@ -90,6 +90,7 @@ MOVING = {
     "jobs/booking/driver_lines.h": "the job form's line writes",
     "jobs/booking/job_cancel.cpp": "the cancel still includes the lines' reads",
     "jobs/booking/windows/update_inv_driv.cpp": "the line form's delete and change of driver",
+    "jobs/despatch/jobactions/job_action_steps.cpp": "the take-off reads the driver's line itself",
     "jobs/booking/job_save.cpp": "the job form's resend resets a job row itself",
 }
 
