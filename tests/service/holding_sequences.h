@@ -24,10 +24,10 @@
 // fails when one never did, or when the take-off was not tried at every stage of a job.
 //
 // VOK_HOLDING_SEQUENCES (sequences per road), VOK_HOLDING_FIRST_SEED and VOK_HOLDING_STEPS
-// run more by hand; VOK_HOLDING_REPLAY runs one printed sequence instead, VOK_HOLDING_TRACE
-// prints each step and each row sent, and VOK_HOLDING_ALL runs each sequence to its end
-// and counts every kind of break in it. One test file per
-// road (holding_msglane_test.cpp, holding_quillo_test.cpp, holding_tarn_test.cpp).
+// run more by hand, VOK_HOLDING_WITHOUT leaves the steps it names out; VOK_HOLDING_REPLAY runs one printed
+// sequence instead, VOK_HOLDING_TRACE prints each step and each row sent, and VOK_HOLDING_ALL runs each
+// sequence to its end and counts every kind of break in it. One test file per road (holding_msglane_test.cpp,
+// holding_quillo_test.cpp, holding_tarn_test.cpp).
 #include <stdlib.h>
 #include <time.h>
 
@@ -628,15 +628,21 @@ class HoldingSequences : public DeviceServerTest {
         {Op::FleetStatus, 3},
         {Op::Pay, 1},
     };
+    // VOK_HOLDING_WITHOUT names steps left out (by hand: "resend,line-change").
+    static const std::string without =
+        "," + std::string(std::getenv("VOK_HOLDING_WITHOUT") ? std::getenv("VOK_HOLDING_WITHOUT") : "") + ",";
+    auto weightOf = [&](const Weighted& w) {
+      return without.find("," + std::string(textOf(w.op).name) + ",") == std::string::npos ? w.weight : 0;
+    };
     int total = 0;
-    for (const Weighted& w : kWeights) total += w.weight;
+    for (const Weighted& w : kWeights) total += weightOf(w);
     int at = pick(total);
     for (const Weighted& w : kWeights) {
-      if (at < w.weight) {
+      if (at < weightOf(w)) {
         s.op = w.op;
         break;
       }
-      at -= w.weight;
+      at -= weightOf(w);
     }
     // A report or an unreachable run is mostly about a row that was sent: one of the job's
     // sent rows, its driver and kind, when there is one.
