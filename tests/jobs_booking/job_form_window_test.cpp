@@ -636,4 +636,32 @@ TEST_F(JobFormWindow, TakingTheLastHolderOffOnTheFormTakesTheMessageOnlyDriverOf
   EXPECT_EQ(count("SELECT COUNT(*) FROM inv WHERE JOB_NO = 6600 AND TIME_DESPATCHED IS NULL"), 1);
 }
 
+// The line of the driver who holds a job is not given to another driver on the job form
+// either: his device may have the job and the other's has not.
+TEST_F(JobFormWindow, TheHoldersLineIsNotGivenToAnotherDriverOnTheForm) {
+  putJob(6610, [](auto& j) {
+    j.INV_CHG = dec("90.00");
+    j.JOB_DATE = Date::today();
+  });
+  ASSERT_TRUE(despatch::allocateJobToDriver(6610, 7, Date::today(), Time::fromHms(8, 0, 0)));
+  script.expectWindow("Changing a Job Record")
+      .press("DriverEdit")
+      .expectWindow("Changing a Job Driver Line")
+      .type("INVD:DRIVER_CODE", "8")
+      .press("OK")
+      .answer("Driver 7 holds job 6610: his line cannot be given to driver 8 here. Take him off the job and "
+              "allocate driver 8 on the driver jobs board.",
+              Button::Ok)
+      .press("&Cancel")
+      .answer("Do you want to save the changes to this record?", Button::No)
+      .expectWindow("Changing a Job Record")
+      .check([](Window& w) { EXPECT_EQ(w.listOf(w["DriverList"]).rows[0].cells[0].text, "      7"); })
+      .press("&OK");
+  loadJob(6610);
+  GLOBALREQUEST = request::Change;
+  UPDATEINVSTD();
+  expectCleanRun();
+  EXPECT_EQ(text("SELECT GROUP_CONCAT(DRIVER_CODE) FROM inv_driv WHERE JOB_NO = 6610"), "7");
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include "dictionary/tables/inv_driv.h"
 #include "dictionary/tables/service.h"
 #include "jobs/booking/windows/booking_windows.h"
+#include "jobs/despatch/boards/allocation_steps.h"
+#include "jobs/despatch/jobactions/job_action_steps.h"
 #include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/ui/procedure_thread.h"
@@ -297,6 +299,35 @@ TEST_F(DriverBoard, HoldsTheTablesOfItsOwnThread) {
   expectCleanRun();
   EXPECT_TRUE(ownServiceOpen);
   EXPECT_EQ(testThreadServiceOpen, testThreadServiceWasOpen);
+}
+
+// A job line whose driver does not hold the job says so in the "Holds" column: the driver
+// it was handed over from, and a driver only sent a message; the holder's line says nothing.
+TEST_F(DriverBoard, AJobLineSaysWhenItsDriverDoesNotHoldTheJob) {
+  putJob(102, [this](dict::INV_Record& j) { j.JOB_DATE = today_; });
+  ASSERT_TRUE(despatch::allocateJobToDriver(102, 7, today_, hm(8, 0)));
+  INV = {};
+  INV.JOB_NO = 102;
+  INV.JOB_DATE = today_;
+  ASSERT_TRUE(despatch::handJobToDriver({102, 7, 8, "Before Pickup", ""}));
+  ASSERT_TRUE(despatch::handJobToDriver({102, 8, 9, "Message Only", "Call the office"}));
+  const int holds = 22;
+  script
+      .check([&](Window& w) {
+        ASSERT_EQ(w.listOf(w["Jobs"]).columns[holds].header, "Holds");
+        EXPECT_EQ(listColumn(w, "Jobs", 0), (V{"100", "101", "102"}));
+        EXPECT_EQ(listColumn(w, "Jobs", holds), (V{"", "", "Handed over"}));
+      })
+      .choose("Drivers", 1)
+      .check([&](Window& w) { EXPECT_EQ(listColumn(w, "Jobs", holds), (V{"", ""})); })
+      .choose("Drivers", 2)
+      .check([&](Window& w) {
+        EXPECT_EQ(listColumn(w, "Jobs", 0), (V{"102"}));
+        EXPECT_EQ(listColumn(w, "Jobs", holds), (V{"Message only"}));
+      })
+      .press("Close");
+  BrowseDRIVERjobs_STD();
+  expectCleanRun();
 }
 
 }  // namespace

@@ -830,10 +830,10 @@ TEST_F(JobHolders, TheFleetRoadActsOnlyOnRowsOfTheDriversItConcerns) {
   }
 }
 
-// A job given back to the board keeps the line of the driver it was handed over from, for
-// his share; he holds nothing: the job is not despatched to any road. His device's replies
-// on it are refused, nobody hands it over from him, and the office cancels it, his line
-// going with it.
+// A job picked up and given back to the board keeps the line of the driver it was handed
+// over from "After Pickup", for his share; he holds nothing: the job is not despatched to
+// any road. His device's replies on it are refused, nobody hands it over from him, and the
+// office cancels it, his line going with it.
 TEST_F(QuilloHolders, AJobOnTheBoardWithTheLineOfADriverWhoDoesNotHoldItIsNotDespatched) {
   server->retryLimit = 0;
   const std::uint32_t no = 3407;
@@ -842,8 +842,9 @@ TEST_F(QuilloHolders, AJobOnTheBoardWithTheLineOfADriverWhoDoesNotHoldItIsNotDes
   runOk("UPDATE inv SET INV_CHG = 90 WHERE JOB_NO = ?", {static_cast<long long>(no)});
   ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
   send(no);
+  ASSERT_TRUE(despatch::writePickup(no, Date::today(), Time::fromHms(8, 30, 0)));
   loadJob(no);
-  ASSERT_TRUE(despatch::handJobToDriver({no, kA, kB, "Before Pickup", ""}));
+  ASSERT_TRUE(despatch::handJobToDriver({no, kA, kB, "After Pickup", ""}));
   send(no);
   const long long bRow = newest(no, kB, "JOB");
   reply("MsgType=MSGSTATUS|Status=UNREACHABLE", bRow);
@@ -856,7 +857,7 @@ TEST_F(QuilloHolders, AJobOnTheBoardWithTheLineOfADriverWhoDoesNotHoldItIsNotDes
       text("SELECT CONCAT_WS('|', IFNULL(TIME_ACCEPTED, '-'), IFNULL(TIME_PICKED_UP, '-')) FROM inv WHERE "
            "JOB_NO = ?",
            {static_cast<long long>(no)}),
-      "-|-")
+      "-|08:30:00.00")
       << "his replies are refused";
   loadJob(no);
   EXPECT_FALSE(despatch::handJobToDriver({no, kA, kNoDevice, "Before Pickup", ""}));
