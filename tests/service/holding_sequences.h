@@ -769,13 +769,18 @@ class HoldingSequences : public DeviceServerTest {
     call();
     ui::setEventSource(previous);
     const std::size_t shown = script.messages().size() + (sink.said.size() - before);
-    said += static_cast<int>(shown);
     // A window that did not play its part (a control missing, the script left half done
     // with nothing said) is the test's fault, not a refusal: it fails here, not silently.
-    // (A message the script did not expect is the desk refusing the step, in words.)
+    // (A message the script did not expect is the desk refusing the step, in words; the
+    // window it refused is then left open for the operator to close.)
+    bool refused = shown != 0;
     for (const std::string& p : script.problems())
-      if (p.rfind("unanswered message", 0) != 0) ADD_FAILURE() << "the window's script: " << p;
-    if (!script.finished() && shown == 0) ADD_FAILURE() << "the window's script was not played to its end";
+      if (p.rfind("unanswered message", 0) == 0) refused = true;
+    if (refused) said += static_cast<int>(std::max<std::size_t>(shown, 1));
+    for (const std::string& p : script.problems())
+      if (p.rfind("unanswered message", 0) != 0 && !(refused && p.rfind("the script ended while", 0) == 0))
+        ADD_FAILURE() << "the window's script: " << p;
+    if (!script.finished() && !refused) ADD_FAILURE() << "the window's script was not played to its end";
   }
 
   // Reads the job line of `driver` into INV_DRIV (and the job into INV): false when the
