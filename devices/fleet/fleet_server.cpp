@@ -401,8 +401,6 @@ struct FleetLink::Impl {
           return false;
         case RetriedJobRow::Closed:
           return true;
-        case RetriedJobRow::Waits:
-          return false;
         case RetriedJobRow::Stands:
           break;
       }
@@ -457,13 +455,6 @@ struct FleetLink::Impl {
       if (row.retryCount < server.retryLimit) {
         if (!retryRow(work, row, driver)) continue;
       } else if (row.type == "JOB") {
-        // Past its tries, a row that is no longer his to get waits as it does below its tries.
-        const RetriedJobRow waits = jobRowWaits(work, row.recId, row.jobNo, row.driver);
-        if (waits == RetriedJobRow::Failed) {
-          reportWorkFailure(server, work);
-          continue;
-        }
-        if (waits == RetriedJobRow::Waits) continue;
         if (giveJobBackUnreachable(server, work, row.recId, row.jobNo, row.driver) == GiveBack::Failed) {
           reportWorkFailure(server, work);
           continue;

@@ -1,5 +1,6 @@
 #include "devices/server/reply_handlers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "devices/server/job_files.h"
@@ -9,6 +10,7 @@
 #include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/devices/time_offset.h"
+#include "jobs/rules/device_has.h"
 #include "jobs/rules/device_stamps.h"
 #include "jobs/rules/job_events.h"
 #include "jobs/rules/job_holders.h"
@@ -90,9 +92,11 @@ bool eventStamp(const DeviceValues& v, Date& day, Time& at) {
 
 // The job of a progress reply, read under the reply's lock into `stored`, and whether the
 // job's rules let the sender report `action` on it: a job of its stage, and when the reply
-// names its driver (UID; a reply is known by its job and stop alone), a driver who holds
-// the job (job_holders.h). `driver` is the driver named, if any. Set when the reply is
-// refused or its work failed.
+// names its driver (UID), a driver who holds the job (job_holders.h). A reply that names no
+// driver (a pick-up or delivery carries none) is the holders' only while no other device
+// may have the job (jobrules::devicesThatMayAnswer: a driver taken off or handed over from
+// whose withdrawal has not been confirmed may still answer about it). `driver` is the
+// driver named, if any. Set when the reply is refused or its work failed.
 std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const DeviceValues& v,
                                        long long job, jobrules::Action action, dict::INV_Record& stored,
                                        std::optional<std::int16_t>& driver) {
@@ -111,6 +115,15 @@ std::optional<Outcome> refusedProgress(DeviceServer& server, db::Work& w, const 
   if (driver) {
     onJob = jobrules::holdsJob(jobrules::Road::DeviceReply, jobNo, *driver);
     if (!w.step(onJob.has_value())) return Outcome::Failed;
+  } else {
+    const auto holders = jobrules::holdersOf(jobrules::Road::DeviceReply, jobNo);
+    const auto answering = jobrules::devicesThatMayAnswer(jobrules::Road::DeviceReply, jobNo);
+    if (!w.step(holders.has_value() && answering.has_value())) return Outcome::Failed;
+    for (const std::int16_t d : *answering)
+      if (std::find(holders->begin(), holders->end(), d) == holders->end())
+        return refuse(server, v,
+                      "the reply names no driver, and the device of driver " + std::to_string(d) +
+                          ", who no longer holds the job, may still have it");
   }
   if (const jobrules::Verdict verdict =
           jobrules::checkDevice(jobrules::Road::DeviceReply, action, stored, onJob);
@@ -452,18 +465,17 @@ Outcome deviceLogOff(DeviceServer&, db::Work& w, std::int16_t driverCode, const 
 
 namespace {
 
-// A device confirmed the job row `recId` of `driver`: when he no longer holds the job (taken
-// off, handed over from, given back) and no newer row of his outdates it (his withdrawal
-// still to come), his device has a job nobody will withdraw, and is sent the withdrawal.
-bool withdrawConfirmedJobNotHeld(db::Work& w, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
+// A device confirmed a job row of `driver`: when he no longer holds the job (taken off,
+// handed over from, given back) and is owed a withdrawal (jobrules::owesWithdrawal: none of
+// his is queued already), his device has a job nobody will withdraw, and is sent one.
+bool withdrawConfirmedJobNotHeld(db::Work& w, std::uint32_t jobNo, std::int16_t driver) {
   dict::INV_Record stored;
   const jobrules::Holding holding = jobrules::holdingOf(w, jobNo, driver, stored);
   if (holding == jobrules::Holding::Failed) return false;
   if (holding != jobrules::Holding::NotHis) return true;
-  const std::optional<bool> outdated =
-      jobrules::deviceRowOutdated(jobrules::Road::DeviceReply, recId, jobNo, driver, true);
-  if (!w.step(outdated.has_value())) return false;
-  return *outdated || w.step(jobs::queueServerWithdrawal(driver, jobNo) != jobs::DeviceRow::Failed);
+  const std::optional<bool> owed = jobrules::owesWithdrawal(jobrules::Road::DeviceReply, jobNo, driver);
+  if (!w.step(owed.has_value())) return false;
+  return !*owed || w.step(jobs::queueServerWithdrawal(driver, jobNo) != jobs::DeviceRow::Failed);
 }
 
 // A withdrawal reported unreachable: sent again, unless a newer job message of its driver
@@ -514,7 +526,7 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
   } else if (word == "INPDA") {
     if (type == "JOB" || type == "MESSAGE" || (tarn && type == "FYIMSG")) {
       if (arrived("In PDA") && type == "JOB" && row.JOB_NO != 0)
-        (void)withdrawConfirmedJobNotHeld(w, recId, row.JOB_NO, row.DRIVER);
+        (void)withdrawConfirmedJobNotHeld(w, row.JOB_NO, row.DRIVER);
     } else if (type == "UNALLOCATE" && !tarn && row.JOB_NO != 0)
       // The withdrawal and what it withdrew: its driver's rows of the job queued before it.
       // Another driver's rows, and this driver's newer ones (allocated again), stay.
@@ -536,6 +548,11 @@ Outcome deliveryReport(DeviceServer& server, db::Work& w, std::uint32_t recId, c
       bool outdated = false;
       if (type == "UNALLOCATE" && row.JOB_NO != 0 &&
           !withdrawalOutdated(w, recId, row.JOB_NO, row.DRIVER, outdated))
+        return Outcome::Failed;
+      // The withdrawal did not reach his device: it may still have the job, for his next
+      // withdrawal should this one be closed.
+      if (type == "UNALLOCATE" && row.JOB_NO != 0 &&
+          !w.step(jobrules::withdrawalCameBack(row.JOB_NO, row.DRIVER).done))
         return Outcome::Failed;
       if (outdated) {
         server.logLine("Withdrawal of job " + std::to_string(row.JOB_NO) + " from driver " +
@@ -588,10 +605,6 @@ constexpr std::string_view kOutdatedRow =
 
 GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
                                 std::int16_t driver) {
-  Queue dead;
-  const table::RowRead read = dict::readRow(dead, recId, table::ReadLock::ForUpdate);
-  if (!w.step(!read.failed)) return GiveBack::Failed;
-  const bool sent = read.found && (dead.MSG_SENT_FLAG == "Y" || !dead.MSG_STATUS.clip().empty());
   if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
     return GiveBack::Failed;
   const std::string job = "Job " + std::to_string(jobNo);
@@ -617,9 +630,12 @@ GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& w, std::uint32_t
                 " Its driver lines and stamps are kept.");
   // His device may have had the job after all (a confirmation still on its way): it is
   // withdrawn, so that it never keeps a job he no longer holds.
-  if ((done == GiveBack::GivenBack || done == GiveBack::LineRemoved) && sent &&
-      !w.step(jobs::queueServerWithdrawal(driver, jobNo) != jobs::DeviceRow::Failed))
-    return GiveBack::Failed;
+  if (done == GiveBack::GivenBack || done == GiveBack::LineRemoved) {
+    const std::optional<bool> owed = jobrules::owesWithdrawal(jobrules::Road::DeviceReply, jobNo, driver);
+    if (!w.step(owed.has_value())) return GiveBack::Failed;
+    if (*owed && !w.step(jobs::queueServerWithdrawal(driver, jobNo) != jobs::DeviceRow::Failed))
+      return GiveBack::Failed;
+  }
   return done;
 }
 
@@ -636,22 +652,11 @@ RetriedJobRow closeWithdrawalOutdated(DeviceServer& server, db::Work& w, std::ui
   return RetriedJobRow::Closed;
 }
 
-RetriedJobRow jobRowWaits(db::Work& w, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver) {
+RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
+                                 std::int16_t driver) {
   const RowStanding standing = standingOfJobRow(w, recId, jobNo, driver);
   if (standing == RowStanding::Failed) return RetriedJobRow::Failed;
   if (standing != RowStanding::NotHis && standing != RowStanding::Outdated) return RetriedJobRow::Stands;
-  const std::optional<bool> waits =
-      jobrules::newerDeviceRowUnsent(jobrules::Road::DeviceReply, recId, jobNo, driver);
-  if (!w.step(waits.has_value())) return RetriedJobRow::Failed;
-  return *waits ? RetriedJobRow::Waits : RetriedJobRow::Closed;
-}
-
-RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& w, std::uint32_t recId, std::uint32_t jobNo,
-                                 std::int16_t driver) {
-  const RetriedJobRow waits = jobRowWaits(w, recId, jobNo, driver);
-  if (waits != RetriedJobRow::Closed) return waits;
-  const RowStanding standing = standingOfJobRow(w, recId, jobNo, driver);
-  if (standing == RowStanding::Failed) return RetriedJobRow::Failed;
   if (!change(w, [&] { return table::deleteWhere(table::eq(&Queue::REC_ID, recId)); }))
     return RetriedJobRow::Failed;
   const std::string_view why =

@@ -62,10 +62,10 @@ Outcome deliveryReport(DeviceServer& server, db::Work& work, std::uint32_t recId
 // (too many unreachable reports, or tarnCon's retries used up): its queue row `recId`
 // deleted, and the job given back as the job rules give it (jobrules::giveBackUnreachable:
 // only while that driver still holds it and it is not delivered; his line goes, and when
-// another driver holds it the job stays with that driver). When his line went and the row
-// had been sent, his device is sent the withdrawal (its confirmation may still come). What was done, or why
-// the job was kept, is logged. A row that a newer row of the driver's for the job outdates
-// (his withdrawal, or his job message after he was allocated to it again) gives nothing
+// another driver holds it the job stays with that driver). When his line went and his device
+// may have the job (jobrules::owesWithdrawal), it is sent the withdrawal (its confirmation
+// may still come). What was done, or why the job was kept, is logged. A row that a newer row of the driver's
+// for the job outdates (his withdrawal, or his job message after he was allocated to it again) gives nothing
 // back: it is closed and logged. Steps of the caller's work; Failed when a statement failed
 // (the work keeps it).
 using jobrules::GiveBack;
@@ -75,14 +75,10 @@ GiveBack giveJobBackUnreachable(DeviceServer& server, db::Work& work, std::uint3
 // A job message tarnCon's retry pass is about to send again: when its driver no longer
 // holds the job (jobrules::holdingOf: taken off or handed over from since), or a newer row
 // of his for the job outdates it, its queue row `recId` is deleted and the reason logged,
-// and nothing else changes. Waits: it would be closed, but a newer row of his for the job
-// is still to be sent, so it stays as it is, not sent again (jobrules::newerDeviceRowUnsent).
-// Stands: it is sent as before (a job with no row too: it builds no message). Steps of the
-// caller's work.
-enum class RetriedJobRow { Stands, Closed, Waits, Failed };
-// Whether the job row `recId` waits (above) and is left as it is; Closed: it is not his to
-// get and may be closed; Stands: it is his current row. Reads of the caller's work.
-RetriedJobRow jobRowWaits(db::Work& work, std::uint32_t recId, std::uint32_t jobNo, std::int16_t driver);
+// and nothing else changes: what his device may have stays recorded for his withdrawal
+// (jobrules/device_has.h). Stands: it is sent as before (a job with no row too: it builds no
+// message). Steps of the caller's work.
+enum class RetriedJobRow { Stands, Closed, Failed };
 RetriedJobRow closeJobRowNotHeld(DeviceServer& server, db::Work& work, std::uint32_t recId,
                                  std::uint32_t jobNo, std::int16_t driver);
 // The same for a withdrawal: closed when a newer job message of

@@ -11,7 +11,7 @@
 #include "devices/server/job_files.h"
 #include "dictionary/reads/mdtxout.h"
 #include "jobs/despatch/devices/device_queue.h"
-#include "jobs/rules/job_holders.h"
+#include "jobs/rules/device_has.h"
 #include "platform/base/text_util.h"
 #include "platform/db/named_columns.h"
 #include "platform/db/statement.h"
@@ -70,11 +70,11 @@ std::vector<long long> idsOf(table::Rows<Queue>& rows) {
 }
 
 // Each waiting withdrawal, before the rows are sent, as the job rules resolve it
-// (jobrules::resolveWithdrawal): outdated, it goes unsent; with his job rows still unsent,
-// both go; otherwise his older rows of the job that never went go and the withdrawal is sent. Newest first:
-// a newer withdrawal that goes with his newer job row leaves the older one standing for the
-// job rows that went before it, instead of the older one being closed as outdated by a job
-// row that then goes too.
+// (jobrules::resolveWithdrawal): outdated, it goes unsent; when his device may have the job
+// it is sent, his older rows still to go never going; otherwise it goes unsent with his job
+// rows that never went. Newest first: a newer withdrawal that goes with his newer job row
+// leaves the older one standing, instead of the older one being closed as outdated by a
+// job row that then goes too.
 void resolveWithdrawals(DeviceServer& server) {
   table::Rows<Queue> withdrawals;
   withdrawals.where(unsent(jobs::kDeviceUnallocate))
@@ -127,11 +127,15 @@ bool throttled(const DeviceServer& server, const std::string& mdtId) {
 // The write-back: the row is marked with the sender's status and the builder's text.
 bool markRowSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& built);
 
-// The row marked as sent; a withdrawal takes with it his older rows of the job, which it
-// withdraws (jobrules::withdrawalGoes).
+// The row marked as sent: a job row records that his device may have the job
+// (jobrules::jobRowWent); a withdrawal takes with it his older rows of the job, which it
+// withdraws, and what his device had of it (jobrules::withdrawalGoes).
 bool markSent(DeviceServer& server, const QueueRow& row, const BuiltMessage& built) {
   if (!markRowSent(server, row, built)) return false;
-  if (row.type != jobs::kDeviceUnallocate || row.jobNo == 0) return true;
+  if (row.jobNo == 0) return true;
+  if (row.type == jobs::kDeviceJob)
+    return change(server, jobrules::jobRowWent(static_cast<std::uint32_t>(row.jobNo), row.driver));
+  if (row.type != jobs::kDeviceUnallocate) return true;
   return change(server, jobrules::withdrawalGoes(static_cast<std::uint32_t>(row.recId),
                                                  static_cast<std::uint32_t>(row.jobNo), row.driver));
 }
@@ -218,10 +222,15 @@ struct RowMarks {
 };
 
 // A message the link did not take after its row was marked sent and committed: the row
-// waits unsent again, as it stood, for the next pass.
-void putBack(DeviceServer& server, long long recId, const RowMarks& was) {
+// waits unsent again, as it stood, for the next pass. A withdrawal that did not go leaves
+// his device with what it had (jobrules::withdrawalCameBack).
+void putBack(DeviceServer& server, const QueueRow& row, const RowMarks& was) {
+  const long long recId = row.recId;
   db::Work work;
   if (!work.ok()) return;
+  if (row.type == jobs::kDeviceUnallocate && row.jobNo != 0 &&
+      !change(server, jobrules::withdrawalCameBack(static_cast<std::uint32_t>(row.jobNo), row.driver)))
+    return;
   (void)change(server, table::updateWhere<Queue>({table::set(&Queue::MSG_SENT_FLAG, "N"),
                                                   table::set(&Queue::MSG_STATUS, was.status),
                                                   table::set(&Queue::MSG_STATUS_DESCR, was.statusText),
@@ -260,7 +269,7 @@ bool sendClaimedRow(DeviceServer& server, db::Work& work, const QueueRow& row, c
     }
     work.afterCommit([&server, row, built, was, afterSent = std::move(afterSent)] {
       if (!server.deliver(row.recId, row.driver, built.text)) {
-        putBack(server, row.recId, was);
+        putBack(server, row, was);
         return;
       }
       if (built.deleteAfter) {
@@ -355,6 +364,7 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
   std::vector<long long> deleted, flagOnly;
   std::map<std::string, std::vector<long long>> marked;  // by status text
   std::vector<const QueueRow*> withdrawals;              // written withdrawals (markSent)
+  std::vector<const QueueRow*> jobRows;                  // written job rows (markSent)
   for (const QueueRow& row : rows) {
     auto known = drivers.find(row.driver);
     if (known == drivers.end()) known = drivers.emplace(row.driver, readDriverInfo(row.driver)).first;
@@ -380,6 +390,7 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
     else
       marked[built.statusText].push_back(row.recId);
     if (row.type == jobs::kDeviceUnallocate && row.jobNo != 0) withdrawals.push_back(&row);
+    if (row.type == jobs::kDeviceJob && row.jobNo != 0) jobRows.push_back(&row);
   }
   if (gateway.empty()) return true;
   const std::size_t n = gateway.size() / 3;
@@ -413,6 +424,8 @@ bool writeChunk(DeviceServer& server, const std::vector<QueueRow>& rows, std::ma
              params))
       return false;
   }
+  for (const QueueRow* j : jobRows)
+    if (!change(server, jobrules::jobRowWent(static_cast<std::uint32_t>(j->jobNo), j->driver))) return false;
   for (const QueueRow* w : withdrawals)
     if (!change(server, jobrules::withdrawalGoes(static_cast<std::uint32_t>(w->recId),
                                                  static_cast<std::uint32_t>(w->jobNo), w->driver)))

@@ -10,6 +10,7 @@
 #include "jobs/booking/booking_sql.h"
 #include "jobs/booking/job_audit.h"
 #include "jobs/despatch/devices/device_queue.h"
+#include "jobs/rules/device_has.h"
 #include "jobs/rules/job_holders.h"
 #include "jobs/rules/job_roads.h"
 #include "jobs/rules/job_stages.h"
@@ -106,11 +107,9 @@ std::string paidLineDeleteText(std::int16_t driver) {
 }
 
 bool takeLineOff(db::Work& work, std::uint32_t jobNo, std::int16_t driver) {
-  const auto newest = jobrules::newestDeviceRow(jobrules::Road::JobForm, jobNo, driver);
-  if (!work.step(newest.has_value())) return false;
-  if (newest->found && newest->job &&
-      !work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed))
-    return false;
+  const auto owed = jobrules::owesWithdrawal(jobrules::Road::JobForm, jobNo, driver);
+  if (!work.step(owed.has_value())) return false;
+  if (*owed && !work.step(jobs::queueUnallocate(driver, jobNo) != jobs::DeviceRow::Failed)) return false;
   const auto his = jobrules::holdsJob(jobrules::Road::JobForm, jobNo, driver);
   if (!work.step(his.has_value())) return false;
   if (!*his) return true;  // a line that holds nothing goes alone
@@ -147,10 +146,9 @@ HeldLinesWrite removeLine(const dict::INV_DRIV_Record& line) {
   // (The audit row is built only on that path, never as a temporary of a condition.)
   if (st.rowsAffected() != 1) return HeldLinesWrite::Done;
   // His device is sent the withdrawal when it has or will get the job.
-  const auto newest = jobrules::newestDeviceRow(jobrules::Road::JobForm, line.JOB_NO, line.DRIVER_CODE);
-  if (!newest) return HeldLinesWrite::Failed;
-  if (newest->found && newest->job &&
-      jobs::queueUnallocate(line.DRIVER_CODE, line.JOB_NO) == jobs::DeviceRow::Failed)
+  const auto owed = jobrules::owesWithdrawal(jobrules::Road::JobForm, line.JOB_NO, line.DRIVER_CODE);
+  if (!owed) return HeldLinesWrite::Failed;
+  if (*owed && jobs::queueUnallocate(line.DRIVER_CODE, line.JOB_NO) == jobs::DeviceRow::Failed)
     return HeldLinesWrite::Failed;
   const std::vector<AuditRow> removed = {{"Delete Driver from Job", driverText(line), ""}};
   return writeAuditRows(line.JOB_NO, removed) ? HeldLinesWrite::Done : HeldLinesWrite::Failed;

@@ -69,10 +69,10 @@ class RecordingSink : public MessageSink {
 };
 
 inline constexpr const char* kBookingTables[] = {
-    "INV",       "INV_FOJ",    "INV_DRIV",  "INV_ADDC", "INV_AUDIT",       "INV_TRIGGERS", "INV_CAN",
-    "INV_NOTES", "INV_DETAIL", "INV_DIM",   "INV_CONT", "MDTXOUT",         "CUSTFILE",     "CONTROL",
-    "SERVICE",   "LOCFILE",    "PUDELADDR", "COUNTERS", "UNUSED_NUM_POOL", "TIMEZONE",     "DRIVFILE",
-    "RATES",     "CONFIG",     "SYSTABLE"};
+    "INV",       "INV_FOJ",    "INV_DRIV", "INV_ADDC",  "INV_AUDIT", "INV_TRIGGERS",    "INV_CAN",
+    "INV_NOTES", "INV_DETAIL", "INV_DIM",  "INV_CONT",  "MDTXOUT",   "MDTJOB",          "CUSTFILE",
+    "CONTROL",   "SERVICE",    "LOCFILE",  "PUDELADDR", "COUNTERS",  "UNUSED_NUM_POOL", "TIMEZONE",
+    "DRIVFILE",  "RATES",      "CONFIG",   "SYSTABLE"};
 
 class BookingTest : public ::testing::Test {
  protected:

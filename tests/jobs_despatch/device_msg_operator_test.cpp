@@ -1,7 +1,7 @@
 // The despatcher's messages to a device: the free-text message keeps a history copy and
 // clears the day's unread mark, lists only the driver's messages of the board's day and
 // keeps an apostrophe as typed; data requests choose their type and leg; re-sending a
-// job resets its rows or adds one; the sync row is stamped 00:00:02; a driver who left
+// job goes only to its holders; the sync row is stamped 00:00:02; a driver who left
 // gets nothing silently, one without a device type is told so.
 #include <gtest/gtest.h>
 
@@ -138,20 +138,38 @@ TEST_F(OperatorMessages, DataRequestsChooseTheirTypeAndLeg) {
   }
 }
 
-TEST_F(OperatorMessages, ResendingAJobResetsItsRowsOrAddsOne) {
+// Resending a job goes only to the drivers who hold it: each holder's current job row is
+// sent again, never the rows of a driver handed over from or taken off, nor an older row;
+// the board's driver holding the job without a current job row (removed from his device
+// only) gets one; a driver who does not hold the job is told so and gets nothing.
+TEST_F(OperatorMessages, ResendingAJobGoesOnlyToTheDriversWhoHoldIt) {
+  test::emptyTables({"INV_DRIV"});
+  exec(
+      "INSERT INTO inv_driv (JOB_NO, DRIVER_CODE, LINE_ROLE) VALUES (77, 30, ''), (77, 33, 'H'), (78, 30, "
+      "''), "
+      "(80, 30, ''), (80, 34, '')");
   exec(
       "INSERT INTO mdtxout (DRIVER, MDT_ID, MSG_TYPE, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, JOB_NO, "
       "SENT_BY, MSG_DATA) VALUES (30, 'UNIT30', 'JOB', 'Y', 'A', 'In PDA', 77, 'X', 'NEW'), "
-      "(33, 'UNIT33', 'JOB', 'Y', 'A', 'In PDA', 77, 'X', 'NEW')");
-  script.press("&Re-Send Job to Driver");
-  ResendJobToDriver(30, 77);
-  script.expectWindow("Resend Job to Driver").press("&Re-Send Job to Driver");
-  ResendJobToDriver(30, 78);
-  script.press("&Cancel");
+      "(33, 'UNIT33', 'JOB', 'Y', 'A', 'In PDA', 77, 'X', 'NEW'), "
+      "(34, 'UNIT34', 'JOB', 'Y', 'A', 'In PDA', 79, 'X', 'NEW'), "
+      "(30, 'UNIT30', 'JOB', 'Y', 'A', 'In PDA', 80, 'X', 'NEW'), "
+      "(30, 'UNIT30', 'UNALLOCATE', 'Y', 'A', 'In PDA', 80, 'X', ''), "
+      "(34, 'UNIT34', 'JOB', 'Y', 'A', 'In PDA', 80, 'X', 'NEW')");
+  for (const std::uint32_t job : {77u, 78u, 80u}) {
+    script.press("&Re-Send Job to Driver");
+    ResendJobToDriver(30, job);
+  }
+  script.press("&Re-Send Job to Driver")
+      .answer("Driver 30 does not hold job 79: it is not sent to his device.", Button::Ok);
   ResendJobToDriver(30, 79);
+  script.press("&Cancel");
+  ResendJobToDriver(30, 81);
   expectCleanRun();
-  EXPECT_EQ(queued(),
-            (V{"30/UNIT30/JOB/N///77/X/NEW", "33/UNIT33/JOB/N///77/X/NEW", "30/UNIT30/JOB/N///78/TESTER/"}));
+  EXPECT_EQ(queued(), (V{"30/UNIT30/JOB/N///77/X/NEW", "33/UNIT33/JOB/Y/A/In PDA/77/X/NEW",
+                         "34/UNIT34/JOB/Y/A/In PDA/79/X/NEW", "30/UNIT30/JOB/Y/A/In PDA/80/X/NEW",
+                         "30/UNIT30/UNALLOCATE/Y/A/In PDA/80/X/", "34/UNIT34/JOB/N///80/X/NEW",
+                         "30/UNIT30/JOB/N///78/TESTER/", "30/UNIT30/JOB/N///80/TESTER/"}));
 }
 
 TEST_F(OperatorMessages, TheTimeSyncIsStampedEarlyInTheDay) {

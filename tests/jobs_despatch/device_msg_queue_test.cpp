@@ -127,9 +127,10 @@ TEST_F(DeviceQueue, SendingAJobAgainResetsItsRowsAndAChangedJobItsFirstRow) {
       "VALUES "
       "(20, 'JOB', 'Y', 'A', 'In PDA', 5, 'X'), (21, 'JOB', 'Y', 'A', 'In PDA', 5, 'X'), "
       "(20, 'MESSAGE', 'Y', 'A', 'In PDA', 5, 'X'), (20, 'JOB', 'Y', 'A', 'In PDA', 6, 'X')");
-  EXPECT_TRUE(jobs::jobHasDeviceJobRow(5));
-  EXPECT_FALSE(jobs::jobHasDeviceJobRow(4));
-  ASSERT_TRUE(jobs::resendJobRows(5).ok);
+  std::vector<std::uint32_t> rows;
+  for (const std::string& id : column("SELECT REC_ID FROM mdtxout WHERE JOB_NO = 5 AND MSG_TYPE = 'JOB'"))
+    rows.push_back(static_cast<std::uint32_t>(std::stoul(id)));
+  ASSERT_TRUE(jobs::resendJobRows(rows));
   const std::string state =
       "SELECT CONCAT_WS('/', DRIVER, MSG_TYPE, JOB_NO, MSG_SENT_FLAG, MSG_STATUS, MSG_STATUS_DESCR, "
       "COALESCE(JOB_DATE, '-'), COALESCE(TIME_READY, '-')) FROM mdtxout ORDER BY REC_ID";

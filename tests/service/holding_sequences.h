@@ -496,8 +496,9 @@ class HoldingSequences : public DeviceServerTest {
   // at the office for today, their devices not yet.
   void freshSequence(Road& road, DeviceServer& server) {
     road.drain();
-    for (const char* t : {"mdtxout", "ws_message_in", "ws_message_out", "inv_driv", "inv_foj", "inv_audit",
-                          "inv_triggers", "drivlog", "drivmsghist", "drivfyimsg", "completedjobs"})
+    for (const char* t :
+         {"mdtxout", "mdtjob", "ws_message_in", "ws_message_out", "inv_driv", "inv_foj", "inv_audit",
+          "inv_triggers", "drivlog", "drivmsghist", "drivfyimsg", "completedjobs"})
       runOk(std::string("DELETE FROM ") + t);
     runOk("DELETE FROM inv WHERE JOB_NO IN (?, ?)", {jobNo(1), jobNo(2)});
     for (const int d : kDrivers)
@@ -1423,6 +1424,10 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "allocate J1 D7; hand-before J1 D7 D8; take-off J1 D8"},
     {"the desk takes off the driver who had a message only beside him",
      "allocate J1 D7; hand-message J1 D7 D8; take-off J1 D7"},
+    {"the job sent again by the job form, handed over before pick-up, given back to the driver "
+     "handed over from and his line deleted before the send step",
+     "log-on D7; log-on D8; read; mark J1 D7; run D7; send; job-form-resend J1; hand-before J1 D7 D8; "
+     "allocate J1 D7; line-delete J1 D7; send"},
     {"a sent withdrawal not yet confirmed, then the driver allocated again and taken off again "
      "before the send step",
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "

@@ -23,6 +23,7 @@
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/jobactions/job_action_steps.h"
 #include "jobs/despatch/joblists/job_move.h"
+#include "jobs/rules/device_has.h"
 #include "platform/service/stop_signal.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
@@ -711,6 +712,56 @@ TEST_F(QuilloHolders, AJobGivenBackIsWithdrawnFromTheDeviceThatMayHaveIt) {
   send(no);
   EXPECT_EQ(log.of(kA), "job,cancel");
   EXPECT_EQ(log.of(kB), "job");
+}
+
+// His withdrawal reported unreachable, the desk gives him the job again before his device
+// logs on (a new day), and takes him off again: the new job row and its withdrawal never
+// went, but his device still has the job from its first message, so the withdrawal goes
+// once his device logs on.
+TEST_F(QuilloHolders, AWithdrawalThatCameBackStillGoesWhenTheJobGivenAgainIsTakenOffBeforeItWent) {
+  const std::uint32_t no = 3408;
+  putTodaysJob(no);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send(no);
+  ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+  send(no);
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", newest(no, kA, "UNALLOCATE"));
+  runOk("DELETE FROM drivlog WHERE DRIVER_CODE = ?", {static_cast<int>(kA)});  // his device not on yet
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(9, 0, 0)));
+  send(no);
+  ASSERT_EQ(despatch::takeDriverOffJob(no, kA), despatch::DeskWrite::Done);
+  send(no);
+  reply("MsgType=LOGON|UID=7");
+  send(no);
+  send(no);
+  EXPECT_EQ(log.of(kA), "job,cancel,cancel") << "the first cancel was lost";
+  EXPECT_TRUE(onTheBoard(no));
+}
+
+// A pick-up names no driver: after a hand-over before pick-up, the late pick-up of the
+// driver handed over from, whose withdrawal his device has not confirmed, is set aside and
+// changes nothing; the new driver's message reported unreachable still gives the job back.
+TEST_F(QuilloHolders, ALatePickUpNamingNoDriverIsNotTakenAsTheNewDriversWhileTheOldDeviceMayHaveTheJob) {
+  server->retryLimit = 0;
+  const std::uint32_t no = 3409;
+  const std::string job = std::to_string(no);
+  putTodaysJob(no);
+  ASSERT_TRUE(despatch::allocateJobToDriver(no, kA, Date::today(), Time::fromHms(8, 0, 0)));
+  send(no);
+  loadJob(no);
+  ASSERT_TRUE(despatch::handJobToDriver({no, kA, kB, "Before Pickup", ""}));
+  send(no);
+  ASSERT_EQ(log.of(kB), "job");
+  const long long bRow = newest(no, kB, "JOB");
+  reply("MsgType=P|JobID=" + job + "|AtPos=1|Date=" + Date::today().toSql() + "|Time=08:45:00");
+  EXPECT_EQ(
+      text("SELECT IFNULL(TIME_PICKED_UP, '-') FROM inv WHERE JOB_NO = ?", {static_cast<long long>(no)}),
+      "-");
+  EXPECT_EQ(text("SELECT MSG_STATUS FROM mdtxout WHERE REC_ID = ?", {bRow}), "X");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM mdtxout WHERE MSG_TYPE = 'REPLY'"), 1) << "set aside for the office";
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", bRow);
+  reply("MsgType=MSGSTATUS|Status=UNREACHABLE", bRow);
+  EXPECT_TRUE(onTheBoard(no));
 }
 
 // msglane: a report naming a withdrawal not sent yet (a repeated or stray report) changes

@@ -12,8 +12,11 @@
 #include "jobs/despatch/devicemsgs/device_msg_windows.h"
 #include "jobs/despatch/devices/device_queue.h"
 #include "jobs/despatch/logons/logon_records.h"
+#include "jobs/rules/device_has.h"
+#include "jobs/rules/job_roads.h"
 #include "platform/base/text_util.h"
 #include "platform/db/statement.h"
+#include "platform/db/work.h"
 #include "platform/table/row_query.h"
 #include "platform/ui/message_window.h"
 #include "platform/ui/patterns/criteria_fields.h"
@@ -241,6 +244,38 @@ void RequestJobData(std::int16_t driver, std::uint32_t jobNo) {
   manager.run();
 }
 
+namespace {
+
+// The job goes again only to the drivers who hold it (jobrules::jobResend): each one's
+// current job row is sent again, never the row of a driver taken off or handed over from,
+// nor an outdated one; the board's driver, holding it without a job row to send again,
+// gets one. A driver who does not hold the job is told so and gets nothing.
+void resendJob(std::int16_t driver, const std::string& mdtId, std::uint32_t jobNo) {
+  std::optional<jobrules::JobResend> resend;
+  jobs::DeviceSql added{true, {}};
+  db::Work work;
+  dict::INV_Record stored;
+  if (work.ok() && work.step(!jobrules::lockJob(jobNo, stored).failed)) {
+    resend = jobrules::jobResend(jobrules::Road::DespatchDesk, jobNo, driver);
+    if (work.step(resend.has_value()) && work.step(jobs::resendJobRows(resend->rows)) && resend->needsRow) {
+      added = jobs::insertDeviceMessage(driver, mdtId, jobs::kDeviceJob, jobNo, {});
+      (void)work.step(added.ok);
+    }
+  }
+  if (!work.finish()) {
+    if (!reportFailure(added, kStatementCaption)) return;
+    message("Job " + std::to_string(jobNo) + " could not be sent again. Please try again.", "Information",
+            Icon::Exclamation);
+    return;
+  }
+  if (resend && !resend->holds)
+    message("Driver " + std::to_string(driver) + " does not hold job " + std::to_string(jobNo) +
+                ": it is not sent to his device.",
+            "Information", Icon::Information);
+}
+
+}  // namespace
+
 void ResendJobToDriver(std::int16_t driver, std::uint32_t jobNo) {
   std::uint32_t job = jobNo;
   Window w("Resend Job to Driver", {0, 0, 240, 80});
@@ -250,12 +285,7 @@ void ResendJobToDriver(std::int16_t driver, std::uint32_t jobNo) {
   addSendButtons(w, "&Re-Send Job to Driver", send, cancel);
   DeviceMessageWindow manager("ResendJobToDriver", w, *send, *cancel, [&] {
     if (!driverCanReceive(driver)) return;
-    if (jobs::jobHasDeviceJobRow(job)) {
-      jobs::resendJobRows(job);
-      return;
-    }
-    reportFailure(jobs::insertDeviceMessage(driver, DRIVFILE.MDT_ID.view(), jobs::kDeviceJob, job, {}),
-                  kStatementCaption);
+    resendJob(driver, DRIVFILE.MDT_ID.clip(), job);
   });
   manager.run();
 }

@@ -181,18 +181,12 @@ DeviceSql insertTimeSync(std::int16_t driver, std::string_view mdtId) {
        GLO.LOGIN_ID.clip()});
 }
 
-bool jobHasDeviceJobRow(std::uint32_t jobNo) {
-  return table::Rows<MdtRow>()
-      .where(table::eq(&MdtRow::JOB_NO, jobNo) && table::eq(&MdtRow::MSG_TYPE, "JOB"))
-      .exists()
-      .found;
-}
-
-DeviceSql resendJobRows(std::uint32_t jobNo) {
-  return runStatement(
-      "UPDATE mdtxout SET MSG_SENT_FLAG = 'N', MSG_STATUS = '', MSG_STATUS_DESCR = '' WHERE JOB_NO = ? AND "
-      "MSG_TYPE = 'JOB'",
-      {static_cast<long long>(jobNo)});
+bool resendJobRows(const std::vector<std::uint32_t>& recIds) {
+  if (recIds.empty()) return true;
+  return table::updateWhere<MdtRow>(
+      {table::set(&MdtRow::MSG_SENT_FLAG, "N"), table::set(&MdtRow::MSG_STATUS, ""),
+       table::set(&MdtRow::MSG_STATUS_DESCR, "")},
+      table::in(&MdtRow::REC_ID, recIds));
 }
 
 bool requeueChangedJob(std::uint32_t jobNo, Date jobDate, Time timeReady) {

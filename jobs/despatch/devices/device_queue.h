@@ -12,76 +12,9 @@
 // on without a row. The operator's messages are SQL inserts that only need a current
 // driver with a device type, which their windows check first.
 //
-// Who holds a job (the one model; jobrules::holdsJob, jobs/rules/job_holders.h, answers it
-// for every road).
-//
-// Definitions.
-// - A driver *holds* a job when his driver line (INV_DRIV) is on it and the line's
-//   LINE_ROLE is blank. Allocation, the pre-allocation run, the office's driver line form,
-//   the imports and portals, and a hand-over's new driver ("After Pickup", "Before Pickup")
-//   write lines that hold. A hand-over marks the line of the driver handed over from 'H'
-//   (he stays on the job for his share); a "Message Only" hand-over adds the new driver's
-//   line marked 'M' (he was sent a message, not the job). Neither holds until the desk gives
-//   him the job again (allocation, the pre-allocation run, a hand-over to him other than
-//   "Message Only"): that line then holds again, so his share is counted once (giveLine).
-//   A line taken off (un-allocation, give-back, the line form's delete)
-//   holds nothing. Holding never depends on the out-queue: after "Remove Job from MDT only"
-//   the driver still holds the job; a driver without a device, or any driver while devices
-//   are not in use, holds by his line the same way.
-// - A job with no despatch stamp counts as despatched when a driver holds it; the line of a
-//   driver who does not hold it despatches nothing (jobrules::stageOf).
-// - A driver's *device rows* for a job are his out-queue rows of it of type "JOB" and
-//   "UNALLOCATE", ordered by REC_ID (the order the desk wrote them, whatever the writers'
-//   clocks); his *newest* one says whether his device is to have the job. A row is
-//   *outdated* when a newer device row of the same driver and job exists: a job row by a
-//   newer job row or withdrawal, a withdrawal by a newer job row. An outdated row is never
-//   sent or sent again and never gives a job back; it is closed (deleted), except a job row
-//   that went to his device while a newer device row of his is still to be sent: it stays,
-//   not sent again, so that a withdrawal of that newer row still sees that his device may
-//   have the job.
-// - Each driver's rows are sent in REC_ID order, whatever the batch; only the device's
-//   log-on control rows (stamped 2008-01-01) go before his older rows.
-//
-// Invariants, true after every unit of work of every road, at every stage:
-// 1. A job in operations, not delivered, with a despatch stamp has a holder. Such a job
-//    that nobody holds has no despatch stamp: it is on the despatchers' board (booked, or
-//    given back "Unreachable" and pre-allocated to the driver whose device could not be
-//    reached). A delivered job keeps its stamps when its last holder goes.
-// 2. Once the queue is drained (every row sent, every report in), each device's last message
-//    about a job is the job exactly when its driver holds the job and his newest device row
-//    of it is a job row; otherwise its last message is the withdrawal, or it never got the
-//    job.
-// 3. A driver who stops holding a job (taken off, handed over from, given back, his line
-//    deleted on the line form) is sent one withdrawal, unless his newest device row for it
-//    is a withdrawal already (handed over from, "Remove Job from MDT only") or, given
-//    back, his job row was never sent; a job row still unsent goes with its withdrawal,
-//    neither sent. A withdrawal is sent once: sent again only while unconfirmed and not
-//    outdated.
-// 4. No job row of a holder that is his newest device row is deleted or closed unsent;
-//    only a newer row of the desk for him, his line's removal, or the job's completion ends it.
-// 5. A reply acts on its own driver's rows only (one that names no driver, and the fleet's
-//    job status packets, act on the rows of the drivers who hold the job). A progress
-//    reply (accepted, picked up, delivered) naming a driver who does not hold the job is
-//    refused. A confirmation ("In PDA") of a job row whose driver no longer holds the job,
-//    and that no newer row of his outdates, queues his withdrawal. A report on a row not
-//    sent yet changes nothing.
-// 6. A holder's job row reported unreachable past the limit (or never confirmed, tarnCon)
-//    gives the job back unless it is delivered, in accounts or billed: his line goes; when
-//    another driver holds the job only the line goes; otherwise the job is left as 7 says
-//    and pre-allocated to him with the class "Unreachable". His withdrawal is queued when
-//    his row had been sent.
-// 7. The last holder's going leaves the job as its stage says (jobrules::lastHolderGoes,
-//    jobs/rules/last_holder.h): waiting for its pick-up, back on the board with its times
-//    cleared and the unpaid lines left (drivers who do not hold it) gone; picked up, back
-//    on the board with its pick-up and those lines; delivered, in accounts or billed, every
-//    stamp and line kept. A paid line is never deleted. While another driver holds the job
-//    its times stay.
-// 8. The lines' revenue is the desk's split of the job's charge: each fixed percentage of
-//    the whole charge first, the rest shared equally by the other lines, rounded to cents
-//    together (so the lines sum to the charge unless every line has a fixed percentage and
-//    they add up to less than 100).
-// tests/service/holding_model.h checks exactly these (docs/architecture.md, "Who
-// holds a job").
+// Which driver is to have a job on his device, what his device may have of it and which
+// rows are outdated is the job rules' model, written once in docs/architecture.md ("Who
+// holds a job") and answered by jobs/rules/job_holders.h and jobs/rules/device_has.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -187,11 +120,10 @@ DeviceSql insertDeviceMessage(std::int16_t driver, std::string_view mdtId, std::
 // that the servers send it before every row of the day written later.
 DeviceSql insertTimeSync(std::int16_t driver, std::string_view mdtId);
 
-// True when job `jobNo` has a "JOB" row in the queue (false also when the read failed).
-bool jobHasDeviceJobRow(std::uint32_t jobNo);
-// ResendJobToDriver: every "JOB" row of the job, whatever its driver, becomes unsent
-// again with blank status. No row is added.
-DeviceSql resendJobRows(std::uint32_t jobNo);
+// ResendJobToDriver: the job rows `recIds` (the holders' current ones, as the job rules
+// choose them: jobrules::jobResend) become unsent again with blank status. A step of the
+// caller's work.
+bool resendJobRows(const std::vector<std::uint32_t>& recIds);
 // The job forms, after a change of a job already sent: the job's first "JOB" row becomes
 // unsent again with the job's current date and time ready. False when the job has no
 // such row or the update failed.
