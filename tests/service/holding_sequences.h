@@ -828,9 +828,18 @@ class HoldingSequences : public DeviceServerTest {
         const Date day = Date::today();
         std::optional<ClockBehind> behind;
         if (s.op == Op::AllocateBehind) behind.emplace();
+        // A driver on a job waiting for its pick-up whose line holds nothing (handed over
+        // from, "Message Only") is given it again on his line: the desk may not call the job
+        // his already.
+        const HoldingModel::Job& was = jobOf(s.job);
+        const bool onWithout = hasLine(s.job, s.driver) && !model.holds(job, s.driver) &&
+                               was.status.empty() && !was.pickedUp && !was.delivered;
         if (despatch::allocateJobToDriver(no, driver, day, Time::fromHms(8, 0, 0))) {
           model.gave(job, s.driver, Role::Holder);
           model.splitDone(job);
+        } else if (onWithout) {
+          refusals.push_back("job " + std::to_string(job) + ": the desk refused to give it to driver " +
+                             std::to_string(s.driver) + ", on it without holding it");
         }
         return Clears::None;
       }
@@ -1131,6 +1140,8 @@ class HoldingSequences : public DeviceServerTest {
       applyRead();
     collect(road);
     auto broken = model.check(devices, clears, false, s.job ? jobNo(s.job) : 0);
+    broken.insert(broken.end(), refusals.begin(), refusals.end());
+    refusals.clear();
     learnRows();
     if (tried) {
       const bool changed = tablesText() != before;
@@ -1249,6 +1260,7 @@ class HoldingSequences : public DeviceServerTest {
     if (broken.find("no driver holds it") != std::string::npos) return "unheld";
     if (broken.find("despatch was cleared") != std::string::npos) return "despatch-cleared";
     if (broken.find("paid line") != std::string::npos) return "paid-line-deleted";
+    if (broken.find("desk refused") != std::string::npos) return "refused-again";
     if (broken.find("left the lines") != std::string::npos) return "lines-left";
     if (broken.find("while nobody holds it") != std::string::npos) return "progress-unheld";
     if (broken.find("but not despatched") != std::string::npos) return "held-on-board";
@@ -1350,6 +1362,7 @@ class HoldingSequences : public DeviceServerTest {
   std::map<long long, SentRow> sentRows;      // every row sent in the sequence, also those gone since
   std::vector<std::function<void()>> unread;  // what the devices' messages not yet read will tell
   long long handedCount = 0;                  // rows handed to the devices so far
+  std::vector<std::string> refusals;          // desk moves refused that the model says must go
   bool tried = false;  // the step's window or road ran (it was not skipped: no line, not despatched)
   int said = 0;        // the messages the step's windows and the desk's rules showed
   // Per step kind (and the take-off per stage): how often it was tried and how often it
