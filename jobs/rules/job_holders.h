@@ -65,5 +65,4 @@ table::Changed markNotHolding(std::uint32_t jobNo, std::int16_t driver, std::str
 // one (last_holder.h); `removed` gets their drivers.
 table::Changed removeLinesNotHolding(std::uint32_t jobNo, std::vector<std::int16_t>& removed);
 
-
 }  // namespace vok::jobrules

@@ -649,9 +649,10 @@ TEST_F(JobFormWindow, TheHoldersLineIsNotGivenToAnotherDriverOnTheForm) {
       .expectWindow("Changing a Job Driver Line")
       .type("INVD:DRIVER_CODE", "8")
       .press("OK")
-      .answer("Driver 7 holds job 6610: his line cannot be given to driver 8 here. Take him off the job and "
-              "allocate driver 8 on the driver jobs board.",
-              Button::Ok)
+      .answer(
+          "Driver 7 holds job 6610: his line cannot be given to driver 8 here. Take him off the job and "
+          "allocate driver 8 on the driver jobs board.",
+          Button::Ok)
       .press("&Cancel")
       .answer("Do you want to save the changes to this record?", Button::No)
       .expectWindow("Changing a Job Record")

@@ -319,7 +319,9 @@ TEST_F(DriverBoard, AJobLineSaysWhenItsDriverDoesNotHoldTheJob) {
         EXPECT_EQ(listColumn(w, "Jobs", holds), (V{"", "", "Handed over"}));
       })
       .choose("Drivers", 1)
-      .check([&](Window& w) { EXPECT_EQ(listColumn(w, "Jobs", holds), (V{"", ""})); })
+      .check([&](Window& w) {
+        EXPECT_EQ(listColumn(w, "Jobs", holds), (V{"", ""}));
+      })
       .choose("Drivers", 2)
       .check([&](Window& w) {
         EXPECT_EQ(listColumn(w, "Jobs", 0), (V{"102"}));

@@ -37,9 +37,10 @@ QString textOf(qt::WindowView* v, const char* name) {
 }
 
 TEST_F(DespatchWindows, TheHandOverHelpLinesReadInOrderAboveTheButtons) {
-  ASSERT_TRUE(db::Connection::forThread().execute(
-      "INSERT INTO inv (JOB_NO, JOB_DATE, CLIENT_CODE, FR_LOC, TO_LOC) VALUES (500, CURDATE(), 'ACME', 'PORT', "
-      "'CITY')"));
+  ASSERT_TRUE(
+      db::Connection::forThread().execute("INSERT INTO inv (JOB_NO, JOB_DATE, CLIENT_CODE, FR_LOC, TO_LOC) "
+                                          "VALUES (500, CURDATE(), 'ACME', 'PORT', "
+                                          "'CITY')"));
   EndsProcedures ends{*this};
   run([] { AddNewDriverToJob(500, 7); });
   qt::WindowView* v = windowTitled("Add New Driver to the Job");
@@ -54,7 +55,8 @@ TEST_F(DespatchWindows, TheHandOverHelpLinesReadInOrderAboveTheButtons) {
   }
   const QRect ok = placeOf(v, "OK"), cancel = placeOf(v, "Cancel");
   ASSERT_FALSE(ok.isEmpty());
-  EXPECT_LE(placeOf(v, "HELP4").bottom(), std::min(ok.top(), cancel.top())) << "the help stands above the buttons";
+  EXPECT_LE(placeOf(v, "HELP4").bottom(), std::min(ok.top(), cancel.top()))
+      << "the help stands above the buttons";
   if (const char* look = std::getenv("VOK_WINDOW_LOOK"))
     childOf(v)->grab().save(
         QString::fromStdString((std::filesystem::path(look) / "add-new-driver-to-job.png").string()));
