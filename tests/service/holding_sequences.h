@@ -1408,6 +1408,8 @@ class HoldingOnTarn : public HoldingSequences {
 // Sequences the generator found that broke the model, cut to their core and kept as fixed
 // cases on every road (a road that cannot meet one runs it as a plain sequence).
 const std::vector<std::pair<const char*, const char*>> kFound = {
+    {"generated, seed 127: the line form gives the paid line of a \"Message Only\" driver to another driver",
+     "allocate J1 D7; hand-message J1 D7 D8; pay D8; line-change J1 D8 D9"},
     {"the driver handed over from given the job again before his withdrawal went, and handed over "
      "once more before his new job message went",
      "job-form-resend J1; send; read; to-accounts J2; report D9 J2 withdrawal unreachable twice; "
