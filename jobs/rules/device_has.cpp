@@ -63,8 +63,8 @@ std::optional<bool> deviceMayHaveJob(Road road, std::uint32_t jobNo, std::int16_
 std::optional<bool> owesWithdrawal(Road road, std::uint32_t jobNo, std::int16_t driver) {
   const std::optional<DeviceRow> newest = newestDeviceRow(road, jobNo, driver);
   if (!newest) return std::nullopt;
-  if (newest->found && !newest->job) return false;  // his withdrawal is queued already
-  if (newest->found) return true;                   // a job row of his still to go, or gone
+  if (newest->found && !newest->job && !newest->sent) return false;  // his withdrawal waits to go
+  if (newest->found && newest->job) return true;                     // a job row of his still to go, or gone
   return deviceMayHaveJob(road, jobNo, driver);
 }
 

@@ -30,8 +30,9 @@ table::Changed withdrawalCameBack(std::uint32_t jobNo, std::int16_t driver);
 std::optional<bool> deviceMayHaveJob(Road road, std::uint32_t jobNo, std::int16_t driver);
 
 // Whether `driver`, who no longer holds the job (or is being taken off it), is owed a
-// withdrawal: his device may have the job, or a job row of his for it is still to be sent,
-// and his newest device row of it is not a withdrawal already. nullopt when a read failed.
+// withdrawal: his newest device row of it is a job row (gone or still to go), or his device
+// may have the job; not while a withdrawal of his for it waits to be sent. nullopt when a
+// read failed.
 std::optional<bool> owesWithdrawal(Road road, std::uint32_t jobNo, std::int16_t driver);
 
 // The drivers whose device may still answer about the job: it may have it, or a withdrawal

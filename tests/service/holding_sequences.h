@@ -1439,10 +1439,19 @@ const std::vector<std::pair<const char*, const char*>> kFound = {
      "allocate J1 D7; hand-before J1 D7 D8; take-off J1 D8"},
     {"the desk takes off the driver who had a message only beside him",
      "allocate J1 D7; hand-message J1 D7 D8; take-off J1 D7"},
-    {"the job sent again by the job form, handed over before pick-up, given back to the driver "
-     "handed over from and his line deleted before the send step",
-     "log-on D7; log-on D8; read; mark J1 D7; run D7; send; job-form-resend J1; hand-before J1 D7 D8; "
-     "allocate J1 D7; line-delete J1 D7; send"},
+    {"his job message given up by the retry pass after an older withdrawal of his went: the "
+     "withdrawal still goes",
+     "allocate J1 D9; percent J1 D9 60; take-off J1 D9; percent J2 D10 30; line-delete J2 D7; read; "
+     "allocate J1 D10; line-add J2 D9; read; take-off J2 D8; send; delay; allocate J1 D7; "
+     "report D8 J2 withdrawal unreachable never-sent; allocate-behind J2 D8; send; "
+     "allocate-behind J2 D8; log-on D9; mark J2 D8; send; allocate-behind J2 D10; past-limit D8 J2; "
+     "take-off J2 D10; report D9 J1 message in-server; purge; send; hand-before J1 D7 D8; read; "
+     "send; mark J2 D8; log-on D7; hand-after J2 D8 D7; hand-after J2 D8 D9; hand-before J1 D8 D9; "
+     "delay; allocate J2 D9; report D8 J2 job in-server; past-limit D9 J2; read; "
+     "hand-before J1 D9 D9; past-limit D7 J2; allocate-behind J1 D10; run D8; send; read; "
+     "accept D9 J1; report D9 J1 job in-pda twice; past-limit D7 J2; delay; allocate-behind J1 D10; "
+     "allocate J2 D7; report D9 J1 job in-server; delay; report D9 J1 job in-pda; delay; "
+     "run-behind D8; send; allocate-behind J1 D7; hand-before J1 D7 D8; delay"},
     {"a sent withdrawal not yet confirmed, then the driver allocated again and taken off again "
      "before the send step",
      "log-on D7; read; allocate J1 D7; send; report D7 J1 job in-pda; read; take-off J1 D7; send; "
