@@ -94,7 +94,13 @@ bool settleDespatch(dict::INV_Record& job, long long lines) {
 }
 
 std::string lineChangeRefusal(const dict::INV_DRIV_Record& opened, const dict::INV_DRIV_Record& now) {
-  if (opened.DRIVER_CODE == now.DRIVER_CODE || !jobrules::lineHolds(opened)) return {};
+  if (opened.DRIVER_CODE == now.DRIVER_CODE) return {};
+  // His paid line is the record of that payment: it stays his.
+  if (jobrules::linePaid(opened.STATUS.clip()))
+    return "Driver " + std::to_string(opened.DRIVER_CODE) + " has been paid for job " +
+           std::to_string(opened.JOB_NO) + ": his line cannot be given to driver " +
+           std::to_string(now.DRIVER_CODE) + ".";
+  if (!jobrules::lineHolds(opened)) return {};
   return "Driver " + std::to_string(opened.DRIVER_CODE) + " holds job " + std::to_string(opened.JOB_NO) +
          ": his line cannot be given to driver " + std::to_string(now.DRIVER_CODE) +
          " here. Take him off the job and allocate driver " + std::to_string(now.DRIVER_CODE) +

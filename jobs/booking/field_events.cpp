@@ -29,6 +29,7 @@ bool readAddress(const std::string& code, const std::string& client) {
 
 // Whether the job has driver lines stored; `onFailure` when that cannot be read.
 bool storedDriverLines(std::uint32_t jobNo, bool onFailure) {
+  // holding-check: allowed (every line carries the job's date, whoever holds the job)
   const table::RowRead lines = table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo});
   return lines.failed ? onFailure : lines.found;
 }

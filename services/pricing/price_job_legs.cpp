@@ -69,6 +69,7 @@ std::string tooLarge(const PricingRules& rules, const LegInputs& leg, int positi
 
 std::int64_t driverLineCount() {
   db::Statement st;
+  // holding-check: allowed (price: each line of a site job is charged)
   if (!st.run("SELECT COUNT(*) FROM inv_driv WHERE JOB_NO = ?", {INV.JOB_NO}) || !st.fetch()) return 0;
   return st.integer(1).value_or(0);
 }

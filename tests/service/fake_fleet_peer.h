@@ -2,14 +2,17 @@
 // A fleet system of our own on loopback TCP: it listens on a free port, takes tarnCon's
 // connection, reads the lines tarnCon sends and sends it packets ended by "\l".
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,6 +89,21 @@ class FakeFleetPeer {
   }
 
   void send(const std::string& text) { (void)!::send(conn_, text.data(), text.size(), MSG_NOSIGNAL); }
+
+  // Waits until the server's side has taken every byte sent so far (none is left
+  // unacknowledged in the send queue), so that its next read gets all of it: on a loaded
+  // machine loopback data can reach the other socket well after send() returns. False
+  // when that has not happened within `ms`.
+  bool arrived(int ms = 30000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      int queued = 0;
+      if (conn_ < 0 || ::ioctl(conn_, SIOCOUTQ, &queued) != 0) return false;
+      if (queued == 0) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
  private:
   int listener_ = -1;

@@ -12,16 +12,17 @@
 // out-queue (with each row's status) and tells every invariant broken, at every stage of
 // the job (waiting for its pick-up, picked up, delivered, in accounts):
 // - a job in operations with a despatch stamp has a holder, and a job nobody holds has
-//   none; the despatch of a job stays while a driver holds it, and a take-off that leaves
-//   no holder leaves no line;
+//   none; the despatch of a job stays while a driver holds it;
 // - a device is to have the job exactly when its driver holds it and his newest device
 //   row of it ("JOB" or "UNALLOCATE", by REC_ID) is a job row: what it has, or its rows
 //   still to go (unsent, or sent and waiting for their report) will give it, agrees (a
 //   delivered job, or one in accounts, may stay off a holder's device that never got it);
 // - an outdated row (one with a newer device row of the same driver and job) is never
 //   sent, so a withdrawal is sent once (again only while it is his newest row);
-// - a recorded pick-up or delivery is cleared only by the hand-over or the take-off that
-//   clears it, and no device's reply records progress on a job nobody holds;
+// - a recorded pick-up or delivery is cleared only by the hand-over that clears it (never
+//   by a take-off or a line form), a paid line is never deleted, and no device's reply
+//   records progress on a job nobody holds; a take-off of the last holder of a job waiting
+//   for its pick-up leaves no line but the paid ones;
 // - the lines' revenue is the split of the job's charge over its lines (fixed percentages
 //   of the whole charge first, the rest shared equally, the shares rounded to cents
 //   together) after every move that splits;
@@ -156,6 +157,7 @@ class HoldingModel {
   struct Line {
     double revenue = 0;
     double percent = 0;
+    bool paid = false;  // on a pay statement ('X') or paid ('P')
   };
   struct Job {
     bool found = false;
@@ -285,7 +287,8 @@ class HoldingModel {
       db::Statement st;
       if (!st.run("SELECT i.JOB_NO, i.STATUS, i.INV_CHG, i.TIME_DESPATCHED IS NOT NULL AS DESPATCHED, "
                   "i.TIME_PICKED_UP IS NOT NULL AS PICKED_UP, i.TIME_DELIVERED IS NOT NULL AS DELIVERED, "
-                  "d.DRIVER_CODE, d.JOB_REVENUE, d.JOB_REVENUE_PERCENT FROM inv i LEFT JOIN inv_driv d ON "
+                  "d.DRIVER_CODE, d.JOB_REVENUE, d.JOB_REVENUE_PERCENT, d.STATUS AS LINE_STATUS FROM inv i "
+                  "LEFT JOIN inv_driv d ON "
                   "d.JOB_NO = i.JOB_NO WHERE i.JOB_NO IN (" +
                   list + ")"))
         broken.push_back("the jobs could not be read: " + st.error().describe());
@@ -300,7 +303,9 @@ class HoldingModel {
         if (const auto d = db::integerOf(st, "DRIVER_CODE"))
           j.lines[static_cast<int>(*d)] = {
               std::atof(db::textOf(st, "JOB_REVENUE").value_or("0").c_str()),
-              std::atof(db::textOf(st, "JOB_REVENUE_PERCENT").value_or("0").c_str())};
+              std::atof(db::textOf(st, "JOB_REVENUE_PERCENT").value_or("0").c_str()),
+              clip(db::textOf(st, "LINE_STATUS").value_or("")) == "X" ||
+                  clip(db::textOf(st, "LINE_STATUS").value_or("")) == "P"};
       }
     }
     {
@@ -408,16 +413,26 @@ class HoldingModel {
     if (!hasBefore_) return;
     const auto was = before_.jobs.find(job);
     if (was == before_.jobs.end() || !was->second.found) return;
-    // A take-off that leaves no holder of a job waiting for its pick-up leaves no line; a
-    // picked-up or delivered job keeps them (the goods are on a truck of theirs).
-    const bool waitingBefore = was->second.status.empty() && !was->second.pickedUp && !was->second.delivered;
-    if (clears == Clears::TakeOff && holders.empty() && !j.lines.empty() && waitingBefore)
-      broken.push_back(name + stage +
-                       ": the take-off of its last holder left the lines of drivers who do not "
-                       "hold it" +
-                       describe(job, devices));
-    // A recorded despatch, pick-up or delivery stays, unless the step clears it: a
-    // take-off or a line's delete clears no pick-up or delivery.
+    // A take-off that leaves a job waiting for its pick-up with no holder leaves no line but
+    // the paid ones (a picked-up job goes back with its drivers' lines; a delivered one keeps
+    // them all).
+    const bool wasWaiting = was->second.status.empty() && !was->second.pickedUp && !was->second.delivered;
+    if (clears == Clears::TakeOff && holders.empty() && wasWaiting)
+      for (const auto& [d, l] : j.lines)
+        if (!l.paid) {
+          broken.push_back(name + stage +
+                           ": the take-off of its last holder left the lines of drivers who do not "
+                           "hold it" +
+                           describe(job, devices));
+          break;
+        }
+    // A paid line stays: the job keeps its record of that payment.
+    for (const auto& [d, l] : was->second.lines)
+      if (l.paid && !j.lines.count(d))
+        broken.push_back(name + stage + ": the paid line of driver " + std::to_string(d) + " was deleted" +
+                         describe(job, devices));
+    // A recorded pick-up or delivery stays whoever is taken off: only the hand-overs that
+    // clear them do ("After Pickup" the delivery, "Before Pickup" the progress).
     const bool mayClearAll = clears == Clears::Progress;
     const bool mayClearDelivery = mayClearAll || clears == Clears::Delivery;
     if (was->second.despatched && !j.despatched && !holders.empty())

@@ -3,12 +3,14 @@
 // "Who holds a job"). Each sequence, drawn from a seed, mixes the despatch desk's moves
 // (allocation, also by a desktop whose clock runs behind, taking off, the three hand-overs,
 // the pre-allocation mark and run, a driver allocated again, "Remove Job from MDT only",
-// the driver line form's add, delete and revenue percentage, the job form's save that
-// sends a changed job again, the move to accounts), the devices' events (log-on and
-// log-off, each delivery report of each row: the latest, an older one, one never sent,
-// the same twice; the confirmation of a withdrawal among them, unreachable reports up to
-// and past the limit, acceptance, pick-up and delivery, late replies of a driver taken
-// off) and the server's own steps (reading replies, the send step with a small batch,
+// the driver line form's add, delete, change of driver and revenue percentage, the job
+// form's save that sends a changed job again, the operator's "Resend Job to Driver", the
+// move to accounts, a driver's pay statement), the devices' events (log-on and log-off,
+// each delivery report of each row: the latest, an older one, one never sent, the same
+// twice; the confirmation of a withdrawal among them, unreachable reports up to and past
+// the limit, acceptance, pick-up and delivery, also as a device sends them, naming no
+// driver, the fleet system's job status packets, late replies of a driver taken off) and
+// the server's own steps (reading replies, the send step with a small batch,
 // tarnCon's retry pass after its delay, the purge), all through the functions the desk's
 // windows and the servers call. Driver 10 works without a device; the jobs' charges and
 // the lines' percentages give the split's own cases. The checker (holding_model.h) reads
@@ -16,13 +18,16 @@
 // the end the queue is drained (every device logged on, every row sent and confirmed)
 // and each device's last message about a job must agree with whether its driver holds
 // it. A broken invariant prints the seed and the sequence as text; the sequences found
-// that way are kept in kFound as fixed cases, run on every road.
+// that way are kept in kFound as fixed cases, run on every road. A desk step whose window
+// did not play its part fails at once; the line form's add, delete and change either
+// change the tables or say why not; a long run counts the steps that took effect and
+// fails when one never did, or when the take-off was not tried at every stage of a job.
 //
 // VOK_HOLDING_SEQUENCES (sequences per road), VOK_HOLDING_FIRST_SEED and VOK_HOLDING_STEPS
-// run more by hand; VOK_HOLDING_REPLAY runs one printed sequence instead, VOK_HOLDING_TRACE
-// prints each step and each row sent, and VOK_HOLDING_ALL runs each sequence to its end
-// and counts every kind of break in it. One test file per
-// road (holding_msglane_test.cpp, holding_quillo_test.cpp, holding_tarn_test.cpp).
+// run more by hand, VOK_HOLDING_WITHOUT leaves the steps it names out; VOK_HOLDING_REPLAY runs one printed
+// sequence instead, VOK_HOLDING_TRACE prints each step and each row sent, and VOK_HOLDING_ALL runs each
+// sequence to its end and counts every kind of break in it. One test file per road (holding_msglane_test.cpp,
+// holding_quillo_test.cpp, holding_tarn_test.cpp).
 #include <stdlib.h>
 #include <time.h>
 
@@ -37,11 +42,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "accounts/driverpay/driver_statement.h"
 #include "devices/fleet/fleet_server.h"
 #include "dictionary/library/glo.h"
+#include "dictionary/tables/control.h"
+#include "dictionary/tables/drivfile.h"
 #include "dictionary/tables/drivlog.h"
 #include "dictionary/tables/inv_driv.h"
 #include "jobs/booking/job_opening.h"
@@ -55,6 +64,7 @@
 #include "platform/ui/request.h"
 #include "platform/ui/scripted_event_source.h"
 #include "platform/ui/thread_context.h"
+#include "services/pricing/sql_rows.h"
 #include "tests/service/device_fixture.h"
 #include "tests/service/fake_fleet_peer.h"
 #include "tests/service/fleet_settings.h"
@@ -81,6 +91,8 @@ enum class Op {
   LineDelete,        // the driver line form: a line deleted
   Percent,           // the driver line form: the line's revenue percentage changed
   JobFormResend,     // the job form saved with a change the device must get again
+  Resend,            // the operator's "Resend Job to Driver"
+  LineChange,        // the driver line form: the line's driver changed
   ToAccounts,
   LogOn,
   LogOff,
@@ -89,6 +101,10 @@ enum class Op {
   Accept,
   PickUp,
   Deliver,
+  PickUpFromDevice,   // a pick-up naming no driver (the device's own)
+  DeliverFromDevice,  // a delivery naming no driver
+  FleetStatus,        // the fleet system's job status packet from a driver's unit (tarnCon)
+  Pay,                // the driver's pay statement recorded: his lines are marked paid
   Read,
   Send,
   Delay,  // the delay between retries passes (tarnCon's retry pass), then a cycle
@@ -116,6 +132,8 @@ constexpr OpText kOps[] = {
     {Op::LineDelete, "line-delete", Args::JobDriver},
     {Op::Percent, "percent", Args::JobDriverValue},
     {Op::JobFormResend, "job-form-resend", Args::Job},
+    {Op::Resend, "resend", Args::JobDriver},
+    {Op::LineChange, "line-change", Args::JobDrivers},
     {Op::ToAccounts, "to-accounts", Args::Job},
     {Op::LogOn, "log-on", Args::Driver},
     {Op::LogOff, "log-off", Args::Driver},
@@ -124,6 +142,10 @@ constexpr OpText kOps[] = {
     {Op::Accept, "accept", Args::DriverJob},
     {Op::PickUp, "pick-up", Args::DriverJob},
     {Op::Deliver, "deliver", Args::DriverJob},
+    {Op::PickUpFromDevice, "pick-up-device", Args::DriverJob},
+    {Op::DeliverFromDevice, "deliver-device", Args::DriverJob},
+    {Op::FleetStatus, "fleet-status", Args::JobDriverValue},
+    {Op::Pay, "pay", Args::Driver},
     {Op::Read, "read", Args::None},
     {Op::Send, "send", Args::None},
     {Op::Delay, "delay", Args::None},
@@ -310,6 +332,12 @@ class Road {
   virtual ~Road() = default;
   // A device message in the bar form ("MsgType=A|JobID=...|UID=7").
   virtual void deviceMessage(int driver, const std::string& bar) = 0;
+  // A message of the driver's device that names no driver (no UID): the fleet system sends
+  // it from his unit; the gateway's tables carry it as it is.
+  virtual void deviceMessageFromUnit(int driver, const std::string& bar) { deviceMessage(driver, bar); }
+  // The fleet system's job status packet from the driver's unit (00 waiting, 01 accepted, 02
+  // picked up, 04 delivered, -1 not accepted); false on a road that has none.
+  virtual bool statusPacket(int, long long, int) { return false; }
   virtual void report(int driver, long long rec, Word word) = 0;
   virtual void logOn(int driver) = 0;
   virtual void logOff(int driver) = 0;
@@ -386,6 +414,16 @@ class FleetRoad : public Road {
     };
   }
   void deviceMessage(int, const std::string& bar) override { packet(",2" + bar); }
+  void deviceMessageFromUnit(int driver, const std::string& bar) override {
+    packet("UNIT" + std::to_string(driver) + ",2" + bar);
+  }
+  bool statusPacket(int driver, long long job, int code) override {
+    char text[8];
+    std::snprintf(text, sizeof text, code < 0 ? "%d" : "%02d", code);
+    packet("UNIT" + std::to_string(driver) + ",2J," + text + ",,," + std::to_string(job) +
+           (code == 4 ? ",2,SMITH" : ",1,"));
+    return true;
+  }
   void report(int driver, long long rec, Word word) override {
     static constexpr const char* kCode[] = {"05", "06", "-1"};
     packet("UNIT" + std::to_string(driver) + ",2T," + kCode[static_cast<int>(word)] + ",,," +
@@ -412,9 +450,10 @@ class FleetRoad : public Road {
   }
 
  private:
+  // A packet the server's next cycle reads whole, however late loopback carries it.
   void packet(const std::string& text) {
     fleet_.send(text + "\\l\r\n");
-    EXPECT_TRUE(link_.waitForData(5000));
+    EXPECT_TRUE(fleet_.arrived());
   }
   void cycle() {
     service::CycleSteps steps;
@@ -440,6 +479,8 @@ const std::set<int> kWithDevice{7, 8, 9};  // driver 10 works without a device
 // 50 percent and one without, or three without; percentages adding up to 90).
 constexpr int kCharges[] = {200, 100};
 constexpr int kPercents[] = {0, 30, 50, 60, 90};
+// The fleet system's job status codes: waiting, accepted, picked up, delivered, not accepted.
+constexpr int kStatusCodes[] = {0, 1, 2, 4, -1};
 
 class HoldingSequences : public DeviceServerTest {
  protected:
@@ -462,6 +503,10 @@ class HoldingSequences : public DeviceServerTest {
     runOk("DELETE FROM inv WHERE JOB_NO IN (?, ?)", {jobNo(1), jobNo(2)});
     for (const int d : kDrivers)
       runOk("INSERT INTO drivlog (DRIVER_CODE, LOG_DATE) VALUES (?, CURDATE())", {d});
+    // The drivers' pay period ends after today, so a pay statement takes today's lines.
+    runOk(
+        "UPDATE control SET DRIV_PEND = CURDATE() + INTERVAL 6 DAY, LAST_DRIV_PEND = CURDATE() - INTERVAL 1 "
+        "DAY");
     for (const int j : {1, 2}) {
       putTodaysJob(static_cast<std::uint32_t>(jobNo(j)));
       runOk("UPDATE inv SET INV_CHG = ? WHERE JOB_NO = ?", {kCharges[j - 1], jobNo(j)});
@@ -495,6 +540,31 @@ class HoldingSequences : public DeviceServerTest {
     const auto it = model.tables().rows.find(jobNo(job));
     return it == model.tables().rows.end() ? none : it->second;
   }
+  static std::string stageOf(const HoldingModel::Job& j) {
+    return !j.status.empty() ? "in accounts"
+           : j.delivered     ? "delivered"
+           : j.pickedUp      ? "picked up"
+                             : "waiting";
+  }
+  static bool readFirstRow(table::FileAccess& table, std::string_view sql, std::vector<db::Param> params) {
+    return services::readFirst(table, sql, std::move(params));
+  }
+  // The tables as the checker read them, in one text: equal texts, nothing changed.
+  std::string tablesText() const {
+    std::string out;
+    for (const auto& [no, j] : model.tables().jobs) {
+      out += std::to_string(no) + ":" + j.status + (j.despatched ? "D" : "") + (j.pickedUp ? "P" : "") +
+             (j.delivered ? "V" : "");
+      for (const auto& [d, l] : j.lines)
+        out += " " + std::to_string(d) + "/" + std::to_string(l.revenue) + "/" + std::to_string(l.percent) +
+               (l.paid ? "/paid" : "");
+      out += ";";
+    }
+    for (const auto& [no, rows] : model.tables().rows)
+      for (const HoldingModel::Row& r : rows)
+        out += std::to_string(r.rec) + r.type + (r.sent ? "Y" : "N") + r.status + ",";
+    return out;
+  }
   static RowKind kindOf(const std::string& type) {
     return type == "JOB" ? RowKind::Job : type == "UNALLOCATE" ? RowKind::Withdrawal : RowKind::Message;
   }
@@ -526,29 +596,54 @@ class HoldingSequences : public DeviceServerTest {
       int weight;
     };
     static constexpr Weighted kWeights[] = {
-        {Op::Read, 12},      {Op::Send, 14},
-        {Op::Delay, 5},      {Op::Purge, 2},
-        {Op::Allocate, 9},   {Op::AllocateBehind, 4},
-        {Op::TakeOff, 8},    {Op::HandAfter, 3},
-        {Op::HandBefore, 4}, {Op::HandMessage, 3},
-        {Op::Mark, 3},       {Op::Run, 3},
-        {Op::RunBehind, 1},  {Op::RemoveFromDevice, 2},
-        {Op::LineAdd, 2},    {Op::LineDelete, 2},
-        {Op::Percent, 2},    {Op::JobFormResend, 2},
-        {Op::ToAccounts, 1}, {Op::LogOn, 5},
-        {Op::LogOff, 1},     {Op::Report, 16},
-        {Op::PastLimit, 4},  {Op::Accept, 3},
-        {Op::PickUp, 2},     {Op::Deliver, 2},
+        {Op::Read, 12},
+        {Op::Send, 14},
+        {Op::Delay, 5},
+        {Op::Purge, 2},
+        {Op::Allocate, 9},
+        {Op::AllocateBehind, 4},
+        {Op::TakeOff, 8},
+        {Op::HandAfter, 3},
+        {Op::HandBefore, 4},
+        {Op::HandMessage, 3},
+        {Op::Mark, 3},
+        {Op::Run, 3},
+        {Op::RunBehind, 1},
+        {Op::RemoveFromDevice, 2},
+        {Op::LineAdd, 2},
+        {Op::LineDelete, 2},
+        {Op::Percent, 2},
+        {Op::JobFormResend, 2},
+        {Op::ToAccounts, 1},
+        {Op::LogOn, 5},
+        {Op::LogOff, 1},
+        {Op::Report, 16},
+        {Op::PastLimit, 4},
+        {Op::Accept, 3},
+        {Op::PickUp, 2},
+        {Op::Deliver, 2},
+        {Op::Resend, 3},
+        {Op::LineChange, 2},
+        {Op::PickUpFromDevice, 2},
+        {Op::DeliverFromDevice, 1},
+        {Op::FleetStatus, 3},
+        {Op::Pay, 1},
+    };
+    // VOK_HOLDING_WITHOUT names steps left out (by hand: "resend,line-change").
+    static const std::string without =
+        "," + std::string(std::getenv("VOK_HOLDING_WITHOUT") ? std::getenv("VOK_HOLDING_WITHOUT") : "") + ",";
+    auto weightOf = [&](const Weighted& w) {
+      return without.find("," + std::string(textOf(w.op).name) + ",") == std::string::npos ? w.weight : 0;
     };
     int total = 0;
-    for (const Weighted& w : kWeights) total += w.weight;
+    for (const Weighted& w : kWeights) total += weightOf(w);
     int at = pick(total);
     for (const Weighted& w : kWeights) {
-      if (at < w.weight) {
+      if (at < weightOf(w)) {
         s.op = w.op;
         break;
       }
-      at -= w.weight;
+      at -= weightOf(w);
     }
     // A report or an unreachable run is mostly about a row that was sent: one of the job's
     // sent rows, its driver and kind, when there is one.
@@ -571,7 +666,10 @@ class HoldingSequences : public DeviceServerTest {
         break;
       case Op::Accept:
       case Op::PickUp:
-      case Op::Deliver: {
+      case Op::Deliver:
+      case Op::PickUpFromDevice:
+      case Op::DeliverFromDevice:
+      case Op::FleetStatus: {
         // A device answers about a job it got (later, perhaps, than its driver was taken off
         // or handed over from). (One that never got it could name a job that becomes its
         // driver's before its reply is read: nobody could tell that from a real answer.)
@@ -583,12 +681,19 @@ class HoldingSequences : public DeviceServerTest {
           break;
         }
         s.driver = had[static_cast<std::size_t>(pick(static_cast<int>(had.size())))];
+        s.value = kStatusCodes[pick(5)];
+        if (s.op != Op::FleetStatus) s.value = 0;
         break;
       }
       case Op::TakeOff:
       case Op::RemoveFromDevice:
       case Op::LineDelete:
+      case Op::Resend:
         s.driver = onJob();
+        break;
+      case Op::LineChange:
+        s.driver = onJob();
+        s.other = notOnJob();
         break;
       case Op::Percent:
         s.driver = onJob();
@@ -660,9 +765,23 @@ class HoldingSequences : public DeviceServerTest {
   void onWindow(Prepare prepare, Call call) {
     ui::ScriptedEventSource script;
     prepare(script);
+    const std::size_t before = sink.said.size();
     ui::EventSource* previous = ui::setEventSource(&script);
     call();
     ui::setEventSource(previous);
+    const std::size_t shown = script.messages().size() + (sink.said.size() - before);
+    // A window that did not play its part (a control missing, the script left half done
+    // with nothing said) is the test's fault, not a refusal: it fails here, not silently.
+    // (A message the script did not expect is the desk refusing the step, in words; the
+    // window it refused is then left open for the operator to close.)
+    bool refused = shown != 0;
+    for (const std::string& p : script.problems())
+      if (p.rfind("unanswered message", 0) == 0) refused = true;
+    if (refused) said += static_cast<int>(std::max<std::size_t>(shown, 1));
+    for (const std::string& p : script.problems())
+      if (p.rfind("unanswered message", 0) != 0 && !(refused && p.rfind("the script ended while", 0) == 0))
+        ADD_FAILURE() << "the window's script: " << p;
+    if (!script.finished() && !refused) ADD_FAILURE() << "the window's script was not played to its end";
   }
 
   // Reads the job line of `driver` into INV_DRIV (and the job into INV): false when the
@@ -709,18 +828,33 @@ class HoldingSequences : public DeviceServerTest {
         const Date day = Date::today();
         std::optional<ClockBehind> behind;
         if (s.op == Op::AllocateBehind) behind.emplace();
+        // A driver on a job waiting for its pick-up whose line holds nothing (handed over
+        // from, "Message Only") is given it again on his line: the desk may not call the job
+        // his already.
+        const HoldingModel::Job& was = jobOf(s.job);
+        const bool onWithout = hasLine(s.job, s.driver) && !model.holds(job, s.driver) &&
+                               was.status.empty() && !was.pickedUp && !was.delivered;
         if (despatch::allocateJobToDriver(no, driver, day, Time::fromHms(8, 0, 0))) {
           model.gave(job, s.driver, Role::Holder);
           model.splitDone(job);
+        } else if (onWithout) {
+          refusals.push_back("job " + std::to_string(job) + ": the desk refused to give it to driver " +
+                             std::to_string(s.driver) + ", on it without holding it");
         }
         return Clears::None;
       }
-      case Op::TakeOff:
-        if (despatch::takeDriverOffJob(no, driver) == despatch::DeskWrite::Done) {
-          model.splitDone(job);
-          return Clears::TakeOff;
+      case Op::TakeOff: {
+        const bool on = hasLine(s.job, s.driver);
+        const std::string stage = "take-off " + stageOf(jobOf(s.job));
+        const bool done = despatch::takeDriverOffJob(no, driver) == despatch::DeskWrite::Done;
+        if (on) {
+          ++tally[stage].first;
+          if (done) ++tally[stage].second;
         }
-        return Clears::None;
+        if (!done) return Clears::None;
+        model.splitDone(job);
+        return Clears::TakeOff;
+      }
       case Op::HandAfter:
       case Op::HandBefore:
         if (handOver(s.op == Op::HandAfter ? "After Pickup" : "Before Pickup")) {
@@ -755,6 +889,7 @@ class HoldingSequences : public DeviceServerTest {
       }
       case Op::RemoveFromDevice: {
         if (!hasLine(s.job, s.driver)) return Clears::None;
+        tried = true;
         (void)loadLine(no, driver);
         (void)despatch::readDriverLog(driver, Date::today());
         onWindow([](ui::ScriptedEventSource& script) { script.press("&OK"); },
@@ -766,6 +901,7 @@ class HoldingSequences : public DeviceServerTest {
       case Op::LineAdd: {
         // A line written on a despatched job (a job on the board is not given a driver here).
         if (!jobOf(s.job).despatched || hasLine(s.job, s.driver)) return Clears::None;
+        tried = true;
         loadJob(no);
         (void)ACCESS_INV_DRIV.tryPrimeRecord();
         GLOBALREQUEST = ui::request::Insert;
@@ -781,16 +917,39 @@ class HoldingSequences : public DeviceServerTest {
         }
         return Clears::None;
       }
-      case Op::LineDelete:
+      case Op::LineDelete: {
         if (!loadLine(no, driver)) return Clears::None;
+        tried = true;
         GLOBALREQUEST = ui::request::Delete;
-        onWindow([](ui::ScriptedEventSource& script) { script.answer("Confirm Delete", Button::Yes); },
-                 [] { UpdateINV_DRIV(); });
+        // The form asks "Confirm Delete" through the error manager (the message sink).
+        sink.answers = {true};
+        onWindow([](ui::ScriptedEventSource&) {}, [] { UpdateINV_DRIV(); });
+        if (!sink.answers.empty())
+          ADD_FAILURE() << stepText(s) << ": the form never asked to confirm the delete";
+        sink.answers.clear();
         if (hasLine(s.job, s.driver)) return Clears::None;
         model.splitStale(job);
         return Clears::LineDelete;
+      }
+      case Op::LineChange: {
+        if (s.other == s.driver || !loadLine(no, driver)) return Clears::None;
+        tried = true;
+        const Role role = model.roleOf(job, s.driver);
+        GLOBALREQUEST = ui::request::Change;
+        onWindow(
+            [&](ui::ScriptedEventSource& script) {
+              script.type("INVD:DRIVER_CODE", std::to_string(s.other)).press("&OK");
+            },
+            [] { UpdateINV_DRIV(); });
+        if (hasLine(s.job, s.driver) || !hasLine(s.job, s.other)) return Clears::None;
+        // The line moved to the other driver, as it was: he holds the job if the line did.
+        model.gave(job, s.other, role);
+        model.splitStale(job);
+        return Clears::LineDelete;
+      }
       case Op::Percent:
         if (!loadLine(no, driver)) return Clears::None;
+        tried = true;
         GLOBALREQUEST = ui::request::Change;
         onWindow(
             [&](ui::ScriptedEventSource& script) {
@@ -800,6 +959,7 @@ class HoldingSequences : public DeviceServerTest {
         model.splitStale(job);
         return Clears::None;
       case Op::JobFormResend: {
+        tried = true;
         loadJob(no);
         booking::JobFormState form;
         form.request = booking::Request::Change;
@@ -854,6 +1014,43 @@ class HoldingSequences : public DeviceServerTest {
                                ? "MsgType=P" + bar + "|AtPos=1|Date=" + today + "|Time=10:15:00"
                                : "MsgType=D" + bar + "|AtPos=2|Date=" + today + "|Time=11:30:00|POD=SMITH");
         return Clears::None;
+      case Op::PickUpFromDevice:
+      case Op::DeliverFromDevice: {
+        // The same answers as a device sends them: a pick-up or a delivery names no driver.
+        unread.push_back([this, d = s.driver, job, had = devices.everHad(s.driver, job)] {
+          if (had) devices.answered(d, job);
+        });
+        const std::string noDriver = "|JobID=" + std::to_string(no);
+        road.deviceMessageFromUnit(
+            s.driver, s.op == Op::PickUpFromDevice
+                          ? "MsgType=P" + noDriver + "|AtPos=1|Date=" + today + "|Time=10:20:00"
+                          : "MsgType=D" + noDriver + "|AtPos=2|Date=" + today + "|Time=11:40:00|POD=JONES");
+        return Clears::None;
+      }
+      case Op::FleetStatus:
+        if (road.statusPacket(s.driver, job, s.value) && s.value > 0)
+          unread.push_back([this, d = s.driver, job, had = devices.everHad(s.driver, job)] {
+            if (had) devices.answered(d, job);
+          });
+        return Clears::None;
+      case Op::Resend:
+        // The operator's "Resend Job to Driver" for the driver and the job.
+        tried = true;
+        onWindow([](ui::ScriptedEventSource& script) { script.press("&Re-Send Job to Driver"); },
+                 [&] { ResendJobToDriver(driver, no); });
+        return Clears::None;
+      case Op::Pay: {
+        // His pay statement for the period recorded: each of his open lines is marked paid.
+        tried = true;
+        if (!readFirstRow(ACCESS_CONTROL, "SELECT * FROM control LIMIT 1", {}) ||
+            !readFirstRow(ACCESS_DRIVFILE, "SELECT * FROM drivfile WHERE DRIVER_CODE = ?", {s.driver}))
+          return Clears::None;
+        const dict::CONTROL_Record control = CONTROL;
+        const auto statement = driverpay::prepareStatement(DRIVFILE, control);
+        std::string why;
+        if (!statement.jobs.empty() && !driverpay::recordStatement(statement, why)) ++said;
+        return Clears::None;
+      }
       case Op::Read:
         road.read();
         return Clears::None;
@@ -877,6 +1074,7 @@ class HoldingSequences : public DeviceServerTest {
   // the step).
   void collect(Road& road) {
     for (const Handed& h : road.handed()) {
+      ++handedCount;
       auto it = known.find(h.rec);
       if (it == known.end()) {
         db::Statement st;
@@ -933,13 +1131,27 @@ class HoldingSequences : public DeviceServerTest {
 
   std::vector<std::string> step(const Step& s, Road& road, DeviceServer& server) {
     if (trace) std::printf("%s\n", stepText(s).c_str());
+    const std::string before = tablesText();
+    tried = false;
+    said = 0;
     const HoldingModel::Clears clears = run(s, road, server);
     if (s.op == Op::Read || s.op == Op::PastLimit ||
         (road.cycleReads() && (s.op == Op::Send || s.op == Op::Delay || s.op == Op::Purge)))
       applyRead();
     collect(road);
     auto broken = model.check(devices, clears, false, s.job ? jobNo(s.job) : 0);
+    broken.insert(broken.end(), refusals.begin(), refusals.end());
+    refusals.clear();
     learnRows();
+    if (tried) {
+      const bool changed = tablesText() != before;
+      auto& t = tally[textOf(s.op).name];
+      ++t.first;
+      if (changed) ++t.second;
+      // The line form's add, delete and change either change the lines or say why not.
+      if (!changed && said == 0 && (s.op == Op::LineAdd || s.op == Op::LineDelete || s.op == Op::LineChange))
+        ADD_FAILURE() << stepText(s) << " changed nothing and said nothing";
+    }
     if (trace)
       for (const int j : {1, 2}) std::printf("    J%d%s\n", j, model.describe(jobNo(j), devices).c_str());
     return broken;
@@ -954,8 +1166,13 @@ class HoldingSequences : public DeviceServerTest {
     road.read();
     applyRead();
     collect(road);
-    // The send step takes three rows a pass: as many passes as the rows need.
-    for (int round = 0; round < 40; ++round) {
+    // Passes until nothing is owed (every row sent, every sent row confirmed), however
+    // many that takes (the send step takes three rows a pass); a pass that sends nothing
+    // and changes no row of the jobs means nothing more will go, and the checker names
+    // what still waits.
+    std::vector<std::tuple<long long, bool, std::string>> before;
+    for (int pass = 0; pass < 10000; ++pass) {
+      const long long handedBefore = handedCount;
       road.send();
       if (road.cycleReads()) applyRead();
       collect(road);
@@ -963,8 +1180,10 @@ class HoldingSequences : public DeviceServerTest {
       learnRows();
       if (!broken.empty()) return broken;
       bool waiting = false;
+      std::vector<std::tuple<long long, bool, std::string>> now;
       for (const auto& [job, rows] : model.tables().rows)
         for (const HoldingModel::Row& r : rows) {
+          now.emplace_back(r.rec, r.sent, r.status);
           if (!r.sent && r.status != "!") waiting = true;
           if (r.sent && r.status == "X" && kWithDevice.count(r.driver)) {
             road.report(r.driver, r.rec, Word::InPda);
@@ -975,7 +1194,8 @@ class HoldingSequences : public DeviceServerTest {
       road.read();
       applyRead();
       collect(road);
-      if (!waiting) break;
+      if (!waiting || (now == before && handedCount == handedBefore)) break;
+      before = std::move(now);
       (void)server;
     }
     auto broken = model.check(devices, HoldingModel::Clears::None, true);
@@ -1039,6 +1259,8 @@ class HoldingSequences : public DeviceServerTest {
   static const char* invariantOf(const std::string& broken) {
     if (broken.find("no driver holds it") != std::string::npos) return "unheld";
     if (broken.find("despatch was cleared") != std::string::npos) return "despatch-cleared";
+    if (broken.find("paid line") != std::string::npos) return "paid-line-deleted";
+    if (broken.find("desk refused") != std::string::npos) return "refused-again";
     if (broken.find("left the lines") != std::string::npos) return "lines-left";
     if (broken.find("while nobody holds it") != std::string::npos) return "progress-unheld";
     if (broken.find("but not despatched") != std::string::npos) return "held-on-board";
@@ -1073,6 +1295,7 @@ class HoldingSequences : public DeviceServerTest {
     const int first = envNumber("VOK_HOLDING_FIRST_SEED", 1);
     const int length = envNumber("VOK_HOLDING_STEPS", kStepsInCi);
     const bool keepGoing = envNumber("VOK_HOLDING_ALL", 0) != 0;  // every break of a sequence
+    tally.clear();
     int brokenCount = 0;
     std::map<std::string, int> byStep;  // sequences with a break of each kind
     const auto start = std::chrono::steady_clock::now();
@@ -1098,7 +1321,21 @@ class HoldingSequences : public DeviceServerTest {
     for (const auto& [name, n] : byStep) steps += " " + name + ":" + std::to_string(n);
     std::printf("%d sequences of %d steps from seed %d: %d broke the model (%.1f s); broken by%s\n", count,
                 length, first, brokenCount, seconds, steps.empty() ? " none" : steps.c_str());
+    std::string took;
+    for (const auto& [name, t] : tally)
+      took += " " + name + ":" + std::to_string(t.second) + "/" + std::to_string(t.first);
+    std::printf("steps that changed the tables, of those tried:%s\n", took.c_str());
     EXPECT_EQ(brokenCount, 0);
+    // A run long enough to meet every step must see each desk step change the tables, and
+    // the take-off tried at every stage of a job: a step that never takes effect tests
+    // nothing.
+    if (count * length >= 3000 && !std::getenv("VOK_HOLDING_ALL")) {
+      for (const char* name : {"line-add", "line-delete", "line-change", "percent", "resend",
+                               "job-form-resend", "remove-from-device", "pay"})
+        EXPECT_GT(tally[name].second, 0) << name << " never changed the tables";
+      for (const char* stage : {"waiting", "picked up", "delivered", "in accounts"})
+        EXPECT_GT(tally[std::string("take-off ") + stage].first, 0) << "no take-off of a job " << stage;
+    }
   }
 
   // The fixed cases: sequences the generator found, kept as written.
@@ -1124,6 +1361,13 @@ class HoldingSequences : public DeviceServerTest {
   };
   std::map<long long, SentRow> sentRows;      // every row sent in the sequence, also those gone since
   std::vector<std::function<void()>> unread;  // what the devices' messages not yet read will tell
+  long long handedCount = 0;                  // rows handed to the devices so far
+  std::vector<std::string> refusals;          // desk moves refused that the model says must go
+  bool tried = false;  // the step's window or road ran (it was not skipped: no line, not despatched)
+  int said = 0;        // the messages the step's windows and the desk's rules showed
+  // Per step kind (and the take-off per stage): how often it was tried and how often it
+  // changed the tables.
+  std::map<std::string, std::pair<int, int>> tally;
 };
 
 // msglane and QuilloCon give a job up at their first unreachable report past one retry;
@@ -1164,6 +1408,8 @@ class HoldingOnTarn : public HoldingSequences {
 // Sequences the generator found that broke the model, cut to their core and kept as fixed
 // cases on every road (a road that cannot meet one runs it as a plain sequence).
 const std::vector<std::pair<const char*, const char*>> kFound = {
+    {"generated, seed 127: the line form gives the paid line of a \"Message Only\" driver to another driver",
+     "allocate J1 D7; hand-message J1 D7 D8; pay D8; line-change J1 D8 D9"},
     {"the driver handed over from given the job again before his withdrawal went, and handed over "
      "once more before his new job message went",
      "job-form-resend J1; send; read; to-accounts J2; report D9 J2 withdrawal unreachable twice; "

@@ -40,6 +40,7 @@ bool clientReadable() {
 }
 
 bool hasDriver(std::uint32_t jobNo) {
+  // holding-check: allowed (pay: a job is billed once it has a line to pay)
   return table::rowExists(ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY, {jobNo}).found;
 }
 
