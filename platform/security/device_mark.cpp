@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/base/text_util.h"
 #include "platform/security/password_hash.h"
 
 namespace vok::security {
@@ -80,15 +81,8 @@ std::string keyLocked() {
   return key;
 }
 
-std::string folded(std::string_view login) {
-  std::string out(login);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
-}
-
 std::string signature(const std::string& k, std::string_view login, std::string_view number) {
-  const std::string text = "mark\n" + folded(login) + "\n" + std::string(number);
+  const std::string text = "mark\n" + lower(std::string(login)) + "\n" + std::string(number);
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                          reinterpret_cast<const unsigned char*>(k.data()));

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/text_util.h"
 #include "platform/db/connection.h"
 #include "platform/db/database_lock.h"
 #include "platform/db/named_columns.h"
@@ -27,14 +28,6 @@ std::string rowName(std::string_view kind, std::string_view what) {
   char hex[crypto_hash_sha256_BYTES * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
   return hex;
-}
-
-// The name as the operator table compares logins (blanks cut, letter case ignored).
-std::string foldedName(std::string_view login) {
-  std::string out(login);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
 }
 
 // The named lock of the count's slot `k`: held by a check in flight.
@@ -185,7 +178,7 @@ CheckGrant grantPasswordCheck(const Asker& asker, CheckInFlight& check) {
   // the names that are no user have had their failures at its address (so a name is held
   // back there alike whether it is a user or not); a name that is no user is counted
   // under the address alone.
-  const std::string user = foldedName(asker.user);
+  const std::string user = lower(std::string(asker.user));
   const std::optional<std::string> number =
       user.empty() || asker.mark.empty() ? std::nullopt : markNumber(asker.mark, user);
   const std::string addressKey = rowName("address", asker.address);
