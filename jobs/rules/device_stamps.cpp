@@ -1,5 +1,7 @@
 #include "jobs/rules/device_stamps.h"
 
+#include <algorithm>
+
 #include "dictionary/reads/inv.h"
 #include "dictionary/reads/inv_driv.h"
 #include "dictionary/reads/inv_foj.h"
@@ -177,7 +179,14 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
     why = messageOf(kept);
     return GiveBack::Kept;
   }
-  if (!w.step(table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) && table::eq(&Line::DRIVER_CODE, driver))))
+  // His line goes; a paid one is the record of that payment and stays, holding nothing, as
+  // a line handed over from does.
+  const std::optional<std::vector<std::int16_t>> paid = paidLinesOf(Road::DeviceReply, jobNo);
+  if (!w.step(paid.has_value())) return GiveBack::Failed;
+  const bool hisPaid = std::find(paid->begin(), paid->end(), driver) != paid->end();
+  if (!w.step(hisPaid ? markNotHolding(jobNo, driver, kHandedOverFrom)
+                      : table::deleteWhere(table::eq(&Line::JOB_NO, jobNo) &&
+                                           table::eq(&Line::DRIVER_CODE, driver))))
     return GiveBack::Failed;
   // Another driver holds the job: its stamps are his, only this line goes. Otherwise the
   // job is left as its stage says (last_holder.h): waiting, the lines left go with him;
@@ -187,7 +196,7 @@ GiveBack giveBackUnreachable(db::Work& w, std::uint32_t jobNo, std::int16_t driv
   if (!lastHolderGoes(w, Road::DeviceReply, stored, driver, "Unallocate Driver from Job", "DEVICE", gone,
                       held))
     return GiveBack::Failed;
-  if ((held || !gone.linesLeft.empty()) && !w.step(splitJobRevenue(jobNo, stored.INV_CHG)))
+  if ((held || hisPaid || !gone.linesLeft.empty()) && !w.step(splitJobRevenue(jobNo, stored.INV_CHG)))
     return GiveBack::Failed;
   if (held) return GiveBack::LineRemoved;
   // Pre-allocated to the driver again: the job is on the board again, for him or another.

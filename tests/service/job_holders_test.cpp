@@ -263,7 +263,7 @@ TEST_F(JobHolders, TheLastHoldersGoingLeavesTheJobAsItsStageSays) {
     gateway.reply("MsgType=MSGSTATUS|Status=UNREACHABLE", row);
     readDeviceMessages(server);
   };
-  enum class Reached { Waiting, PaidWaiting, PickedUp, Delivered, InAccounts };
+  enum class Reached { Waiting, PaidWaiting, BPaidWaiting, PickedUp, Delivered, InAccounts };
   enum class Goes { TakenOff, Unreachable };
   struct Case {
     const char* name;
@@ -281,6 +281,9 @@ TEST_F(JobHolders, TheLastHoldersGoingLeavesTheJobAsItsStageSays) {
       {"in accounts, taken off", Reached::InAccounts, Goes::TakenOff, "|0|despatched|7=90.00",
        "08:45:00.00|09:30:00.00|SMITH", false},
       {"waiting, unreachable", Reached::Waiting, Goes::Unreachable, "Unreachable|9|-|no line", "-|-|", true},
+      // B was paid for it before his message ran out: his line stays, holding nothing.
+      {"waiting, B paid, unreachable", Reached::BPaidWaiting, Goes::Unreachable, "Unreachable|9|-|9=90.00",
+       "-|-|", true},
       {"picked up, unreachable", Reached::PickedUp, Goes::Unreachable, "Unreachable|9|-|7=90.00",
        "08:45:00.00|-|", true},
       {"delivered, unreachable: kept", Reached::Delivered, Goes::Unreachable, "|0|despatched|7=45.00,9=45.00",
@@ -306,9 +309,9 @@ TEST_F(JobHolders, TheLastHoldersGoingLeavesTheJobAsItsStageSays) {
       ASSERT_TRUE(despatch::moveJobBetweenOpsAndAccts(no));
     }
     // The driver pay statement's mark on A's line (accounts/driverpay).
-    if (c.reached == Reached::PaidWaiting)
+    if (c.reached == Reached::PaidWaiting || c.reached == Reached::BPaidWaiting)
       runOk("UPDATE inv_driv SET STATUS = 'X' WHERE JOB_NO = ? AND DRIVER_CODE = ?",
-            {job, static_cast<int>(kA)});
+            {job, static_cast<int>(c.reached == Reached::PaidWaiting ? kA : kB)});
     if (c.goes == Goes::TakenOff) {
       ASSERT_EQ(despatch::takeDriverOffJob(no, kB), despatch::DeskWrite::Done);
     } else {
@@ -324,7 +327,7 @@ TEST_F(JobHolders, TheLastHoldersGoingLeavesTheJobAsItsStageSays) {
         c.times);
     EXPECT_EQ(onTheBoard(no), c.onBoard);
     // What went with B's line is audited.
-    const bool aWent = std::string(c.after).find("no line") != std::string::npos;
+    const bool aWent = std::string(c.after).find("7=") == std::string::npos;
     EXPECT_EQ(number("SELECT COUNT(*) FROM inv_audit WHERE JOB_NO = ? AND VALUE_BEFORE_CHANGE = 'Driver: 7'",
                      {job}),
               aWent ? 1 : 0);
