@@ -1,5 +1,5 @@
 // UpdateINV_DRIV: one driver line of a job. A driver added or removed leaves an audit
-// row, written only once the line was really stored or deleted. Called by a job form
+// row, written in the unit of work that stores or deletes the line. Called by a job form
 // that holds its lines (UpdateINV_DRIV_Held), the line goes to that form instead: the
 // form's save writes it, with its audit row, in the save's transaction.
 #include "dictionary/library/glo.h"
@@ -28,13 +28,6 @@ namespace {
 
 std::string driverText() { return "Driver: " + std::to_string(INV_DRIV.DRIVER_CODE); }
 
-bool lineStored() {
-  return table::rowExists(
-             ACCESS_INV_DRIV, dict::INV_DRIV_Record::JOB_NO_KEY,
-             {INV_DRIV.JOB_NO, static_cast<int>(INV_DRIV.DRIVER_CODE), INV_DRIV.TRUCK_REG.clip()})
-      .found;
-}
-
 std::string statusText() {
   if (INV_DRIV.STATUS.empty()) return "Unpaid";
   if (INV_DRIV.STATUS == "P") return "Paid " + formatDate(INV_DRIV.PERIOD_PAID, "@d5-");
@@ -56,6 +49,10 @@ class DriverLineForm : public RecordForm {
     if (!held_)
       setWriteGuard([this](db::Work& work) {
         if (!jobrules::allowDesktopLine(work, jobrules::Action::DriverLines, INV_DRIV.JOB_NO)) return false;
+        // The audit row goes with the line it tells of, in the same unit of work.
+        if (request() == request::Insert)
+          return work.step(
+              booking::writeAuditRows(INV_DRIV.JOB_NO, {{"Add Driver to Job", "", driverText()}}));
         const auto* opened = static_cast<const dict::INV_DRIV_Record*>(openedRecord());
         if (request() == request::Change && opened) {
           const std::string refused = booking::lineChangeRefusal(*opened, INV_DRIV);
@@ -69,7 +66,9 @@ class DriverLineForm : public RecordForm {
           work.refuse("Warning", booking::paidLineDeleteText(INV_DRIV.DRIVER_CODE));
           return false;
         }
-        return booking::takeLineOff(work, INV_DRIV.JOB_NO, INV_DRIV.DRIVER_CODE);
+        return booking::takeLineOff(work, INV_DRIV.JOB_NO, INV_DRIV.DRIVER_CODE) &&
+               work.step(
+                   booking::writeAuditRows(INV_DRIV.JOB_NO, {{"Delete Driver from Job", driverText(), ""}}));
       });
   }
   std::string statusLit, mdtMsg;
@@ -86,7 +85,6 @@ class DriverLineForm : public RecordForm {
     const dict::INV_DRIV_Record line = INV_DRIV;
     const int level = RecordForm::primeUpdate();
     INV_DRIV = line;
-    if (!lineStored()) booking::writeAuditRows(INV.JOB_NO, {{"Delete Driver from Job", driverText(), ""}});
     return level;
   }
   // An accept from a control the rights disabled (the pay override) changes nothing.
@@ -106,16 +104,10 @@ class DriverLineForm : public RecordForm {
   }
   int takeCompleted() override {
     if (held_) return keepHeld();
-    const bool adding = request() == request::Insert;
-    const int level = RecordForm::takeCompleted();
-    if (adding && response() == response::Completed)
-      booking::writeAuditRows(INVD().JOB_NO, {{"Add Driver to Job", "", driverText()}});
-    return level;
+    return RecordForm::takeCompleted();
   }
 
  private:
-  static dict::INV_DRIV_Record& INVD() { return INV_DRIV; }
-
   bool heldIndexValid() const { return index_ >= 0 && index_ < static_cast<int>(held_->driverLines.size()); }
 
   int removeHeld() {
