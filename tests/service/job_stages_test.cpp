@@ -351,8 +351,12 @@ class JobStages : public DeviceServerTest {
       });
       while (!ready) std::this_thread::yield();
       go = true;
+      // Every fifth round the desk's move is let finish first, so the order in which B keeps
+      // the job is always reached, whichever order a loaded machine's races fall in.
+      const bool deskFirst = (no - first) % 5 == 0;
+      if (deskFirst) desk.join();
       road.meetLimit(row);
-      desk.join();
+      if (!deskFirst) desk.join();
       const std::string state = holdingState(no);
       if (state.find("9=") != std::string::npos) {
         ++heldByB;
