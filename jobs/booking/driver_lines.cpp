@@ -69,28 +69,7 @@ bool settleDespatch(dict::INV_Record& job, long long lines) {
   }
   if (job.TIME_DESPATCHED.empty()) return false;
   // Nobody holds it: left as the last holder's going leaves a job at its stage.
-  switch (jobrules::leftAs(job)) {
-    case jobrules::LeftAs::Kept:
-      return false;
-    case jobrules::LeftAs::PickedUp:
-      job.DATE_DESPATCHED = Date();
-      job.TIME_DESPATCHED = Time();
-      job.DATE_ACCEPTED = Date();
-      job.TIME_ACCEPTED = Time();
-      return true;
-    case jobrules::LeftAs::Waiting:
-      break;
-  }
-  job.DATE_DESPATCHED = Date();
-  job.TIME_DESPATCHED = Time();
-  job.DATE_ACCEPTED = Date();
-  job.TIME_ACCEPTED = Time();
-  job.DATE_PICKED_UP = Date();
-  job.TIME_PICKED_UP = Time();
-  job.DATE_DELIVERED = Date();
-  job.TIME_DELIVERED = Time();
-  job.POD_NAME.clear();
-  return true;
+  return jobrules::leaveUnheldAsItsStageSays(job);
 }
 
 std::string lineChangeRefusal(const dict::INV_DRIV_Record& opened, const dict::INV_DRIV_Record& now) {

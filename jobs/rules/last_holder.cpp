@@ -75,6 +75,22 @@ LeftAs leftAs(const Job& job) {
   }
 }
 
+bool leaveUnheldAsItsStageSays(Job& job) {
+  const LeftAs left = leftAs(job);
+  if (left == LeftAs::Kept) return false;
+  job.DATE_DESPATCHED = Date();
+  job.TIME_DESPATCHED = Time();
+  job.DATE_ACCEPTED = Date();
+  job.TIME_ACCEPTED = Time();
+  if (left == LeftAs::PickedUp) return true;
+  job.DATE_PICKED_UP = Date();
+  job.TIME_PICKED_UP = Time();
+  job.DATE_DELIVERED = Date();
+  job.TIME_DELIVERED = Time();
+  job.POD_NAME.clear();
+  return true;
+}
+
 bool linePaid(std::string_view status) { return status == "X" || status == "P"; }
 
 std::optional<std::vector<std::int16_t>> paidLinesOf(Road road, std::uint32_t jobNo) {

@@ -42,6 +42,12 @@ struct LastHolderGone {
 enum class LeftAs { Waiting, PickedUp, Kept };
 LeftAs leftAs(const dict::INV_Record& job);
 
+// The same table on a job's record as a form holds it, before its save: a job nobody
+// holds is left as its stage says (waiting: despatch, acceptance, pick-up, delivery and
+// POD name cleared; picked up: despatch and acceptance; otherwise as it is). True when
+// anything was cleared.
+bool leaveUnheldAsItsStageSays(dict::INV_Record& job);
+
 // Whether the pay of `status` (INV_DRIV.STATUS) was marked paid: such a line is never deleted.
 bool linePaid(std::string_view status);
 
